@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets everything up, builds KERFLOW and runs every test: once in a normal
+# build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+export QT_QPA_PLATFORM=offscreen
+bash scripts/build.sh build
+(cd build && ctest --output-on-failure -j "$(nproc)")
+if [ "${KERFLOW_SKIP_SANITIZERS:-0}" != 1 ]; then
+  bash scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKERFLOW_SANITIZE=ON
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  (cd build-sanitize && ctest --output-on-failure -j "$(nproc)")
+fi
