@@ -39,7 +39,8 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 int ByteOf(char32_t cp) {
   if (cp < 0x80) return static_cast<int>(cp);
-  if (cp >= 0x0410 && cp <= 0x044F) return static_cast<int>(0xC0 + (cp - 0x0410));
+  if (cp >= 0x0410 && cp <= 0x044F)
+    return static_cast<int>(0xC0 + (cp - 0x0410));
   for (int i = 0; i < 64; ++i) {
     if (kHighHalf[i] == cp) return 0x80 + i;
   }

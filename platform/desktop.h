@@ -47,6 +47,9 @@ class ProgressWindow {
 class Canvas {
  public:
   virtual ~Canvas() = default;
+  // Removes the picture: the drawing area is empty, and the next drawing
+  // starts on a fresh white bitmap the size of the drawing area now.
+  virtual void RemovePicture() = 0;
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   // Fills the rectangle [left, right) x [top, bottom) with the brush.

@@ -21,10 +21,16 @@ TEST(Cp1251, EveryByteSurvivesDecodeAndEncode) {
 }
 
 TEST(Cp1251, ForeignAndBrokenUtf8BecomesQuestionMarks) {
-  EXPECT_EQ(Utf8ToCp1251("a\xE4\xB8\xAD" "b"), "a?b");   // a CJK character
-  EXPECT_EQ(Utf8ToCp1251("a\xD0"), "a?");                // cut off
-  EXPECT_EQ(Utf8ToCp1251("\xFF" "x"), "?x");             // not a lead byte
-  EXPECT_EQ(Utf8ToCp1251("\xD0" "x"), "?x");             // bad continuation
+  EXPECT_EQ(Utf8ToCp1251("a\xE4\xB8\xAD"
+                         "b"),
+            "a?b");                        // a CJK character
+  EXPECT_EQ(Utf8ToCp1251("a\xD0"), "a?");  // cut off
+  EXPECT_EQ(Utf8ToCp1251("\xFF"
+                         "x"),
+            "?x");  // not a lead byte
+  EXPECT_EQ(Utf8ToCp1251("\xD0"
+                         "x"),
+            "?x");  // bad continuation
 }
 
 }  // namespace
