@@ -1,0 +1,35 @@
+// Traces the program text: interprets it into the trace file, measures the
+// part and its run time, draws it and builds the line table.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/desktop.h"
+#include "trace/preview_fields.h"
+
+namespace kerflow {
+
+struct TTraceParams {
+  // The program's folder with its trailing separator: the trace file
+  // "_Parvolin.$$$" is made there.
+  std::string ProgramFolder;
+  std::int32_t WorkSpeed = 600;  // mm/min: the initial feed
+  bool ShowIdle = false;         // CheckBox1 "Холостой ход"
+};
+
+// What the window shows after a run.
+struct TTraceView {
+  bool LabelsSet = false;      // the size and time labels were set (shown)
+  std::string SizeLabel;       // Label3, UTF-8
+  std::string TimeLabel;       // Label7, UTF-8
+  bool CommandsShown = false;  // BitBtn3, BitBtn4, SpeedButton1, SpeedButton2
+                               // are to be made visible
+};
+
+// Reads every line of `program`. Reports its own errors through `desktop`.
+void TraceProgram(const TTraceParams& params, const ProgramText& program,
+                  Desktop& desktop, Canvas& canvas, TPreviewFields& fields,
+                  TTraceView& view);
+
+}  // namespace kerflow
