@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace kerflow {
 namespace {
@@ -33,7 +32,11 @@ void AppendGeneral15(double v, std::string& out) {
   for (; p != r.ptr && *p != 'e'; ++p) {
     if (*p != '.') digits[count++] = *p;
   }
-  const int exponent = std::atoi(p + 1);  // p points at 'e'
+  // p points at 'e', followed by the sign and at least two digits.
+  int exponent = 0;
+  for (const char* e = p + 2; e < r.ptr; ++e)
+    exponent = exponent * 10 + (*e - '0');
+  if (p[1] == '-') exponent = -exponent;
   while (count > 1 && digits[count - 1] == '0') --count;
   if (exponent < 0) {
     out += "0.";
