@@ -64,22 +64,32 @@ class StreamedProgram final : public ProgramText {
   std::string_view Line(std::size_t index) const override {
     return index + 1 == count_ ? std::string_view(last_) : std::string_view();
   }
+  ~StreamedProgram() override { Flush(); }
   void Append(std::string_view line) override {
     last_.assign(line);
     ++count_;
-    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() ||
-        std::fwrite("\r\n", 1, 2, out_) != 2) {
+    buffer_.append(line);
+    buffer_ += "\r\n";
+    if (buffer_.size() >= kFlushAt) Flush();
+  }
+  // Writes out what is buffered; false once a write has failed.
+  bool Flush() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(),
+                                        out_) != buffer_.size()) {
       failed_ = true;
     }
+    buffer_.clear();
+    return !failed_;
   }
   void Clear() override {
     count_ = 0;
     last_.clear();
   }
-  bool Failed() const { return failed_; }
 
  private:
+  static constexpr std::size_t kFlushAt = std::size_t{1} << 16;
   std::FILE* out_;
+  std::string buffer_;
   std::size_t count_ = 0;
   std::string last_;
   bool failed_ = false;
@@ -221,7 +231,17 @@ int RunConvertCommand(int argc, char** argv) {
   // that an old program is never left half overwritten.
   std::FILE* out = stdout;
   std::string temp;
-  if (!output.empty()) {
+  const bool replace_file =
+      !output.empty() && (!std::filesystem::exists(output, ec) ||
+                          std::filesystem::is_regular_file(output, ec));
+  if (!output.empty() && !replace_file) {
+    // A device or a pipe (/dev/null, a FIFO) is written as it is.
+    out = std::fopen(output.c_str(), "wb");
+    if (out == nullptr) {
+      return WrongUsage("не могу открыть " + output + ": " +
+                        std::strerror(errno));
+    }
+  } else if (replace_file) {
     temp = output + ".kerflow-part";
     out = std::fopen(temp.c_str(), "wb");
     if (out == nullptr) {
@@ -229,8 +249,6 @@ int RunConvertCommand(int argc, char** argv) {
                         std::strerror(errno));
     }
   }
-  static char out_buffer[1 << 16];
-  std::setvbuf(out, out_buffer, _IOFBF, sizeof out_buffer);
 
   ConsoleDesktop desktop(std::cerr);
   StreamedProgram program(out);
@@ -239,9 +257,9 @@ int RunConvertCommand(int argc, char** argv) {
   const bool failed =
       ConvertDxf(params, desktop, program, trace_drawn, line_no);
 
-  bool written = std::fflush(out) == 0 && !program.Failed();
+  bool written = program.Flush() && std::fflush(out) == 0;
+  if (out != stdout) written = std::fclose(out) == 0 && written;
   if (!temp.empty()) {
-    written = std::fclose(out) == 0 && written;
     if (written) {
       std::filesystem::rename(temp, output, ec);
       written = !ec;

@@ -31,6 +31,12 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Powers of ten that a double holds exactly.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kExactMantissa = std::uint64_t{1} << 53;
+
 }  // namespace
 
 bool ParseDxfNumber(std::string_view text, double& value) {
@@ -42,29 +48,39 @@ bool ParseDxfNumber(std::string_view text, double& value) {
     negative = *p == '-';
     ++p;
   }
-  const char* const mantissa = p;
-  // Decimal exponent of the leading significant digit, to tell an underflow
-  // from an overflow when the parse reports the value out of range.
-  std::int64_t lead_exponent = 0;
-  bool seen_nonzero = false;
+  const char* const mantissa_begin = p;
+  // The digits as one integer while it stays exact, for the fast path.
+  std::uint64_t mantissa = 0;
+  bool exact = true;
   int digits = 0;
+  std::int64_t fraction_digits = 0;
+  // Where the leading significant digit stands, to tell an underflow from an
+  // overflow when the slow parse reports the value out of range.
+  bool seen_nonzero = false;
   std::int64_t integer_digits = 0;  // significant digits before the point
   std::int64_t leading_fraction_zeros = 0;
   for (; p != end && IsDigit(*p); ++p) {
     ++digits;
     if (*p != '0') seen_nonzero = true;
     if (seen_nonzero) ++integer_digits;
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    if (mantissa >= kExactMantissa) exact = false;
   }
   if (p != end && *p == '.') {
     ++p;
     for (; p != end && IsDigit(*p); ++p) {
       ++digits;
+      ++fraction_digits;
       if (!seen_nonzero) {
         if (*p == '0') {
           ++leading_fraction_zeros;
         } else {
           seen_nonzero = true;
         }
+      }
+      if (exact) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        if (mantissa >= kExactMantissa) exact = false;
       }
     }
   }
@@ -85,12 +101,23 @@ bool ParseDxfNumber(std::string_view text, double& value) {
   }
   if (p != end) return false;
 
+  // An exact integer times or divided by an exact power of ten: one
+  // correctly rounded operation gives the nearest double.
+  const std::int64_t scale = exponent - fraction_digits;
+  if (exact && scale >= -22 && scale <= 22) {
+    const double m = static_cast<double>(mantissa);
+    const double v = scale < 0 ? m / kPow10[-scale] : m * kPow10[scale];
+    value = negative ? -v : v;
+    return true;
+  }
+
   double parsed = 0;
-  const auto result = std::from_chars(mantissa, end, parsed);
+  const auto result = std::from_chars(mantissa_begin, end, parsed);
   if (result.ptr != end) return false;
   if (result.ec == std::errc::result_out_of_range) {
-    lead_exponent = integer_digits > 0 ? integer_digits - 1 + exponent
-                                       : exponent - leading_fraction_zeros - 1;
+    const std::int64_t lead_exponent =
+        integer_digits > 0 ? integer_digits - 1 + exponent
+                           : exponent - leading_fraction_zeros - 1;
     if (lead_exponent >= 0) return false;  // beyond the largest double
     parsed = 0;                            // below the smallest one
   } else if (result.ec != std::errc()) {

@@ -2,6 +2,7 @@
 // buffer, and the group pairs made of those lines.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -60,21 +61,13 @@ template <typename PerLine>
 bool DxfTextFile::CountLines(std::int64_t& count, PerLine per_line) {
   count = 0;
   bool open_line = false;  // bytes seen after the last LF
-  for (;;) {
-    if (pos_ >= len_ && !Refill()) break;
-    const char* p = buffer_.data() + pos_;
+  while (pos_ < len_ || Refill()) {
+    const char* const begin = buffer_.data() + pos_;
     const char* const end = buffer_.data() + len_;
-    while (p != end) {
-      const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-      if (lf == nullptr) {
-        open_line = true;
-        break;
-      }
-      ++count;
-      per_line();
-      p = static_cast<const char*>(lf) + 1;
-      open_line = false;
-    }
+    const std::int64_t lines = std::count(begin, end, '\n');
+    for (std::int64_t i = 0; i < lines; ++i) per_line();
+    count += lines;
+    open_line = end[-1] != '\n';
     pos_ = len_;
   }
   if (error_) return false;
