@@ -1,5 +1,7 @@
 #include "platform/ini_profile.h"
 
+#include "platform/atomic_file.h"
+
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -245,49 +247,7 @@ std::string TIniProfile::Text() const {
 
 bool TIniProfile::Save() const {
   if (!readable_) return false;
-  return ReplaceFileAtomically(path_, Text());
-}
-
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-  std::error_code ec;
-  const fs::path target(path);
-  if (target.filename().empty()) return false;
-  const fs::file_status old = fs::status(target, ec);
-  if (fs::exists(old) && !fs::is_regular_file(old)) return false;
-
-  // A name beside the target that nothing else uses.
-  fs::path temp;
-  for (int n = 0; n < 100; ++n) {
-    fs::path candidate = target;
-    candidate += ".~" + std::to_string(n);
-    if (!fs::exists(fs::symlink_status(candidate, ec))) {
-      temp = std::move(candidate);
-      break;
-    }
-  }
-  if (temp.empty()) return false;
-
-  bool written = false;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (out.is_open()) {
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      out.flush();
-      written = out.good();
-      out.close();
-      written = written && !out.fail();
-    }
-  }
-  if (written && fs::exists(old)) {
-    fs::permissions(temp, old.permissions(), ec);  // best effort
-    ec.clear();
-  }
-  if (written) {
-    fs::rename(temp, target, ec);
-    if (!ec) return true;
-  }
-  fs::remove(temp, ec);
-  return false;
+  return WriteFileAtomically(path_, Text());
 }
 
 }  // namespace kerflow

@@ -99,10 +99,4 @@ class TIniProfile {
   bool readable_ = true;
 };
 
-// Replaces `path` by `bytes` atomically: a temporary file in the same
-// folder is written, flushed, closed and renamed over the target. False
-// when any step fails; the target is then untouched and the temporary file
-// removed.
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes);
-
 }  // namespace kerflow

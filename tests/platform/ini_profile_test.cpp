@@ -1,4 +1,5 @@
 #include "platform/ini_profile.h"
+#include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
 
@@ -207,17 +208,17 @@ TEST(IniProfile, TargetThatIsAFolderIsNeitherReadNorReplaced) {
   EXPECT_FALSE(profile.Readable());
   ASSERT_TRUE(profile.WriteInteger("S", "K", 1));
   EXPECT_FALSE(profile.Save());
-  EXPECT_FALSE(ReplaceFileAtomically(path, "x"));
+  EXPECT_FALSE(WriteFileAtomically(path, "x"));
   EXPECT_EQ(ReadBytes(path + "/inside"), "kept");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"test.ini"});
 }
 
-TEST(ReplaceFileAtomically, StepsOverLeftoverTemporaryNames) {
+TEST(WriteFileAtomically, LeavesOtherFilesBesideTheTargetAlone) {
   TempFolder folder;
   const std::string path = folder.File("test.ini");
   WriteBytes(path, "old");
   WriteBytes(path + ".~0", "someone else's");
-  ASSERT_TRUE(ReplaceFileAtomically(path, "new"));
+  ASSERT_TRUE(WriteFileAtomically(path, "new"));
   EXPECT_EQ(ReadBytes(path), "new");
   EXPECT_EQ(ReadBytes(path + ".~0"), "someone else's");
   EXPECT_EQ(folder.Names(),
