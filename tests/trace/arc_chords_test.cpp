@@ -75,27 +75,27 @@ TEST(ArcChords, FullCircleOfRadiusTenGives63Chords) {
     double y = 0;
     for (int k = 1; k <= 63; ++k) {
       const TMotionStep& s = f.sink.Records[k - 1];
-      EXPECT_EQ(s.StartX, x);
-      EXPECT_EQ(s.StartY, y);
+      EXPECT_EQ(Val(s.StartX), x);
+      EXPECT_EQ(Val(s.StartY), y);
       if (k < 63) {
-        EXPECT_NEAR(s.EndX, 10 * std::cos(k * step), 1e-12);
-        EXPECT_NEAR(s.EndY, 10 * std::sin(k * step), 1e-12);
+        EXPECT_NEAR(Val(s.EndX), 10 * std::cos(k * step), 1e-12);
+        EXPECT_NEAR(Val(s.EndY), 10 * std::sin(k * step), 1e-12);
       } else {
-        EXPECT_EQ(s.EndX, 10.0);  // exactly the end point
-        EXPECT_EQ(s.EndY, 0.0);
+        EXPECT_EQ(Val(s.EndX), 10.0);  // exactly the end point
+        EXPECT_EQ(Val(s.EndY), 0.0);
       }
       // The arc's own fields, with the counter whatever the jet.
-      EXPECT_EQ(s.BlockNumber, 12);
-      EXPECT_EQ(s.Contour, 4);
-      EXPECT_EQ(s.Jet, -1);
-      EXPECT_EQ(s.LineNo, 9);
-      EXPECT_EQ(s.StartSpeed, 10.0);
-      EXPECT_EQ(s.Speed, 10.0);
-      EXPECT_EQ(s.EndSpeed, 10.0);
+      EXPECT_EQ(Val(s.BlockNumber), 12);
+      EXPECT_EQ(Val(s.Contour), 4);
+      EXPECT_EQ(Val(s.Jet), -1);
+      EXPECT_EQ(Val(s.LineNo), 9);
+      EXPECT_EQ(Val(s.StartSpeed), 10.0);
+      EXPECT_EQ(Val(s.Speed), 10.0);
+      EXPECT_EQ(Val(s.EndSpeed), 10.0);
       length +=
           std::sqrt((s.EndX - x) * (s.EndX - x) + (s.EndY - y) * (s.EndY - y));
-      x = s.EndX;
-      y = s.EndY;
+      x = Val(s.EndX);
+      y = Val(s.EndY);
     }
     EXPECT_NEAR(f.time, length / 600 * 60, 1e-9);
     // Only the intermediate points widen the extents: the circle's
@@ -119,7 +119,7 @@ TEST(ArcChords, QuarterArcDirection) {
   EXPECT_EQ(WriteArc(cw.run, 10, 0, 0, 10, 0, 0), 47);  // 47.1 mm / 1 mm
   EXPECT_LT(cw.extents.MinX, -9.9);
   EXPECT_LT(cw.extents.MinY, -9.9);
-  EXPECT_LT(cw.sink.Records[0].EndY, 0.0);  // first chord goes down
+  EXPECT_LT(Val(cw.sink.Records[0].EndY), 0.0);  // first chord goes down
 }
 
 TEST(ArcChords, SmallArcs) {
@@ -127,8 +127,8 @@ TEST(ArcChords, SmallArcs) {
     ArcFixture f(1, 3);
     EXPECT_EQ(WriteArc(f.run, 1, 0, -1, 0, 0, 0), 1);
     ASSERT_EQ(f.sink.Records.size(), 1u);
-    EXPECT_EQ(f.sink.Records[0].StartX, 1.0);
-    EXPECT_EQ(f.sink.Records[0].EndX, -1.0);
+    EXPECT_EQ(Val(f.sink.Records[0].StartX), 1.0);
+    EXPECT_EQ(Val(f.sink.Records[0].EndX), -1.0);
     EXPECT_FALSE(f.extents.Any);
     EXPECT_NEAR(f.time, 0.2, 1e-12);
   }
@@ -136,7 +136,7 @@ TEST(ArcChords, SmallArcs) {
     ArcFixture f(1, 2);
     EXPECT_EQ(WriteArc(f.run, 0, 1, 0, 1, 0, 0), 1);
     ASSERT_EQ(f.sink.Records.size(), 1u);
-    EXPECT_EQ(f.sink.Records[0].StartY, f.sink.Records[0].EndY);
+    EXPECT_EQ(Val(f.sink.Records[0].StartY), Val(f.sink.Records[0].EndY));
     EXPECT_EQ(f.time, 0.0);
   }
   {  // R = 0.01: nothing at all

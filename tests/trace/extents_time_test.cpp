@@ -97,7 +97,7 @@ TEST(ExtentsTime, DwellsAddTheirTimeForAnyP) {
   ASSERT_TRUE(recorder.Dwell(info, -30));
   EXPECT_NEAR(recorder.RunTime(), 1.2, 1e-12);
   ASSERT_EQ(sink.Records.size(), 1u);  // only P > 0 writes a record
-  EXPECT_EQ(sink.Records[0].Speed, -1230.0);
+  EXPECT_EQ(Val(sink.Records[0].Speed), -1230.0);
   EXPECT_FALSE(recorder.Extents().Any);
 }
 

@@ -18,6 +18,17 @@
 #include "trace/motion_step.h"
 #include "trace/preview_fields.h"
 
+namespace kerflow {
+
+// The fields of a packed record are read by value: a reference to one would
+// be misaligned.
+template <typename T>
+T Val(T value) {
+  return value;
+}
+
+}  // namespace kerflow
+
 namespace kerflow::testing {
 
 struct TMessage {

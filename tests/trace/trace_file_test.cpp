@@ -89,10 +89,10 @@ TEST(TraceFile, FinaliseTouchesOnlyTheFirstAndLastRecords) {
   for (int i = 1; i <= count; ++i) {
     ASSERT_EQ(file.ReadNext(), TTraceFile::TRead::kRecord) << i;
     const TMotionStep& s = file.TraceStep;
-    ASSERT_EQ(s.LineNo, i);
-    EXPECT_EQ(s.StartSpeed, i == 1 ? 0.0 : 10.0);
-    EXPECT_EQ(s.Speed, 10.0);
-    EXPECT_EQ(s.EndSpeed, i == count ? 0.0 : 10.0);
+    ASSERT_EQ(Val(s.LineNo), i);
+    EXPECT_EQ(Val(s.StartSpeed), i == 1 ? 0.0 : 10.0);
+    EXPECT_EQ(Val(s.Speed), 10.0);
+    EXPECT_EQ(Val(s.EndSpeed), i == count ? 0.0 : 10.0);
   }
   EXPECT_EQ(file.ReadNext(), TTraceFile::TRead::kEnd);
   file.Close();

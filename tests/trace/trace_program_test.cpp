@@ -58,17 +58,17 @@ struct TraceRun {
 void ExpectStep(const TMotionStep& s, int block, int contour, int line, int jet,
                 double x0, double y0, double x1, double y1, double v0, double v,
                 double v1) {
-  EXPECT_EQ(s.BlockNumber, block);
-  EXPECT_EQ(s.Contour, contour);
-  EXPECT_EQ(s.LineNo, line);
-  EXPECT_EQ(s.Jet, jet);
-  EXPECT_EQ(s.StartX, x0);
-  EXPECT_EQ(s.StartY, y0);
-  EXPECT_EQ(s.EndX, x1);
-  EXPECT_EQ(s.EndY, y1);
-  EXPECT_EQ(s.StartSpeed, v0);
-  EXPECT_EQ(s.Speed, v);
-  EXPECT_EQ(s.EndSpeed, v1);
+  EXPECT_EQ(Val(s.BlockNumber), block);
+  EXPECT_EQ(Val(s.Contour), contour);
+  EXPECT_EQ(Val(s.LineNo), line);
+  EXPECT_EQ(Val(s.Jet), jet);
+  EXPECT_EQ(Val(s.StartX), x0);
+  EXPECT_EQ(Val(s.StartY), y0);
+  EXPECT_EQ(Val(s.EndX), x1);
+  EXPECT_EQ(Val(s.EndY), y1);
+  EXPECT_EQ(Val(s.StartSpeed), v0);
+  EXPECT_EQ(Val(s.Speed), v);
+  EXPECT_EQ(Val(s.EndSpeed), v1);
 }
 
 TEST(TraceProgram, WorkedExampleGivesFiveRecordsAndItsLabels) {
@@ -347,8 +347,8 @@ TEST(TraceProgram, LongLinesReadWithoutWrapping) {
   run.Trace(Program({line.c_str()}));
   const auto records = Records(run.TraceBytes());
   ASSERT_EQ(records.size(), 1u);
-  EXPECT_EQ(records[0].EndX, 12.5);
-  EXPECT_EQ(records[0].EndY, 7.0);
+  EXPECT_EQ(Val(records[0].EndX), 12.5);
+  EXPECT_EQ(Val(records[0].EndY), 7.0);
 }
 
 }  // namespace
