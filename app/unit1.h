@@ -33,6 +33,7 @@ class TSpinEdit final : public QSpinBox {
   Q_OBJECT
  public:
   using QSpinBox::QSpinBox;
+  using QSpinBox::lineEdit;  // the text the operator types
   std::int32_t Value() const;
 
  protected:
