@@ -33,8 +33,9 @@ void WriteContourNumbers(Desktop& desktop, Canvas& canvas,
     const std::int32_t contour = row.Contour;
     if (contour == 0 || contour == written_last) continue;
     const auto end = std::to_chars(digits, digits + sizeof digits, contour).ptr;
-    canvas.TextOut(row.X1, NumberTop(row.Y1),
-                   std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    canvas.TextOut(
+        row.X1, NumberTop(row.Y1),
+        std::string_view(digits, static_cast<std::size_t>(end - digits)));
     written_last = contour;
   }
 }

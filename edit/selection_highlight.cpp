@@ -57,8 +57,8 @@ void HighlightCaretLine(std::int64_t caret_line_index, Desktop& desktop,
   if (fields.HighlightLine > 0) {
     const std::int32_t old_line = fields.HighlightLine;
     auto still_ours = [&] { return fields.HighlightLine == old_line; };
-    const std::int64_t first = FindFirstRow(desktop, fields, &TLineRow::LineNo,
-                                            old_line, still_ours);
+    const std::int64_t first =
+        FindFirstRow(desktop, fields, &TLineRow::LineNo, old_line, still_ours);
     if (first == kSuperseded) return;
     if (first > 0) {
       const TColor color =
@@ -72,8 +72,8 @@ void HighlightCaretLine(std::int64_t caret_line_index, Desktop& desktop,
 
   fields.HighlightLine = new_line;
   auto still_ours = [&] { return fields.HighlightLine == new_line; };
-  const std::int64_t first = FindFirstRow(desktop, fields, &TLineRow::LineNo,
-                                          new_line, still_ours);
+  const std::int64_t first =
+      FindFirstRow(desktop, fields, &TLineRow::LineNo, new_line, still_ours);
   if (first > 0) {
     DrawRun(desktop, canvas, fields, first, &TLineRow::LineNo, new_line, clRed,
             still_ours);

@@ -37,9 +37,8 @@ TEST(ContourMarksTest, EachContourNumberedOnceAboveItsFirstSegment) {
   FakeDesktop desktop;
   RecordingCanvas canvas;
   WriteContourNumbers(desktop, canvas, preview.fields);
-  EXPECT_EQ(TextsWritten(canvas), (std::vector<Text>{{10, 12, "1"},
-                                                     {70, -5, "2"},
-                                                     {85, 87, "12"}}));
+  EXPECT_EQ(TextsWritten(canvas),
+            (std::vector<Text>{{10, 12, "1"}, {70, -5, "2"}, {85, 87, "12"}}));
   EXPECT_EQ(canvas.ops.front().kind, CanvasOp::kHide);
   EXPECT_EQ(canvas.ops.back().kind, CanvasOp::kShow);
   EXPECT_EQ(canvas.ops.size(), 5u);  // nothing drawn but the numbers

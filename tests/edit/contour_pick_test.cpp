@@ -125,9 +125,9 @@ TEST_F(PickTest, ClicksThatPickNothingLeaveContourAndCaret) {
     const char* what;
     std::int32_t x, y;
   };
-  for (const Case& c : {Case{"the red contour again", 40, 120},
-                        Case{"an idle move", 30, 115},
-                        Case{"empty paper", 300, 300}}) {
+  for (const Case& c :
+       {Case{"the red contour again", 40, 120}, Case{"an idle move", 30, 115},
+        Case{"empty paper", 300, 300}}) {
     SCOPED_TRACE(c.what);
     HighlightCaretLine(2, desktop, canvas, preview.fields);  // line 3 red
     preview.highlight_contour = 2;
@@ -154,9 +154,9 @@ TEST_F(PickTest, CaretStaysInsideAnEditedText) {
     std::int64_t expected;
   };
   // Contour 2 starts on line 10 of the traced text.
-  for (const Case& c : {Case{"text long enough", 10, 9},
-                        Case{"text cut down to 3 lines", 3, 2},
-                        Case{"text emptied", 0, 0}}) {
+  for (const Case& c :
+       {Case{"text long enough", 10, 9}, Case{"text cut down to 3 lines", 3, 2},
+        Case{"text emptied", 0, 0}}) {
     SCOPED_TRACE(c.what);
     preview.highlight_contour = 0;
     FakeCaret short_caret(c.text_lines);

@@ -116,9 +116,9 @@ struct Preview {
   std::int32_t highlight_line = 0;
   std::int32_t highlight_contour = 0;
   std::int32_t follow_selection = 1;
-  TPreviewFields fields{table,          count,
-                        trace_drawn,    highlight_line,
-                        highlight_contour, follow_selection};
+  TPreviewFields fields{
+      table,           count, trace_drawn, highlight_line, highlight_contour,
+      follow_selection};
 
   explicit Preview(const std::vector<TLineRow>& rows) { Load(rows); }
   Preview(const Preview&) = delete;
@@ -177,9 +177,9 @@ inline std::vector<RowColor> RowsDrawn(const std::vector<CanvasOp>& ops,
 
 // The colour each row shows at the end (last drawn wins); rows never drawn
 // keep `initial`.
-inline std::map<int, TColor> FinalColors(
-    const std::vector<CanvasOp>& ops, const std::vector<TLineRow>& rows,
-    const std::map<int, TColor>& initial) {
+inline std::map<int, TColor> FinalColors(const std::vector<CanvasOp>& ops,
+                                         const std::vector<TLineRow>& rows,
+                                         const std::map<int, TColor>& initial) {
   std::map<int, TColor> colors = initial;
   for (const auto& [row, color] : RowsDrawn(ops, rows)) colors[row] = color;
   return colors;

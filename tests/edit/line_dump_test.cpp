@@ -48,10 +48,11 @@ TEST_F(LineDumpTest, RowsAsRightAlignedFieldsWithCrLf) {
                    {-5, 0, 0, 0, 0, 4},
                    {kMin, 1234567890, 0, 0, 7, 5}});
   EXPECT_TRUE(DumpLineTable(folder, desktop, preview.fields));
-  EXPECT_EQ(ReadDump(),
-            "        12       340        57       298         1         3\r\n"
-            "        -5         0         0         0         0         4\r\n"
-            "-21474836481234567890         0         0         7         5\r\n");
+  EXPECT_EQ(
+      ReadDump(),
+      "        12       340        57       298         1         3\r\n"
+      "        -5         0         0         0         0         4\r\n"
+      "-21474836481234567890         0         0         7         5\r\n");
   EXPECT_TRUE(desktop.messages.empty());
   EXPECT_EQ(desktop.pumps, 3 * 6);  // before every value
 }
@@ -76,9 +77,9 @@ TEST_F(LineDumpTest, FileThatCannotBeCreated) {
   const std::string missing = folder + "no such folder/";
   EXPECT_FALSE(DumpLineTable(missing, desktop, preview.fields));
   EXPECT_EQ(desktop.messages,
-            (std::vector<Message>{{"Не могу создать файл\n\r" + missing +
-                                       "_Lines.txt",
-                                   "Внимание", 48}}));
+            (std::vector<Message>{
+                {"Не могу создать файл\n\r" + missing + "_Lines.txt",
+                 "Внимание", 48}}));
 }
 
 TEST_F(LineDumpTest, WriteFailureIsReportedOnce) {

@@ -23,8 +23,8 @@ TEST(ModeButtonsTest, EditPress) {
     SCOPED_TRACE(testing::Message() << c.edit_down << c.mark_down);
     FakeDesktop desktop;
     EXPECT_EQ(EditModeClick(c.edit_down, c.mark_down, desktop), c.step);
-    EXPECT_EQ(desktop.messages,
-              c.refused ? std::vector<Message>{refusal} : std::vector<Message>{});
+    EXPECT_EQ(desktop.messages, c.refused ? std::vector<Message>{refusal}
+                                          : std::vector<Message>{});
   }
 }
 
@@ -44,8 +44,8 @@ TEST(ModeButtonsTest, MarkPress) {
     SCOPED_TRACE(testing::Message() << c.mark_down << c.edit_down);
     FakeDesktop desktop;
     EXPECT_EQ(MarkModeClick(c.mark_down, c.edit_down, desktop), c.step);
-    EXPECT_EQ(desktop.messages,
-              c.refused ? std::vector<Message>{refusal} : std::vector<Message>{});
+    EXPECT_EQ(desktop.messages, c.refused ? std::vector<Message>{refusal}
+                                          : std::vector<Message>{});
   }
 }
 

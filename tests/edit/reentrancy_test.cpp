@@ -21,8 +21,7 @@ struct Scenario {
   const char* what;
   std::function<void(Preview&, FakeDesktop&, RecordingCanvas&, FakeCaret&)>
       prepare;
-  std::function<void(Preview&, FakeDesktop&, RecordingCanvas&, FakeCaret&)>
-      run;
+  std::function<void(Preview&, FakeDesktop&, RecordingCanvas&, FakeCaret&)> run;
 };
 
 std::vector<Scenario> Scenarios() {
@@ -32,8 +31,9 @@ std::vector<Scenario> Scenarios() {
     };
   };
   auto click = [](std::int32_t x, std::int32_t y) {
-    return [x, y](Preview& p, FakeDesktop& d, RecordingCanvas& c,
-                  FakeCaret& caret) { PickContour(x, y, d, c, p.fields, caret); };
+    return
+        [x, y](Preview& p, FakeDesktop& d, RecordingCanvas& c,
+               FakeCaret& caret) { PickContour(x, y, d, c, p.fields, caret); };
   };
   auto line_red = [](std::int64_t line) {
     return [line](Preview& p, FakeDesktop& d, RecordingCanvas& c, FakeCaret&) {

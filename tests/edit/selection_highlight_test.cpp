@@ -28,15 +28,13 @@ TEST_F(HighlightTest, CaretLineTurnsItsRunRedAndTheOldLineGoesBack) {
   EXPECT_EQ(preview.highlight_line, 6);
 
   // The old line goes back in the colour of its first row, then the new one.
-  EXPECT_EQ(MoveCaretTo(10), (std::vector<RowColor>{{3, clBlack},
-                                                    {4, clBlack},
-                                                    {5, clBlack},
-                                                    {7, clRed}}));
+  EXPECT_EQ(MoveCaretTo(10),
+            (std::vector<RowColor>{
+                {3, clBlack}, {4, clBlack}, {5, clBlack}, {7, clRed}}));
   EXPECT_EQ(preview.highlight_line, 10);
 
   // Within the same line: back to normal, then red again.
-  EXPECT_EQ(MoveCaretTo(10),
-            (std::vector<RowColor>{{7, clBlack}, {7, clRed}}));
+  EXPECT_EQ(MoveCaretTo(10), (std::vector<RowColor>{{7, clBlack}, {7, clRed}}));
 }
 
 TEST_F(HighlightTest, IdleLineGoesBackBlue) {
@@ -59,11 +57,11 @@ TEST_F(HighlightTest, GuardsLeaveEverythingAsItWas) {
     std::int32_t follow, drawn;
     std::int64_t line;
   };
-  for (const Case& c : {Case{"not following", 0, 1, 10},
-                        Case{"no trace drawn", 1, 0, 10},
-                        // The count of rows, not of program lines, bounds it.
-                        Case{"line beyond the rows", 1, 1, 13},
-                        Case{"far beyond", 1, 1, 1'000'000}}) {
+  for (const Case& c :
+       {Case{"not following", 0, 1, 10}, Case{"no trace drawn", 1, 0, 10},
+        // The count of rows, not of program lines, bounds it.
+        Case{"line beyond the rows", 1, 1, 13},
+        Case{"far beyond", 1, 1, 1'000'000}}) {
     SCOPED_TRACE(c.what);
     preview.follow_selection = c.follow;
     preview.trace_drawn = c.drawn;
@@ -75,10 +73,9 @@ TEST_F(HighlightTest, GuardsLeaveEverythingAsItWas) {
   // Line 8 is still within the 8 rows.
   preview.follow_selection = 1;
   preview.trace_drawn = 1;
-  EXPECT_EQ(MoveCaretTo(8), (std::vector<RowColor>{{3, clBlack},
-                                                   {4, clBlack},
-                                                   {5, clBlack},
-                                                   {6, clRed}}));
+  EXPECT_EQ(MoveCaretTo(8),
+            (std::vector<RowColor>{
+                {3, clBlack}, {4, clBlack}, {5, clBlack}, {6, clRed}}));
 }
 
 TEST_F(HighlightTest, ContourHighlightIsRepaintedAwayWhileHidden) {
