@@ -14,9 +14,7 @@
 #include "cli/console_desktop.h"
 #include "convert/convert_dxf.h"
 #include "convert/dxf_number.h"
-#if KERFLOW_HAVE_SETTINGS
 #include "platform/settings.h"
-#endif
 
 namespace kerflow {
 namespace {
@@ -206,7 +204,6 @@ int RunConvertCommand(int argc, char** argv) {
     if (!std::filesystem::is_regular_file(settings_file, ec)) {
       return WrongUsage("нет файла настроек: " + settings_file);
     }
-#if KERFLOW_HAVE_SETTINGS
     const TSettings s = ReadSettings(settings_file);
     // The window's spin fields hold the speeds within their limits.
     params.IdleSpeed = SpinLimited(s.IdleSpeed);
@@ -215,10 +212,6 @@ int RunConvertCommand(int argc, char** argv) {
     params.JetOffDelay = s.JetOffDelay;
     params.JetOnWord = s.JetOnWord;
     params.JetOffWord = s.JetOffWord;
-#else
-    (void)SpinLimited;
-    return WrongUsage("файл настроек не поддерживается этой сборкой");
-#endif
   }
   if (idle_speed) params.IdleSpeed = *idle_speed;
   if (work_speed) params.WorkSpeed = *work_speed;

@@ -209,9 +209,6 @@ TEST(CliConvert, HelpIsInRussianAndNamesEveryOption) {
 }
 
 TEST(CliConvert, SettingsFileThenOptions) {
-#if !KERFLOW_HAVE_SETTINGS
-  GTEST_SKIP() << "this build has no settings file reader";
-#else
   TempFile drawing(EntitiesDxf("0 LINE|10 10|20 10|11 20|21 10"));
   const fs::path ini = fs::path(drawing.path()).parent_path() / "Parvolin.ini";
   std::ofstream(ini) << "[SPEED]\nSpeedFree=70000\nSpeedWork=450\n"
@@ -236,7 +233,6 @@ TEST(CliConvert, SettingsFileThenOptions) {
             "N3 G1 X10 Y10 F5000\r\nN4 M7\r\nN5 G4 P1500\r\n"
             "N6 G1 X20 Y10 F450\r\nN7  M5\r\nN8 G1 X0 Y0 F5000\r\n"
             "N9 M30\r\n");
-#endif
 }
 
 }  // namespace
