@@ -36,11 +36,16 @@ files=(
 
 now() { echo "${EPOCHREALTIME/,/.}"; }
 peak_kb() { awk -F': ' '/Maximum resident set size/ { print $2 }' "$1"; }
+cpu_s() {  # user + system time of a /usr/bin/time -v report
+  awk -F': ' '/User time|System time/ { s += $2 } END { printf "%.3f", s }' "$1"
+}
 
 report=$(mktemp)
 trap 'rm -f "$report"' EXIT
-printf '%-22s %8s %10s %10s %10s %10s %10s\n' drawing MB lines \
-  "wc -l MB/s" "conv MB/s" "conv s" "peak MB"
+# conv MB/s is by the wall clock, cpu MB/s by the converter's own CPU time
+# (the fairer figure on a machine that other work shares).
+printf '%-22s %8s %10s %10s %10s %10s %10s %10s\n' drawing MB lines \
+  "wc -l MB/s" "conv MB/s" "cpu MB/s" "conv s" "peak MB"
 for f in "${files[@]}"; do
   bytes=$(stat -c %s "$f")
   mb=$(awk "BEGIN { printf \"%.1f\", $bytes / 1048576 }")
@@ -53,9 +58,11 @@ for f in "${files[@]}"; do
   wc_s=$(awk "BEGIN { printf \"%.3f\", $t1 - $t0 }")
   conv_s=$(awk "BEGIN { printf \"%.3f\", $t2 - $t1 }")
   peak=$(peak_kb "$report")
-  printf '%-22s %8s %10s %10s %10s %10s %10s\n' "$(basename "$f")" "$mb" \
+  cpu=$(cpu_s "$report")
+  printf '%-22s %8s %10s %10s %10s %10s %10s %10s\n' "$(basename "$f")" "$mb" \
     "$lines" \
     "$(awk "BEGIN { s = $wc_s; if (s < 0.001) s = 0.001; printf \"%.0f\", $mb / s }")" \
     "$(awk "BEGIN { s = $conv_s; if (s < 0.001) s = 0.001; printf \"%.0f\", $mb / s }")" \
+    "$(awk "BEGIN { s = $cpu; if (s < 0.01) s = 0.01; printf \"%.0f\", $mb / s }")" \
     "$conv_s" "$(awk "BEGIN { printf \"%.1f\", $peak / 1024 }")"
 done

@@ -39,9 +39,11 @@ constexpr std::uint64_t kExactMantissa = std::uint64_t{1} << 53;
 
 }  // namespace
 
-bool ParseDxfNumber(std::string_view text, double& value) {
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
+namespace {
+
+// The general parse, for what the fast path below leaves: many digits,
+// large exponents, values out of range.
+bool ParseDxfNumberSlow(const char* begin, const char* end, double& value) {
   const char* p = begin;
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) {
@@ -49,13 +51,9 @@ bool ParseDxfNumber(std::string_view text, double& value) {
     ++p;
   }
   const char* const mantissa_begin = p;
-  // The digits as one integer while it stays exact, for the fast path.
-  std::uint64_t mantissa = 0;
-  bool exact = true;
   int digits = 0;
-  std::int64_t fraction_digits = 0;
-  // Where the leading significant digit stands, to tell an underflow from an
-  // overflow when the slow parse reports the value out of range.
+  // Where the leading significant digit stands, to tell an underflow from
+  // an overflow when the parse reports the value out of range.
   bool seen_nonzero = false;
   std::int64_t integer_digits = 0;  // significant digits before the point
   std::int64_t leading_fraction_zeros = 0;
@@ -63,24 +61,17 @@ bool ParseDxfNumber(std::string_view text, double& value) {
     ++digits;
     if (*p != '0') seen_nonzero = true;
     if (seen_nonzero) ++integer_digits;
-    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-    if (mantissa >= kExactMantissa) exact = false;
   }
   if (p != end && *p == '.') {
     ++p;
     for (; p != end && IsDigit(*p); ++p) {
       ++digits;
-      ++fraction_digits;
       if (!seen_nonzero) {
         if (*p == '0') {
           ++leading_fraction_zeros;
         } else {
           seen_nonzero = true;
         }
-      }
-      if (exact) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        if (mantissa >= kExactMantissa) exact = false;
       }
     }
   }
@@ -101,16 +92,6 @@ bool ParseDxfNumber(std::string_view text, double& value) {
   }
   if (p != end) return false;
 
-  // An exact integer times or divided by an exact power of ten: one
-  // correctly rounded operation gives the nearest double.
-  const std::int64_t scale = exponent - fraction_digits;
-  if (exact && scale >= -22 && scale <= 22) {
-    const double m = static_cast<double>(mantissa);
-    const double v = scale < 0 ? m / kPow10[-scale] : m * kPow10[scale];
-    value = negative ? -v : v;
-    return true;
-  }
-
   double parsed = 0;
   const auto result = std::from_chars(mantissa_begin, end, parsed);
   if (result.ptr != end) return false;
@@ -125,6 +106,42 @@ bool ParseDxfNumber(std::string_view text, double& value) {
   }
   value = negative ? -parsed : parsed;
   return true;
+}
+
+}  // namespace
+
+bool ParseDxfNumber(std::string_view text, double& value) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  // The fast path: at most 19 digits, no exponent. The digits as one
+  // integer divided by an exact power of ten give the nearest double in one
+  // correctly rounded operation while that integer is below 2^53.
+  const char* p = begin;
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  for (; p != end && IsDigit(*p); ++p, ++digits) {
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  }
+  int fraction_digits = 0;
+  if (p != end && *p == '.') {
+    ++p;
+    for (; p != end && IsDigit(*p); ++p, ++fraction_digits) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    }
+    digits += fraction_digits;
+  }
+  if (p == end && digits > 0 && digits <= 19 && mantissa < kExactMantissa &&
+      fraction_digits <= 22) {
+    const double v = static_cast<double>(mantissa) / kPow10[fraction_digits];
+    value = negative ? -v : v;
+    return true;
+  }
+  return ParseDxfNumberSlow(begin, end, value);
 }
 
 }  // namespace kerflow

@@ -146,18 +146,30 @@ bool GroupPairReader::ReadGroupPair(std::int32_t& code,
     desktop_.MessageBox(text, "Внимание", kMbExclamationOk);
     return true;
   }
-  // The code line stays the value when the file ends right after it.
-  value_.assign(line);
+  // The code line stays the value when the file ends right after it. The
+  // end test may refill the buffer the line lies in: keep a copy first.
+  if (!file_.HasBufferedBytes()) {
+    value_.assign(line);
+    line = value_;
+  }
   if (!file_.AtEnd()) {
     if (!file_.ReadLine(line)) {
       desktop_.MessageBox("Не могу прочитать файл", "Внимание",
                           kMbExclamationOk);
       return true;
     }
-    value_.assign(line);
   }
-  if (code == 0 && value_.empty()) value_ = "EOF";
-  value = value_;
+  if (code == 0 && line.empty()) {
+    value = "EOF";
+    return false;
+  }
+  // The caller tests for the end before it looks at the value; a value in
+  // the buffer survives that test unless the buffer has to be refilled.
+  if (!file_.HasBufferedBytes() && line.data() != value_.data()) {
+    value_.assign(line);
+    line = value_;
+  }
+  value = line;
   return false;
 }
 

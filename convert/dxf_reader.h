@@ -33,9 +33,14 @@ class DxfTextFile {
   // ReadLine then fails.
   bool AtEnd();
 
+  // True when bytes are left in the buffer, so that AtEnd will not refill
+  // it (and views of earlier lines stay valid).
+  bool HasBufferedBytes() const { return pos_ < len_; }
+
   // Reads the next line without its line end, with the bytes of code 32 or
-  // below trimmed from both ends. The view lasts until the next call of
-  // AtEnd or ReadLine. False on a read error.
+  // below trimmed from both ends. The view lasts until the next ReadLine,
+  // or the next AtEnd when no bytes are left in the buffer (AtEnd then
+  // refills it). False on a read error.
   bool ReadLine(std::string_view& line);
 
   // Counts the lines left in the file, calling `per_line` once per line.
@@ -87,9 +92,9 @@ class GroupPairReader {
                   const std::int64_t& line_no);
 
   // Reads the next pair into `code` and `value` (trimmed; the view lasts
-  // until the next call). Every way the drawing ends yields code 0 and
-  // value "EOF". Returns true when reading failed; the reason has then been
-  // shown in a message box.
+  // until the next call, an AtEnd test of the file in between included). Every
+  // way the drawing ends yields code 0 and value "EOF". Returns true when
+  // reading failed; the reason has then been shown in a message box.
   bool ReadGroupPair(std::int32_t& code, std::string_view& value);
 
  private:

@@ -12,8 +12,16 @@ constexpr long double kSameTolerance = 0.005L;
 
 void AppendInt(std::int64_t v, std::string& out) {
   char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  char* p = buf + sizeof buf;
+  // Through the magnitude as unsigned, so that the lowest value works too.
+  std::uint64_t u =
+      v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) *--p = '-';
+  out.append(p, buf + sizeof buf);
 }
 
 // 15 significant digits, rounded from the exact binary value, written
