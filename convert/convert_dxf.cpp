@@ -30,12 +30,13 @@ thread_local bool conversion_running = false;
 
 DxfConverter::DxfConverter(const TConvertParams& params, Desktop& desktop,
                            ProgramText& program, std::int32_t& trace_drawn,
-                           std::int32_t& dxf_line_no)
+                           std::int32_t& dxf_line_no, std::size_t buffer_size)
     : params_(params),
       settings_(SettingsOf(params)),
       desktop_(desktop),
       trace_drawn_(trace_drawn),
       dxf_line_no_(dxf_line_no),
+      file_(buffer_size),
       pairs_(file_, desktop, line_no_),
       writer_(settings_, program) {}
 

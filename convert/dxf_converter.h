@@ -24,9 +24,12 @@ struct TPolyVertex {
 
 class DxfConverter {
  public:
+  // `buffer_size` is the size of the drawing's read buffer; only tests
+  // choose a small one, to put line ends at every place in it.
   DxfConverter(const TConvertParams& params, Desktop& desktop,
                ProgramText& program, std::int32_t& trace_drawn,
-               std::int32_t& dxf_line_no);
+               std::int32_t& dxf_line_no,
+               std::size_t buffer_size = std::size_t{1} << 20);
 
   // The whole conversion; true when it failed (its message shown).
   bool Run();

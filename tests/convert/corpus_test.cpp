@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/convert_dxf.h"
+#include "convert/dxf_converter.h"
 #include "platform/program_lines.h"
 #include "tests/convert/recording_desktop.h"
 
@@ -107,6 +108,19 @@ TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {
           pos = next;
         }
       }
+    }
+    // A small read buffer gives the same program.
+    {
+      testing::RecordingDesktop small_desktop;
+      ProgramLines small_program;
+      std::int32_t small_trace_drawn = -1;
+      std::int32_t small_line_no = 0;
+      DxfConverter small(params, small_desktop, small_program,
+                         small_trace_drawn, small_line_no, 61);
+      EXPECT_EQ(small.Run(), failed) << name;
+      EXPECT_TRUE(small_program.lines() == lines) << name;
+      EXPECT_EQ(small_line_no, line_no) << name;
+      EXPECT_EQ(small_desktop.messages, desktop.messages) << name;
     }
     if (!failed) {
       EXPECT_EQ(lines.back(), "N" + std::to_string(lines.size()) + " M30")
