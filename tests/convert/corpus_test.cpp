@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "convert/convert_dxf.h"
@@ -61,6 +64,18 @@ bool CoordinateWordOk(const std::string& word) {
          fraction.back() != '0';
 }
 
+// The value of the word with this letter in a block, if there is one.
+bool WordValue(const std::string& line, char letter, double& value) {
+  const std::string key = std::string(" ") + letter;
+  const auto at = line.find(key);
+  if (at == std::string::npos) return false;
+  const char* begin = line.data() + at + 2;
+  const char* end = line.data() + line.size();
+  const char* stop = begin;
+  while (stop != end && *stop != ' ') ++stop;
+  return std::from_chars(begin, stop, value).ec == std::errc();
+}
+
 TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {
   const fs::path corpus = KERFLOW_CORPUS_DIR;
   if (!fs::is_directory(corpus)) {
@@ -89,8 +104,28 @@ TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {
     EXPECT_EQ(trace_drawn, 0) << name;
 
     std::string last_motion;
+    double x = 0;
+    double y = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string& line = lines[i];
+      // Every arc starts where the tool stands and has its centre as far
+      // from its start as from its end, but for the rounding of the three
+      // points to 0.01.
+      double ex = 0, ey = 0, cx = 0, cy = 0;
+      const bool arc = line.find(" G2 ") != std::string::npos ||
+                       line.find(" G3 ") != std::string::npos;
+      if (arc && WordValue(line, 'X', ex) && WordValue(line, 'Y', ey) &&
+          WordValue(line, 'I', cx) && WordValue(line, 'J', cy)) {
+        const double rs = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+        const double re =
+            std::sqrt((ex - cx) * (ex - cx) + (ey - cy) * (ey - cy));
+        EXPECT_LE(std::fabs(rs - re), 0.0213 + 1e-9 * rs)
+            << name << ": " << line << " from X" << x << " Y" << y;
+      }
+      if (line.find(" G1 ") != std::string::npos || arc) {
+        WordValue(line, 'X', x);
+        WordValue(line, 'Y', y);
+      }
       ASSERT_EQ(BlockNumber(line), static_cast<long>(i + 1))
           << name << ": " << line;
       if (line.find(" G1 ") != std::string::npos ||
