@@ -14,6 +14,7 @@
 #include "cli/console_desktop.h"
 #include "convert/convert_dxf.h"
 #include "convert/dxf_number.h"
+#include "platform/cp1251.h"
 #include "platform/settings.h"
 
 namespace kerflow {
@@ -42,6 +43,8 @@ constexpr const char* kConvertHelp =
     "(по умолчанию 1.23)\n"
     "  --jet-on-word СЛОВО    слово включения струи (по умолчанию \" M3\")\n"
     "  --jet-off-word СЛОВО   слово выключения струи (по умолчанию \" M5\")\n"
+    "                         (слова струи пишутся в программу в кодировке\n"
+    "                         Windows-1251)\n"
     "  -h, --help             показать эту справку\n"
     "\n"
     "Параметры командной строки важнее файла настроек. Слово струи пишется\n"
@@ -186,9 +189,10 @@ int RunConvertCommand(int argc, char** argv) {
       jet_off_delay = ParseDelay(value);
       if (!jet_off_delay) return WrongUsage(bad_value + " (число секунд x.xx)");
     } else if (name == "--jet-on-word") {
-      jet_on_word = std::string(value);
+      // The command line speaks UTF-8; the program text is Windows-1251.
+      jet_on_word = Utf8ToCp1251(value);
     } else if (name == "--jet-off-word") {
-      jet_off_word = std::string(value);
+      jet_off_word = Utf8ToCp1251(value);
     }
   }
   if (drawing.empty()) return WrongUsage("не указан чертёж");

@@ -122,6 +122,17 @@ TEST(CliConvert, OptionsSetTheSixMachineValues) {
   EXPECT_EQ(joined.out, expected);
 }
 
+TEST(CliConvert, JetWordsFromTheCommandLineAreWrittenInWindows1251) {
+  TempFile drawing(EntitiesDxf("0 LINE|10 10|20 10|11 20|21 10"));
+  const CliRun r = RunCli(
+      {drawing.path(), "--jet-on-word", "М3 струя", "--jet-off-word", "M5"},
+      drawing);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\r\nN4 \xcc"
+                       "3 \xf1\xf2\xf0\xf3\xff\r\n"),
+            std::string::npos);
+}
+
 TEST(CliConvert, DefaultsAreThoseOfAFirstStart) {
   TempFile drawing(EntitiesDxf("0 LINE|10 10|20 10|11 20|21 10"));
   const CliRun r = RunCli({drawing.path()}, drawing);
