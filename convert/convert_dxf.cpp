@@ -1,6 +1,7 @@
 #include "convert/convert_dxf.h"
 
 #include <climits>
+#include <cmath>
 #include <new>
 
 #include "convert/dxf_converter.h"
@@ -98,6 +99,17 @@ double DxfConverter::Number() {
   if (!ParseDxfNumber(value_, v)) {
     // The value line is the last line read.
     std::string text = "Неверное число в файле *.dxf\n\rНомер строки = ";
+    text += std::to_string(line_no_);
+    desktop_.MessageBox(text, kCaption, kMbExclamationOk);
+    throw Failed{};
+  }
+  return v;
+}
+
+double DxfConverter::Computed(double v) {
+  if (!std::isfinite(v)) {
+    std::string text =
+        "Слишком большая координата в файле *.dxf\n\rНомер строки = ";
     text += std::to_string(line_no_);
     desktop_.MessageBox(text, kCaption, kMbExclamationOk);
     throw Failed{};

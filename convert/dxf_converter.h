@@ -52,6 +52,10 @@ class DxfConverter {
   // with its line number and ends the conversion.
   double Number();
   double Coord() { return RoundCoord(Number()); }
+  // A point computed from the drawing's numbers (a circle's or an arc's
+  // end, an arc's centre) must be a finite number to be written; one that
+  // is not is reported with the line last read and ends the conversion.
+  double Computed(double v);
 
   void ConvertLine();
   void ConvertCircle();
