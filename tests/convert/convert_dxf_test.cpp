@@ -366,7 +366,7 @@ TEST(ConvertDxf, AComputedPointBeyondTheDoublesStopsWithItsLineNumber) {
   } cases[] = {
       {"circle start", "0 CIRCLE|10 1.7e308|20 0|40 1.7e308", 14},
       {"arc end", "0 ARC|10 0|20 -1.7e308|40 1.7e308|50 0|51 270", 18},
-      {"bulge centre", "0 LWPOLYLINE|10 -1e308|20 0|42 0.5|10 1e308|20 0", 16},
+      {"bulge centre", "0 LWPOLYLINE|10 -1e308|20 0|42 0.5|10 1e308|20 0", 18},
       {"polyline vertex centre",
        "0 POLYLINE|0 VERTEX|10 0|20 -1.5e308|42 -3|0 VERTEX|10 0|20 1.5e308|"
        "0 SEQEND",
