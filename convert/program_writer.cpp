@@ -63,10 +63,6 @@ void AppendGeneral15(double v, std::string& out) {
   out.append(digits + integer_digits, count - integer_digits);
 }
 
-}  // namespace
-
-namespace {
-
 // The nearest integer, an exact half going to the even neighbour: adding and
 // taking away 2^63 leaves no fraction bit in the 64-bit mantissa, so the
 // addition rounds in the default mode. Never a negative zero. Much faster
