@@ -100,6 +100,16 @@ TEST(CliConvert, ProgramToAFileReplacingAnOldOne) {
   EXPECT_EQ(files, 0);
 }
 
+TEST(CliConvert, ADeviceIsWrittenAsItIs) {
+  TempFile scratch("");
+  const CliRun r = RunCli(
+      {(kGolden / "bracket" / "drawing.dxf").string(), "-o", "/dev/null"},
+      scratch);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(CliConvert, OptionsSetTheSixMachineValues) {
   TempFile drawing(EntitiesDxf("0 LINE|10 10|20 10|11 20|21 10"));
   const std::string expected =
