@@ -212,6 +212,43 @@ TEST(TraceProgram, AbortDuringDrawingKeepsTheRowsDrawnSoFar) {
   EXPECT_TRUE(run.view.Aborted);
 }
 
+TEST(TraceProgram, EventsOncePerLineAndOncePerRecord) {
+  TraceRun run;
+  run.Trace(WorkedExample());
+  EXPECT_EQ(run.desktop.Events, 10 + 5);
+}
+
+TEST(TraceProgram, ReadFailureKeepsTheRowsReadAndReportsAtTheEnd) {
+  TraceRun run;
+  const auto trace = run.folder.Path() / "_Parvolin.$$$";
+  run.desktop.OnEvent = [&](std::int64_t event) {
+    // The first event of the drawing: something cuts the file short.
+    if (event == 11) std::filesystem::resize_file(trace, 69);
+  };
+  run.Trace(WorkedExample());
+  ASSERT_EQ(run.desktop.Messages.size(), 1u);
+  EXPECT_EQ(run.desktop.Messages[0].Text,
+            "Не могу прочитать файл :\n\r" + trace.string());
+  EXPECT_EQ(run.desktop.Messages[0].Caption, "Ошибка");
+  EXPECT_EQ(run.desktop.Messages[0].Flags, 48);
+  EXPECT_FALSE(run.desktop.Messages[0].ProgressOpen);
+  EXPECT_EQ(run.fields.LineTable.RowCount(), 5u);
+  EXPECT_EQ(run.fields.LineTableCount, 1);
+  EXPECT_EQ(run.fields.LineTable[1].LineNo, 3);
+  EXPECT_TRUE(run.view.LabelsSet);
+  EXPECT_EQ(run.fields.TraceDrawn, 1);
+  EXPECT_EQ(run.canvas.Ops().back().Kind, Kind::kShow);
+}
+
+TEST(TraceProgram, NegativeFeedMovesAreSkippedLikeDwells) {
+  TraceRun run;
+  run.params.ShowIdle = true;
+  run.Trace(Program({"M3", "G1 X10 Y0 F-600", "G1 X20 Y0 F600"}));
+  ASSERT_EQ(run.view.RecordCount, 2);
+  ASSERT_EQ(run.fields.LineTableCount, 1);
+  EXPECT_EQ(run.fields.LineTable[1].LineNo, 3);
+}
+
 TEST(TraceProgram, EmptyProgramEndsInOrder) {
   for (const auto& program : {Program({}), Program({"N1 G90", "%"})}) {
     TraceRun run;
@@ -310,6 +347,7 @@ void ExpectWriteFailure(const ProgramLines& program, const char* text) {
   EXPECT_EQ(run.desktop.Messages[0].Text, std::string(text) + "/dev/full");
   EXPECT_EQ(run.desktop.Messages[0].Caption, "Ошибка");
   EXPECT_EQ(run.desktop.Messages[0].Flags, 48);
+  EXPECT_FALSE(run.desktop.Messages[0].ProgressOpen);
   EXPECT_TRUE(run.desktop.Progress.Hidden);
   EXPECT_TRUE(run.desktop.Progress.Destroyed);
   EXPECT_FALSE(run.view.LabelsSet);
