@@ -389,5 +389,45 @@ TEST(TraceProgram, LongLinesReadWithoutWrapping) {
   EXPECT_EQ(Val(records[0].EndY), 7.0);
 }
 
+// Lines of random words and noise: every run must end in order, with a
+// trace file of whole records and a line table within its size.
+TEST(TraceProgram, RandomTextAlwaysEndsInOrder) {
+  const std::string alphabet = "GMXYIJFNP0123456789.-+ ,eg()";
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 20; ++round) {
+    ProgramLines program;
+    for (int i = 0; i < 200; ++i) {
+      std::string line;
+      const std::size_t length = next() % (round == 0 ? 600 : 40);
+      for (std::size_t k = 0; k < length; ++k) {
+        line += alphabet[next() % alphabet.size()];
+      }
+      // Keep the program going: the end words are not what is tested here.
+      for (std::size_t at; (at = line.find("M2")) != std::string::npos;) {
+        line[at] = 'm';
+      }
+      for (std::size_t at; (at = line.find("M02")) != std::string::npos;) {
+        line[at] = 'm';
+      }
+      program.Append(line);
+    }
+    TraceRun run;
+    run.params.ShowIdle = (round % 2) == 0;
+    run.Trace(program);
+    ASSERT_TRUE(run.view.Completed) << round;
+    EXPECT_TRUE(run.desktop.Messages.empty());
+    EXPECT_EQ(run.TraceBytes().size(),
+              static_cast<std::size_t>(run.view.RecordCount) * 69);
+    EXPECT_LE(static_cast<std::size_t>(run.fields.LineTableCount),
+              run.fields.LineTable.RowCount());
+    EXPECT_EQ(run.view.TimeLabel.find("inf"), std::string::npos);
+    EXPECT_EQ(run.view.TimeLabel.find("nan"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace kerflow
