@@ -429,5 +429,40 @@ TEST(TraceProgram, RandomTextAlwaysEndsInOrder) {
   }
 }
 
+// Drawings nobody on the project wrote, opened as program text (as any
+// file that is not taken for a drawing would be): every one ends in order.
+TEST(TraceProgram, ForeignTextsEndInOrder) {
+  const std::filesystem::path corpus = KERFLOW_CORPUS;
+  if (!std::filesystem::is_directory(corpus)) {
+    GTEST_SKIP() << "no corpus folder at " << corpus;
+  }
+  int traced = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (!entry.is_regular_file()) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string bytes = ReadBytes(entry.path());
+    ProgramLines program;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n' || bytes[i] == '\r') {
+        program.Append(std::string_view(bytes).substr(start, i - start));
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+          ++i;
+        }
+        start = i + 1;
+      }
+    }
+    TraceRun run;
+    run.params.ShowIdle = true;
+    run.Trace(program);
+    ASSERT_TRUE(run.view.Completed);
+    EXPECT_TRUE(run.desktop.Messages.empty());
+    EXPECT_EQ(run.TraceBytes().size(),
+              static_cast<std::size_t>(run.view.RecordCount) * 69);
+    ++traced;
+  }
+  EXPECT_GT(traced, 0);
+}
+
 }  // namespace
 }  // namespace kerflow
