@@ -23,10 +23,16 @@ struct TSettings {
 
 // Parses a delay as typed: a decimal number with "." as separator.
 // Returns nothing when the text is not a number.
+// Accepted: blanks, an optional sign, digits with at most one "." and at
+// least one digit, an optional exponent ("e5", "E-2"), blanks. Refused: a
+// comma ("1,5"), hexadecimal, "nan", "inf", a value out of a double's range.
 std::optional<double> ParseDelayText(std::string_view text);
 
 // Reads the file; a missing file or key gives the defaults above. Values
-// lose their leading and trailing blanks; defaults keep theirs.
+// lose their leading and trailing blanks; defaults keep theirs. A speed that
+// is not an integer and a delay that is not a number (ParseDelayText) give
+// their defaults, text and value, and the reading goes on. Section and key
+// names are compared without regard to case.
 TSettings ReadSettings(const std::string& path);
 
 // Writes the six keys, keeping every other section, key and line of an

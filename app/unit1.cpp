@@ -1,0 +1,755 @@
+#include "app/unit1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <exception>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+
+#include "app/about.h"
+#include "app/qt_desktop.h"
+#include "convert/convert_dxf.h"
+#include "platform/atomic_file.h"
+#include "platform/cp1251.h"
+#include "platform/settings.h"
+#include "trace/trace_program.h"
+
+namespace kerflow {
+
+namespace {
+
+constexpr int kSpinMin = 1;
+constexpr int kSpinMax = 60000;
+const char* const kTraceFileName = "_Parvolin.$$$";
+
+std::string ToStd(const QString& s) { return s.toStdString(); }
+QString FromStd(const std::string& s) { return QString::fromStdString(s); }
+
+// A file name as the file system takes it.
+std::string NativePath(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+// The integer in a spin field's text, or nothing when it is not one.
+std::optional<std::int32_t> ParseSpinText(const QString& text) {
+  const std::string s = text.trimmed().toStdString();
+  if (s.empty()) return std::nullopt;
+  const char* first = s.data();
+  const char* last = s.data() + s.size();
+  if (*first == '+') ++first;
+  std::int32_t value = 0;
+  const auto [end, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || end != last) return std::nullopt;
+  return value;
+}
+
+// The exit button's two pictures: a door, grey when the mouse is away and
+// red with an arrow leaving it when the mouse is over the button.
+QPixmap ExitPicture(bool hover) {
+  const int w = hover ? 16 : 15;
+  QPixmap pixmap(w, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const QColor frame = hover ? QColor(160, 0, 0) : QColor(90, 90, 90);
+  const QColor leaf = hover ? QColor(255, 80, 80) : QColor(170, 170, 170);
+  p.setPen(frame);
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(1, 1, 8, 13);
+  p.setBrush(leaf);
+  p.drawPolygon(
+      QPolygon({QPoint(1, 1), QPoint(6, 3), QPoint(6, 15), QPoint(1, 14)}));
+  p.setPen(hover ? QColor(255, 0, 0) : QColor(60, 60, 60));
+  p.drawPoint(5, 8);
+  if (hover) {
+    p.setPen(QPen(QColor(200, 0, 0), 2));
+    p.drawLine(9, 8, 15, 8);
+    p.drawLine(12, 5, 15, 8);
+    p.drawLine(12, 11, 15, 8);
+  }
+  return pixmap;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
+                        const QString& hint) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setToolTip(hint);
+  button->setFocusPolicy(Qt::TabFocus);
+  return button;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  return label;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- spin field
+
+std::int32_t TSpinEdit::Value() const {
+  return ParseSpinText(text()).value_or(minimum());
+}
+
+QValidator::State TSpinEdit::validate(QString& text, int&) const {
+  // Anything may be typed; the value is set right when the field is left.
+  const auto value = ParseSpinText(text);
+  if (value && *value >= minimum() && *value <= maximum())
+    return QValidator::Acceptable;
+  return QValidator::Intermediate;
+}
+
+void TSpinEdit::fixup(QString& text) const {
+  const auto value = ParseSpinText(text);
+  const int v =
+      !value ? minimum() : std::clamp<int>(*value, minimum(), maximum());
+  text = QString::number(v);
+}
+
+// ---------------------------------------------------------------- window
+
+TForm1::TForm1(const QString& program_folder, QWidget* parent)
+    : QMainWindow(parent),
+      program_folder_(program_folder.isEmpty()
+                          ? QCoreApplication::applicationDirPath() + "/"
+                          : program_folder),
+      dialogs_(std::make_unique<TDialogs>()) {
+  if (!program_folder_.endsWith('/')) program_folder_ += '/';
+  dialogs_ref_ = dialogs_.get();
+  desktop_ = std::make_unique<TQtDesktop>(dialogs_ref_, this);
+  BuildWindow();
+  canvas_ = std::make_unique<TQtCanvas>(Image1);
+  lines_ = std::make_unique<TRichEditLines>(RichEdit1);
+
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+  connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+  connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+  connect(SpeedButton1, &QPushButton::clicked, this,
+          [this] { SpeedButton1Click(); });
+  connect(SpeedButton2, &QPushButton::clicked, this,
+          [this] { SpeedButton2Click(); });
+  connect(SpeedButton3, &QPushButton::clicked, this,
+          [this] { SpeedButton3Click(); });
+  connect(SpeedButton4, &QPushButton::clicked, this,
+          [this] { SpeedButton4Click(); });
+  connect(RichEdit1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+    if (!Busy()) RichEdit1SelectionChange();
+  });
+  connect(RichEdit1, &QPlainTextEdit::selectionChanged, this, [this] {
+    if (!Busy()) RichEdit1SelectionChange();
+  });
+  connect(Image1, &TImage1::MouseDown, this, [this](int x, int y) {
+    if (!Busy()) Image1MouseDown(x, y);
+  });
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, [this] { BitBtn2Click(); });
+
+  for (QObject* watched : std::initializer_list<QObject*>{
+           BitBtn2, Panel1, Label1, Label3, Edit1, Edit2, SpinEdit4, SpinEdit3})
+    watched->installEventFilter(this);
+
+  FormCreate();
+}
+
+TForm1::~TForm1() { FormDestroy(); }
+
+void TForm1::SetDialogs(std::unique_ptr<TDialogs> dialogs) {
+  dialogs_ = std::move(dialogs);
+  dialogs_ref_ = dialogs_.get();
+}
+
+void TForm1::BuildWindow() {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("Просмотр и подготовка файлов для резки"));
+
+  auto* central = new QWidget(this);
+  central->setObjectName(QStringLiteral("Central"));
+  setCentralWidget(central);
+  auto* main_layout = new QVBoxLayout(central);
+  main_layout->setContentsMargins(0, 0, 0, 0);
+  main_layout->setSpacing(0);
+
+  // The tool bar.
+  Panel1 = new QFrame(central);
+  Panel1->setObjectName(QStringLiteral("Panel1"));
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Panel1->setMouseTracking(true);
+  auto* bar = new QHBoxLayout(Panel1);
+  bar->setContentsMargins(4, 3, 4, 3);
+  bar->setSpacing(4);
+  BitBtn1 = MakeButton(
+      Panel1, "BitBtn1", QStringLiteral("Открыть файл"),
+      QStringLiteral("Открыть файл *.dxf для просмотра и перекодировки в ISO"));
+  BitBtn3 = MakeButton(Panel1, "BitBtn3", QStringLiteral("Обновить"),
+                       QStringLiteral("Обновить рисунок на экране"));
+  BitBtn4 = MakeButton(Panel1, "BitBtn4", QStringLiteral("Сохранить"),
+                       QStringLiteral("Записать управляющую программу в файл"));
+  SpeedButton1 =
+      MakeButton(Panel1, "SpeedButton1", QStringLiteral("Редактировать"),
+                 QStringLiteral("Редактировать траекторию движения"));
+  SpeedButton1->setCheckable(true);
+  SpeedButton2 = MakeButton(Panel1, "SpeedButton2", QStringLiteral("Пометить"),
+                            QStringLiteral("Пронумеровать контуры"));
+  SpeedButton2->setCheckable(true);
+  SpeedButton3 =
+      MakeButton(Panel1, "SpeedButton3", QStringLiteral("Инструкция"), {});
+  SpeedButton4 =
+      MakeButton(Panel1, "SpeedButton4", QStringLiteral("Автор"), {});
+  BitBtn2 =
+      MakeButton(Panel1, "BitBtn2", QStringLiteral("Выход"),
+                 QStringLiteral("Выйти из программы (закрыть приложение)"));
+  BitBtn2->setStyleSheet(QStringLiteral(
+      "QPushButton { color: rgb(255,0,0); font-weight: bold; }"));
+  BitBtn2->setMouseTracking(true);
+  Label1 = MakeLabel(Panel1, "Label1", QString());
+  Label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  Label1->setTextInteractionFlags(Qt::NoTextInteraction);
+  Image2 = MakeLabel(Panel1, "Image2", QString());
+  Image2->setPixmap(ExitPicture(false));
+  Image2->hide();
+  Image3 = MakeLabel(Panel1, "Image3", QString());
+  Image3->setPixmap(ExitPicture(true));
+  Image3->hide();
+  for (QWidget* w :
+       {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn3),
+        static_cast<QWidget*>(BitBtn4), static_cast<QWidget*>(SpeedButton1),
+        static_cast<QWidget*>(SpeedButton2),
+        static_cast<QWidget*>(SpeedButton3),
+        static_cast<QWidget*>(SpeedButton4)})
+    bar->addWidget(w);
+  bar->addSpacing(12);
+  bar->addWidget(Label1, 1);
+  bar->addSpacing(12);
+  bar->addWidget(BitBtn2);
+  main_layout->addWidget(Panel1);
+
+  // Below the tool bar: the drawing on the left, the inputs and the program
+  // text on the right.
+  auto* body = new QWidget(central);
+  body->setObjectName(QStringLiteral("Body"));
+  auto* body_layout = new QHBoxLayout(body);
+  body_layout->setContentsMargins(0, 0, 0, 0);
+  body_layout->setSpacing(2);
+  main_layout->addWidget(body, 1);
+
+  ImagePanel = new QFrame(body);
+  ImagePanel->setObjectName(QStringLiteral("ImagePanel"));
+  ImagePanel->setAutoFillBackground(true);
+  QPalette white = ImagePanel->palette();
+  white.setColor(QPalette::Window, Qt::white);
+  ImagePanel->setPalette(white);
+  auto* image_layout = new QVBoxLayout(ImagePanel);
+  image_layout->setContentsMargins(0, 0, 0, 0);
+  Image1 = new TImage1(ImagePanel);
+  Image1->setObjectName(QStringLiteral("Image1"));
+  image_layout->addWidget(Image1);
+  body_layout->addWidget(ImagePanel, 1);
+
+  auto* right = new QFrame(body);
+  right->setObjectName(QStringLiteral("RightPanel"));
+  right->setFixedWidth(360);
+  auto* right_layout = new QVBoxLayout(right);
+  right_layout->setContentsMargins(4, 4, 4, 4);
+  right_layout->setSpacing(4);
+  body_layout->addWidget(right);
+
+  auto* inputs = new QGridLayout;
+  inputs->setHorizontalSpacing(6);
+  inputs->setVerticalSpacing(3);
+  const QString idle_text = QStringLiteral("Скорость холостого хода (мм/мин)");
+  const QString work_text = QStringLiteral("Скорость рабочего хода (мм/мин)");
+  const QString on_text = QStringLiteral("Задержка перед рабочим ходом (сек)");
+  const QString off_text =
+      QStringLiteral("Задержка перед холостым ходом (сек)");
+  Label2 = MakeLabel(right, "Label2", idle_text);
+  Label4 = MakeLabel(right, "Label4", work_text);
+  Label5 = MakeLabel(right, "Label5", on_text);
+  Label6 = MakeLabel(right, "Label6", off_text);
+  Label2->setToolTip(idle_text);
+  Label4->setToolTip(work_text);
+  Label5->setToolTip(on_text);
+  Label6->setToolTip(off_text);
+  SpinEdit4 = new TSpinEdit(right);
+  SpinEdit4->setObjectName(QStringLiteral("SpinEdit4"));
+  SpinEdit4->setRange(kSpinMin, kSpinMax);
+  SpinEdit4->setSingleStep(100);
+  SpinEdit4->setValue(10000);
+  SpinEdit4->setToolTip(idle_text);
+  SpinEdit3 = new TSpinEdit(right);
+  SpinEdit3->setObjectName(QStringLiteral("SpinEdit3"));
+  SpinEdit3->setRange(kSpinMin, kSpinMax);
+  SpinEdit3->setSingleStep(10);
+  SpinEdit3->setValue(100);
+  SpinEdit3->setToolTip(work_text);
+  for (TSpinEdit* spin : {SpinEdit4, SpinEdit3}) {
+    spin->setLocale(QLocale::c());
+    spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    spin->setKeyboardTracking(false);
+    spin->setMinimumWidth(90);
+  }
+  Edit1 = new QLineEdit(QStringLiteral("5.125"), right);
+  Edit1->setObjectName(QStringLiteral("Edit1"));
+  Edit1->setToolTip(on_text);
+  Edit2 = new QLineEdit(QStringLiteral("5.125"), right);
+  Edit2->setObjectName(QStringLiteral("Edit2"));
+  Edit2->setToolTip(off_text);
+  inputs->addWidget(Label2, 0, 0);
+  inputs->addWidget(SpinEdit4, 0, 1);
+  inputs->addWidget(Label4, 1, 0);
+  inputs->addWidget(SpinEdit3, 1, 1);
+  inputs->addWidget(Label5, 2, 0);
+  inputs->addWidget(Edit1, 2, 1);
+  inputs->addWidget(Label6, 3, 0);
+  inputs->addWidget(Edit2, 3, 1);
+  inputs->setColumnStretch(0, 1);
+  right_layout->addLayout(inputs);
+
+  CheckBox1 = new QCheckBox(QStringLiteral("Холостой ход"), right);
+  CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+  CheckBox1->setToolTip(QStringLiteral("Показывать холостой ход"));
+  CheckBox1->setChecked(false);
+  right_layout->addWidget(CheckBox1);
+
+  Label3 = MakeLabel(right, "Label3", QString());
+  Label7 = MakeLabel(right, "Label7", QString());
+  QFont bold = Label3->font();
+  bold.setBold(true);
+  Label3->setFont(bold);
+  Label7->setFont(bold);
+  Label3->hide();
+  Label7->hide();
+  right_layout->addWidget(Label3);
+  right_layout->addWidget(Label7);
+
+  RichEdit1 = new QPlainTextEdit(right);
+  RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+  RichEdit1->setReadOnly(true);
+  RichEdit1->setUndoRedoEnabled(false);
+  RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  RichEdit1->setWordWrapMode(QTextOption::NoWrap);
+  RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  RichEdit1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  QPalette silver = RichEdit1->palette();
+  silver.setColor(QPalette::Base, QColor(192, 192, 192));
+  silver.setColor(QPalette::Text, Qt::black);
+  RichEdit1->setPalette(silver);
+  right_layout->addWidget(RichEdit1, 1);
+
+  BitBtn3->hide();
+  BitBtn4->hide();
+  SpeedButton1->hide();
+  SpeedButton2->hide();
+}
+
+// ---------------------------------------------------------------- life
+
+void TForm1::FormCreate() {
+  // Every number is read and written with "." whatever the desktop's
+  // regional settings say.
+  std::setlocale(LC_NUMERIC, "C");
+  QLocale::setDefault(QLocale::c());
+  LineTable.Create(1);
+  HighlightLine = 0;
+  HighlightContour = 0;
+  TraceDrawn = 0;
+  Label1->setText(QString());
+}
+
+void TForm1::FormShow() {
+  FollowSelection = 1;
+  ExitNormalShown = true;
+  ExitHoverShown = true;
+  BitBtn2->setIcon(QIcon(Image2->pixmap()));
+  ReadSettingsFile();
+}
+
+void TForm1::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  LineTable.Clear();
+  LineTableCount = 0;
+  WriteSettingsFile();
+  const QString trace_file =
+      program_folder_ + QString::fromLatin1(kTraceFileName);
+  if (QFileInfo::exists(trace_file)) QFile::remove(trace_file);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (!shown_once_) {
+    shown_once_ = true;
+    FormShow();
+  }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  // A running conversion or trace is never cut off by closing the window.
+  if (Busy()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  FormDestroy();
+}
+
+// ---------------------------------------------------------------- settings
+
+void TForm1::ReadSettingsFile() {
+  const TSettings s = ReadSettings(
+      NativePath(program_folder_ + QString::fromLatin1(kSettingsFileName)));
+  IdleSpeed = s.IdleSpeed;
+  SpinEdit4->setValue(std::clamp(s.IdleSpeed, kSpinMin, kSpinMax));
+  WorkSpeed = s.WorkSpeed;
+  SpinEdit3->setValue(std::clamp(s.WorkSpeed, kSpinMin, kSpinMax));
+  JetOnDelay = s.JetOnDelay;
+  Edit1->setText(FromStd(Cp1251ToUtf8(s.JetOnDelayText)));
+  JetOffDelay = s.JetOffDelay;
+  Edit2->setText(FromStd(Cp1251ToUtf8(s.JetOffDelayText)));
+  JetOnWord = s.JetOnWord;
+  JetOffWord = s.JetOffWord;
+}
+
+void TForm1::WriteSettingsFile() {
+  TSettings s;
+  s.IdleSpeed = SpinEdit4->Value();
+  s.WorkSpeed = SpinEdit3->Value();
+  s.JetOnDelayText = Utf8ToCp1251(ToStd(Edit1->text()));
+  s.JetOnDelay = JetOnDelay;
+  s.JetOffDelayText = Utf8ToCp1251(ToStd(Edit2->text()));
+  s.JetOffDelay = JetOffDelay;
+  s.JetOnWord = JetOnWord;
+  s.JetOffWord = JetOffWord;
+  const QString path = program_folder_ + QString::fromLatin1(kSettingsFileName);
+  if (!WriteSettings(NativePath(path), s)) {
+    MessageBox(QStringLiteral("Не могу записать файл настроек :\n\r") +
+                   QDir::toNativeSeparators(path),
+               QStringLiteral("Внимание"), kMbExclamationOk);
+  }
+}
+
+void TForm1::Edit1Exit() {
+  if (const auto value = ParseDelayText(Utf8ToCp1251(ToStd(Edit1->text())))) {
+    JetOnDelay = *value;
+    return;
+  }
+  MessageBox(QStringLiteral("Ошибка ввода времени входа струи.\n\rВводится "
+                            "число секунд по формату x.xx"),
+             QStringLiteral("Внимание"), kMbExclamationOk);
+  Edit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::Edit2Exit() {
+  if (const auto value = ParseDelayText(Utf8ToCp1251(ToStd(Edit2->text())))) {
+    JetOffDelay = *value;
+    return;
+  }
+  MessageBox(QStringLiteral("Ошибка ввода времени выхода струи.\n\rВводится "
+                            "число секунд по формату x.xx"),
+             QStringLiteral("Внимание"), kMbExclamationOk);
+  Edit2->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::SpinEdit4Exit() { IdleSpeed = SpinEdit4->Value(); }
+
+void TForm1::SpinEdit3Exit() { WorkSpeed = SpinEdit3->Value(); }
+
+// ---------------------------------------------------------------- events
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::FocusOut: {
+      // Leaving a field for another control of the window; switching to
+      // another window or a menu is not leaving it.
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      if (reason == Qt::ActiveWindowFocusReason ||
+          reason == Qt::PopupFocusReason)
+        break;
+      if (watched == Edit1)
+        Edit1Exit();
+      else if (watched == Edit2)
+        Edit2Exit();
+      else if (watched == SpinEdit4)
+        SpinEdit4Exit();
+      else if (watched == SpinEdit3)
+        SpinEdit3Exit();
+      break;
+    }
+    case QEvent::MouseMove:
+      if (watched == BitBtn2) {
+        BitBtn2MouseMove();
+      } else if (watched == Panel1) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!Panel1->childAt(mouse->position().toPoint())) Panel1MouseMove();
+      }
+      break;
+    case QEvent::MouseButtonDblClick:
+      if (Busy()) break;
+      if (watched == Label1)
+        Label1DblClick();
+      else if (watched == Label3)
+        Label3DblClick();
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::BitBtn2MouseMove() {
+  if (ExitNormalShown) {
+    ExitHoverShown = true;
+    ExitNormalShown = false;
+    BitBtn2->setIcon(QIcon(Image3->pixmap()));
+  }
+}
+
+void TForm1::Panel1MouseMove() {
+  if (ExitHoverShown) {
+    ExitHoverShown = false;
+    ExitNormalShown = true;
+    BitBtn2->setIcon(QIcon(Image2->pixmap()));
+  }
+}
+
+// ---------------------------------------------------------------- busy
+
+void TForm1::SetBusy(bool busy) {
+  if (busy) {
+    if (busy_++ > 0) return;
+  } else {
+    if (--busy_ > 0) return;
+  }
+  const bool enabled = !busy;
+  for (QWidget* w :
+       {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2),
+        static_cast<QWidget*>(BitBtn3), static_cast<QWidget*>(BitBtn4),
+        static_cast<QWidget*>(SpeedButton1),
+        static_cast<QWidget*>(SpeedButton2),
+        static_cast<QWidget*>(SpeedButton3),
+        static_cast<QWidget*>(SpeedButton4)})
+    w->setEnabled(enabled);
+}
+
+namespace {
+class TBusyScope {
+ public:
+  explicit TBusyScope(std::function<void(bool)> set) : set_(std::move(set)) {
+    set_(true);
+  }
+  ~TBusyScope() { set_(false); }
+
+ private:
+  std::function<void(bool)> set_;
+};
+}  // namespace
+
+int TForm1::MessageBox(const QString& text, const QString& caption, int flags) {
+  return dialogs_->MessageBox(this, text, caption, flags);
+}
+
+TPreviewFields TForm1::PreviewFields() {
+  return TPreviewFields{LineTable,     LineTableCount,   TraceDrawn,
+                        HighlightLine, HighlightContour, FollowSelection};
+}
+
+// ---------------------------------------------------------------- operations
+
+bool TForm1::ConvertDxf() {
+  TBusyScope busy([this](bool b) { SetBusy(b); });
+  IdleSpeed = SpinEdit4->Value();
+  WorkSpeed = SpinEdit3->Value();
+  TConvertParams params;
+  params.DxfPath = DxfFile;
+  params.IdleSpeed = IdleSpeed;
+  params.WorkSpeed = WorkSpeed;
+  params.JetOnDelay = JetOnDelay;
+  params.JetOffDelay = JetOffDelay;
+  params.JetOnWord = JetOnWord;
+  params.JetOffWord = JetOffWord;
+  const bool failed =
+      kerflow::ConvertDxf(params, *desktop_, *lines_, TraceDrawn, DxfLineNo);
+  lines_->Flush();
+  return failed;
+}
+
+void TForm1::TraceProgram() {
+  TBusyScope busy([this](bool b) { SetBusy(b); });
+  lines_->Flush();
+  TTraceParams params;
+  params.ProgramFolder = NativePath(program_folder_);
+  params.WorkSpeed = WorkSpeed;
+  params.ShowIdle = CheckBox1->isChecked();
+  TPreviewFields fields = PreviewFields();
+  TTraceView view;
+  kerflow::TraceProgram(params, *lines_, *desktop_, *canvas_, fields, view);
+  if (view.LabelsSet) {
+    Label3->setText(FromStd(view.SizeLabel));
+    Label7->setText(FromStd(view.TimeLabel));
+    Label3->show();
+    Label7->show();
+  }
+  if (view.CommandsShown) {
+    BitBtn3->show();
+    BitBtn4->show();
+    SpeedButton1->show();
+    SpeedButton2->show();
+  }
+}
+
+// ---------------------------------------------------------------- commands
+
+void TForm1::BitBtn1Click() {
+  if (Busy()) return;
+  TFileDialogSpec spec;
+  spec.Title = QStringLiteral("Выберите файл для рисования");
+  spec.Folder = program_folder_;
+  spec.Filters = {QStringLiteral("Файлы TXT (*.txt)"),
+                  QStringLiteral("Файлы AutoCad (*.dxf)")};
+  spec.SelectedFilter = 1;
+  spec.DefaultSuffix = QStringLiteral("iso");
+  const std::optional<QString> chosen = dialogs_->OpenFile(this, spec);
+  if (!chosen) return;
+  OpenFile(*chosen);
+}
+
+void TForm1::OpenFile(const QString& file_name) {
+  if (Busy()) return;
+  Label1->setText(QDir::toNativeSeparators(file_name));
+  const QString suffix = QFileInfo(file_name).suffix();
+  const QString extension = QFileInfo(file_name).fileName().contains('.')
+                                ? "." + suffix.toUpper()
+                                : QString();
+  if (extension == QStringLiteral(".DXF")) {
+    if (RichEdit1->isVisible()) RichEdit1->hide();
+    lines_->Clear();
+    DxfFile = NativePath(file_name);
+    if (!ConvertDxf()) TraceProgram();
+    if (RichEdit1->isHidden()) RichEdit1->show();
+    return;
+  }
+  try {
+    if (RichEdit1->isVisible()) RichEdit1->hide();
+    std::ifstream in(NativePath(file_name), std::ios::binary);
+    if (!in) throw std::runtime_error("cannot open");
+    std::string bytes((std::istreambuf_iterator<char>(in)),
+                      std::istreambuf_iterator<char>());
+    if (in.bad()) throw std::runtime_error("cannot read");
+    lines_->SetText(bytes);
+    if (RichEdit1->isHidden()) RichEdit1->show();
+    TraceProgram();
+  } catch (const std::exception&) {
+    if (RichEdit1->isHidden()) RichEdit1->show();
+    MessageBox(QStringLiteral("Не могу открыть файл\n\r") + Label1->text(),
+               QStringLiteral("Внимание"), kMbExclamationOk);
+  }
+}
+
+void TForm1::BitBtn3Click() {
+  if (Busy()) return;
+  // Releasing the mode buttons from here does not run their handlers.
+  SpeedButton1->setChecked(false);
+  SpeedButton2->setChecked(false);
+  TraceProgram();
+}
+
+void TForm1::BitBtn2Click() {
+  if (Busy()) return;
+  if (MessageBox(QStringLiteral("Действительно хотите завершить работу?"),
+                 QStringLiteral("Подтвердите завершение"),
+                 kMbQuestionYesNo) == kIdYes)
+    close();
+}
+
+void TForm1::BitBtn4Click() {
+  if (Busy()) return;
+  if (SpeedButton1->isChecked()) {
+    MessageBox(
+        QStringLiteral("Отмените редактирование.\n\rЗатем сохраните файл."),
+        QStringLiteral("Ошибка"), kMbExclamationOk);
+    return;
+  }
+  TFileDialogSpec spec;
+  spec.Title = QStringLiteral("Сохранить как текстовый файл");
+  spec.Folder = program_folder_;
+  spec.Filters = {QStringLiteral("Text Files (*.TXT)"),
+                  QStringLiteral("Все файлы (*.*)")};
+  spec.SelectedFilter = 0;
+  const std::optional<QString> chosen = dialogs_->SaveFile(this, spec);
+  if (!chosen) return;
+  if (chosen->isEmpty()) {
+    MessageBox(QStringLiteral("Имя файла не задано"),
+               QStringLiteral("Внимание"), kMbExclamationOk);
+    return;
+  }
+  const QString shown = QDir::toNativeSeparators(*chosen);
+  if (MessageBox(QStringLiteral("Вы желаете текст\n\rзаписать в файл\n\r") +
+                     shown + QStringLiteral(" ?"),
+                 QStringLiteral("Подтвердите запись в файл"),
+                 kMbQuestionYesNo) != kIdYes) {
+    RichEdit1->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  // The old file is replaced only once the new one is complete.
+  if (!WriteFileAtomically(NativePath(*chosen), lines_->TextWithCrLf())) {
+    MessageBox(QStringLiteral("Не могу открыть файл :\n\r") + shown,
+               QStringLiteral("Внимание"), kMbExclamationOk);
+    return;
+  }
+  RichEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::SpeedButton3Click() {
+  if (Busy()) return;
+  const QString path = program_folder_ + QStringLiteral("KERFLOW.DOC");
+  const QString shown = QDir::toNativeSeparators(path);
+  if (!QFileInfo::exists(path)) {
+    MessageBox(
+        QStringLiteral("Файл\n\r") + shown + QStringLiteral("\n\rне найден."),
+        QStringLiteral("Внимание"), kMbExclamationOk);
+    return;
+  }
+  const int result = dialogs_->OpenDocument(path);
+  if (result > 32) return;
+  QString text = QStringLiteral("Ошибка при открытии файла :\n\r") + shown;
+  const QString reason = ShellErrorText(result);
+  if (!reason.isEmpty()) text += QStringLiteral("\n\r") + reason;
+  MessageBox(text, QStringLiteral("Внимание"), kMbExclamationOk);
+}
+
+void TForm1::SpeedButton4Click() {
+  if (Busy()) return;
+  TForm12 about(this);
+  about.exec();
+}
+
+void TForm1::Label3DblClick() { SpeedButton4Click(); }
+
+}  // namespace kerflow

@@ -1,0 +1,170 @@
+// The main window: the program text, the drawing, the parameter inputs and
+// every command of the operator.
+#pragma once
+
+#include <QMainWindow>
+#include <QSpinBox>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/dialogs.h"
+#include "trace/line_table.h"
+#include "trace/preview_fields.h"
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kerflow {
+
+class TImage1;
+class TQtCanvas;
+class TQtDesktop;
+class TRichEditLines;
+
+// A spin field whose value is the integer in its text (a text that is not an
+// integer counts as the lower limit); the text may run outside the limits
+// while the operator types, and is brought inside when the field is left.
+class TSpinEdit final : public QSpinBox {
+  Q_OBJECT
+ public:
+  using QSpinBox::QSpinBox;
+  using QSpinBox::lineEdit;  // the text the operator types
+  std::int32_t Value() const;
+
+ protected:
+  QValidator::State validate(QString& text, int& pos) const override;
+  void fixup(QString& text) const override;
+};
+
+class TForm1 final : public QMainWindow {
+  Q_OBJECT
+ public:
+  // `program_folder` is where the settings, the trace file, the line dump
+  // and the instructions lie, with its trailing separator; empty means the
+  // folder of the executable.
+  explicit TForm1(const QString& program_folder = QString(),
+                  QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The seam of message boxes and file dialogs (owned by the window).
+  void SetDialogs(std::unique_ptr<TDialogs> dialogs);
+  TDialogs& Dialogs() { return *dialogs_; }
+
+  const QString& ProgramFolder() const { return program_folder_; }
+  // True while a conversion or a trace runs.
+  bool Busy() const { return busy_ > 0; }
+
+  // Opens a file as the open command does after its dialog (for automated
+  // runs of the whole road; the operator goes through BitBtn1Click).
+  void OpenFile(const QString& file_name);
+
+  // Controls, named as the operator's documentation names them.
+  QFrame* Panel1 = nullptr;
+  QPushButton* BitBtn1 = nullptr;
+  QPushButton* BitBtn3 = nullptr;
+  QPushButton* BitBtn4 = nullptr;
+  QPushButton* SpeedButton1 = nullptr;
+  QPushButton* SpeedButton2 = nullptr;
+  QPushButton* SpeedButton3 = nullptr;
+  QPushButton* SpeedButton4 = nullptr;
+  QPushButton* BitBtn2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Image2 = nullptr;
+  QLabel* Image3 = nullptr;
+  QLabel* Label2 = nullptr;
+  TSpinEdit* SpinEdit4 = nullptr;
+  QLabel* Label4 = nullptr;
+  TSpinEdit* SpinEdit3 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLineEdit* Edit1 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLineEdit* Edit2 = nullptr;
+  QCheckBox* CheckBox1 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label7 = nullptr;
+  QPlainTextEdit* RichEdit1 = nullptr;
+  QFrame* ImagePanel = nullptr;  // the white panel under the drawing
+  TImage1* Image1 = nullptr;
+
+  // Commands.
+  void FormCreate();
+  void FormShow();
+  void FormDestroy();
+  void BitBtn1Click();
+  void BitBtn2Click();
+  void BitBtn3Click();
+  void BitBtn4Click();
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  void SpeedButton4Click();
+  void Label1DblClick();
+  void Label3DblClick();
+  void RichEdit1SelectionChange();
+  void Image1MouseDown(int x, int y);
+  void BitBtn2MouseMove();
+  void Panel1MouseMove();
+  void Edit1Exit();
+  void Edit2Exit();
+  void SpinEdit4Exit();
+  void SpinEdit3Exit();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend struct TForm1Probe;  // the tests look inside
+
+  // The long operations; ConvertDxf returns true on failure.
+  bool ConvertDxf();
+  void TraceProgram();
+
+  // What the inspection and editing commands work with.
+  TQtDesktop& QtDesktop() { return *desktop_; }
+  TQtCanvas& ImageCanvas() { return *canvas_; }
+  TRichEditLines& ProgramLines() { return *lines_; }
+  TPreviewFields PreviewFields();
+  int MessageBox(const QString& text, const QString& caption, int flags);
+
+  void BuildWindow();
+  void ReadSettingsFile();
+  void WriteSettingsFile();
+  void SetBusy(bool busy);
+
+  // Private state, in this order.
+  std::string DxfFile;  // the drawing being converted
+  TLineTable LineTable;
+  std::int32_t LineTableCount = 0;
+  std::int32_t TraceDrawn = 0;
+  std::int32_t DxfLineNo = 0;
+  std::int32_t HighlightLine = 0;
+  bool ExitNormalShown = false;
+  bool ExitHoverShown = false;
+  std::int32_t IdleSpeed = 0;
+  std::int32_t WorkSpeed = 0;
+  double JetOnDelay = 0;
+  double JetOffDelay = 0;
+  std::string JetOnWord;
+  std::string JetOffWord;
+  std::int32_t HighlightContour = 0;
+  std::int32_t FollowSelection = 0;
+
+  QString program_folder_;
+  std::unique_ptr<TDialogs> dialogs_;
+  TDialogs* dialogs_ref_ = nullptr;  // what the desktop reaches
+  std::unique_ptr<TQtDesktop> desktop_;
+  std::unique_ptr<TQtCanvas> canvas_;
+  std::unique_ptr<TRichEditLines> lines_;
+  int busy_ = 0;
+  bool shown_once_ = false;
+  bool destroyed_ = false;
+};
+
+}  // namespace kerflow

@@ -1,0 +1,38 @@
+// Arbitrary bytes as a drawing: the reader, the entity handlers and the
+// program writer together must never crash, hang or read out of bounds.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "convert/convert_dxf.h"
+#include "fuzz/quiet_desktop.h"
+#include "platform/program_lines.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  static const std::string path =
+      "/tmp/kerflow_fuzz_convert_" + std::to_string(getpid()) + ".dxf";
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+  } else {
+    return 0;
+  }
+  kerflow::QuietDesktop desktop;
+  kerflow::ProgramLines program;
+  kerflow::TConvertParams params;
+  params.DxfPath = path;
+  std::int32_t trace_drawn = 1;
+  std::int32_t dxf_line_no = 0;
+  const bool failed =
+      kerflow::ConvertDxf(params, desktop, program, trace_drawn, dxf_line_no);
+  // A failure always explains itself; a success always ends the program.
+  if (failed && desktop.messages == 0) __builtin_trap();
+  if (!failed && (program.LineCount() < 4 ||
+                  program.lines().back().find(" M30") == std::string::npos)) {
+    __builtin_trap();
+  }
+  return 0;
+}

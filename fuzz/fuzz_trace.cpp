@@ -1,0 +1,52 @@
+// Arbitrary program text: the interpreter, the arc chords, the trace file,
+// the view fit and the line table must never crash or hang.
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "fuzz/quiet_desktop.h"
+#include "platform/program_lines.h"
+#include "trace/trace_program.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  static const std::string folder = [] {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("kerflow_fuzz_trace_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir.string() + "/";
+  }();
+  kerflow::ProgramLines program;
+  std::string line;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char c = static_cast<char>(data[i]);
+    if (c == '\n') {
+      program.Append(line);
+      line.clear();
+    } else if (c != '\r') {
+      line += c;
+    }
+  }
+  if (!line.empty()) program.Append(line);
+
+  kerflow::QuietDesktop desktop;
+  kerflow::QuietCanvas canvas;
+  kerflow::TLineTable table;
+  std::int32_t count = 0, drawn = 0, highlight_line = 0, highlight_contour = 0,
+               follow = 1;
+  kerflow::TPreviewFields fields{table,          count,
+                                 drawn,          highlight_line,
+                                 highlight_contour, follow};
+  kerflow::TTraceParams params;
+  params.ProgramFolder = folder;
+  params.WorkSpeed = static_cast<std::int32_t>(size % 3 == 0 ? 0 : 600);
+  params.ShowIdle = size % 2 == 0;
+  kerflow::TTraceView view;
+  kerflow::TraceProgram(params, program, desktop, canvas, fields, view);
+  if (count < 0 || static_cast<std::size_t>(count) > table.RowCount()) {
+    __builtin_trap();
+  }
+  return 0;
+}

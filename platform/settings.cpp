@@ -1,0 +1,104 @@
+#include "platform/settings.h"
+
+#include <charconv>
+#include <system_error>
+
+#include "platform/ini_profile.h"
+
+namespace kerflow {
+namespace {
+
+constexpr std::string_view kSpeedSection = "SPEED";
+constexpr std::string_view kJetSection = "INOUTJET";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads a delay key: its text, trimmed, and the number in it. A text that
+// is not a number gives the default text and its number, so that one bad
+// value never spoils the rest of the settings.
+void ReadDelay(const TIniProfile& profile, std::string_view key,
+               std::string_view defaultText, std::string& text, double& value) {
+  const std::string read = profile.ReadString(kSpeedSection, key, defaultText);
+  if (const std::optional<double> number = ParseDelayText(read)) {
+    text = read;
+    value = *number;
+    return;
+  }
+  text = std::string(defaultText);
+  value = ParseDelayText(defaultText).value_or(0.0);
+}
+
+}  // namespace
+
+// A delay is blanks, an optional sign, digits with at most one "." and at
+// least one digit, an optional exponent ("e" or "E", an optional sign, at
+// least one digit), blanks. A comma, a hexadecimal form, "nan", "inf" and a
+// value beyond the range of a double (too large, or so small that it would
+// become zero) are not numbers.
+std::optional<double> ParseDelayText(std::string_view text) {
+  text = TrimProfileBlanks(text);
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::size_t mantissa = i;
+  std::size_t digits = 0;
+  while (i < n && IsDigit(text[i])) ++i, ++digits;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && IsDigit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t exponent = 0;
+    while (i < n && IsDigit(text[i])) ++i, ++exponent;
+    if (exponent == 0) return std::nullopt;
+  }
+  if (i != n) return std::nullopt;
+
+  // from_chars takes no '+'; the sign is applied by hand.
+  const bool negative = text.front() == '-';
+  double value = 0.0;
+  const char* first = text.data() + mantissa;
+  const char* last = text.data() + n;
+  const std::from_chars_result r =
+      std::from_chars(first, last, value, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != last) return std::nullopt;
+  return negative ? -value : value;
+}
+
+TSettings ReadSettings(const std::string& path) {
+  const TIniProfile profile(path);
+  const TSettings defaults;
+  TSettings s;
+  s.IdleSpeed =
+      profile.ReadInteger(kSpeedSection, "SpeedFree", defaults.IdleSpeed);
+  s.WorkSpeed =
+      profile.ReadInteger(kSpeedSection, "SpeedWork", defaults.WorkSpeed);
+  ReadDelay(profile, "TimeInJet", defaults.JetOnDelayText, s.JetOnDelayText,
+            s.JetOnDelay);
+  ReadDelay(profile, "TimeOutJet", defaults.JetOffDelayText, s.JetOffDelayText,
+            s.JetOffDelay);
+  s.JetOnWord = profile.ReadString(kJetSection, "InJet", defaults.JetOnWord);
+  s.JetOffWord = profile.ReadString(kJetSection, "OutJet", defaults.JetOffWord);
+  return s;
+}
+
+bool WriteSettings(const std::string& path, const TSettings& settings) {
+  // Read the file again now, so that whatever else it holds (changed by
+  // another tool during the run, perhaps) is kept.
+  TIniProfile profile(path);
+  const bool set =
+      profile.WriteInteger(kSpeedSection, "SpeedFree", settings.IdleSpeed) &&
+      profile.WriteInteger(kSpeedSection, "SpeedWork", settings.WorkSpeed) &&
+      profile.WriteString(kSpeedSection, "TimeInJet",
+                          settings.JetOnDelayText) &&
+      profile.WriteString(kSpeedSection, "TimeOutJet",
+                          settings.JetOffDelayText) &&
+      profile.WriteString(kJetSection, "InJet", settings.JetOnWord) &&
+      profile.WriteString(kJetSection, "OutJet", settings.JetOffWord);
+  return set && profile.Save();
+}
+
+}  // namespace kerflow

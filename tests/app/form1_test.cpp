@@ -1,0 +1,656 @@
+// The main window on the offscreen platform, with the operator's answers
+// scripted.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+#include "app/about.h"
+#include "form1_probe.h"
+#include "scripted_dialogs.h"
+
+using namespace kerflow;
+
+namespace {
+
+QString Fixture(const char* name) {
+  return QStringLiteral(KERFLOW_APP_FIXTURES "/") + QString::fromLatin1(name);
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// A window with its own program folder and a scripted operator.
+struct TWindow {
+  QTemporaryDir dir;
+  QString folder;
+  std::shared_ptr<TDialogScript> script = std::make_shared<TDialogScript>();
+  std::unique_ptr<TForm1> form;
+
+  explicit TWindow(bool show = true) {
+    folder = dir.path() + "/";
+    Create(show);
+  }
+  void Create(bool show = true) {
+    form = std::make_unique<TForm1>(folder);
+    form->SetDialogs(std::make_unique<TScriptedDialogs>(script));
+    form->resize(1200, 800);
+    if (show) form->show();
+  }
+  // Ends the run as closing the window does, and starts a new one.
+  void Restart() {
+    form->close();
+    form.reset();
+    Create();
+  }
+  QString File(const QString& name) const { return folder + name; }
+  bool Shown(const QString& text, const QString& caption, int flags) const {
+    for (const auto& m : script->Messages)
+      if (m.Text == text && m.Caption == caption && m.Flags == flags)
+        return true;
+    return false;
+  }
+  bool ImageHasColour(QRgb colour) const {
+    const QImage& image = form->Image1->Picture();
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x)
+        if ((line[x] & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
+    }
+    return false;
+  }
+};
+
+const QByteArray kProgram =
+    "N1 G90\r\nN2 G0 X0 Y0\r\nN3 M3\r\nN4 G1 X10 Y0 F600\r\nN5 G1 X10 Y10\r\n"
+    "N6 M5\r\nN7 M30\r\n";
+
+}  // namespace
+
+class TestForm1 : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startLayout() {
+    TWindow w;
+    TForm1& f = *w.form;
+    QCOMPARE(f.windowTitle(), QStringLiteral("Просмотр и подготовка файлов для резки"));
+    struct {
+      QPushButton* button;
+      const char* name;
+      QString text;
+      QString hint;
+      bool visible;
+    } const buttons[] = {
+        {f.BitBtn1, "BitBtn1", "Открыть файл",
+         "Открыть файл *.dxf для просмотра и перекодировки в ISO", true},
+        {f.BitBtn3, "BitBtn3", "Обновить", "Обновить рисунок на экране", false},
+        {f.BitBtn4, "BitBtn4", "Сохранить", "Записать управляющую программу в файл", false},
+        {f.SpeedButton1, "SpeedButton1", "Редактировать",
+         "Редактировать траекторию движения", false},
+        {f.SpeedButton2, "SpeedButton2", "Пометить", "Пронумеровать контуры", false},
+        {f.SpeedButton3, "SpeedButton3", "Инструкция", "", true},
+        {f.SpeedButton4, "SpeedButton4", "Автор", "", true},
+        {f.BitBtn2, "BitBtn2", "Выход", "Выйти из программы (закрыть приложение)", true},
+    };
+    for (const auto& b : buttons) {
+      QCOMPARE(b.button->objectName(), QString::fromLatin1(b.name));
+      QCOMPARE(b.button->text(), b.text);
+      QCOMPARE(b.button->toolTip(), b.hint);
+      QCOMPARE(b.button->isVisible(), b.visible);
+    }
+    QVERIFY(f.SpeedButton1->isCheckable());
+    QVERIFY(f.SpeedButton2->isCheckable());
+    QVERIFY(f.Label1->text().isEmpty());
+    QVERIFY(!f.Label3->isVisible());
+    QVERIFY(!f.Label7->isVisible());
+    QVERIFY(!f.Image2->isVisible());
+    QVERIFY(!f.Image3->isVisible());
+    QCOMPARE(f.CheckBox1->text(), QStringLiteral("Холостой ход"));
+    QCOMPARE(f.CheckBox1->toolTip(), QStringLiteral("Показывать холостой ход"));
+    QVERIFY(!f.CheckBox1->isChecked());
+    QVERIFY(f.RichEdit1->isReadOnly());
+    QVERIFY(f.RichEdit1->isVisible());
+    QCOMPARE(f.RichEdit1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(f.RichEdit1->palette().color(QPalette::Base), QColor(192, 192, 192));
+    QCOMPARE(f.RichEdit1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(f.RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(f.RichEdit1->toPlainText().isEmpty());
+    QCOMPARE(f.SpinEdit4->minimum(), 1);
+    QCOMPARE(f.SpinEdit4->maximum(), 60000);
+    QCOMPARE(f.SpinEdit4->singleStep(), 100);
+    QCOMPARE(f.SpinEdit3->singleStep(), 10);
+    QCOMPARE(f.Label2->text(), QStringLiteral("Скорость холостого хода (мм/мин)"));
+    QCOMPARE(f.Label4->text(), QStringLiteral("Скорость рабочего хода (мм/мин)"));
+    QCOMPARE(f.Label5->text(), QStringLiteral("Задержка перед рабочим ходом (сек)"));
+    QCOMPARE(f.Label6->text(), QStringLiteral("Задержка перед холостым ходом (сек)"));
+    QCOMPARE(f.SpinEdit4->toolTip(), f.Label2->text());
+    QCOMPARE(f.Edit2->toolTip(), f.Label6->text());
+    QCOMPARE(TForm1Probe::FollowSelection(f), 1);
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 0);
+    QCOMPARE(TForm1Probe::LineTable(f).RowCount(), std::size_t{1});
+    // The exit button sits right of every other command.
+    QVERIFY(f.BitBtn2->geometry().left() > f.SpeedButton4->geometry().right());
+  }
+
+  void firstAndSecondStart() {
+#ifndef KERFLOW_HAVE_SETTINGS
+    QSKIP("the settings module is not built yet");
+#endif
+    TWindow w;
+    TForm1& f = *w.form;
+    QCOMPARE(f.SpinEdit4->text(), QStringLiteral("6000"));
+    QCOMPARE(f.SpinEdit3->text(), QStringLiteral("600"));
+    QCOMPARE(f.Edit1->text(), QStringLiteral("4.32"));
+    QCOMPARE(f.Edit2->text(), QStringLiteral("1.23"));
+    QCOMPARE(TForm1Probe::JetOnWord(f), std::string(" M3"));
+    QCOMPARE(TForm1Probe::JetOffWord(f), std::string(" M5"));
+    QCOMPARE(TForm1Probe::JetOnDelay(f), 4.32);
+    QVERIFY(!QFile::exists(w.File("Parvolin.ini")));
+    w.Restart();
+    QVERIFY(QFile::exists(w.File("Parvolin.ini")));
+    TForm1& g = *w.form;
+    QCOMPARE(g.SpinEdit4->text(), QStringLiteral("6000"));
+    QCOMPARE(g.SpinEdit3->text(), QStringLiteral("600"));
+    QCOMPARE(g.Edit1->text(), QStringLiteral("4.32"));
+    QCOMPARE(g.Edit2->text(), QStringLiteral("1.23"));
+    QCOMPARE(TForm1Probe::JetOnWord(g), std::string("M3"));
+    QCOMPARE(TForm1Probe::JetOffWord(g), std::string("M5"));
+    QVERIFY(w.script->Messages.empty());
+  }
+
+  void settingsKeepTypedTextsAndForeignKeys() {
+#ifndef KERFLOW_HAVE_SETTINGS
+    QSKIP("the settings module is not built yet");
+#endif
+    TWindow w(false);
+    WriteAll(w.File("Parvolin.ini"),
+             "[SPEED]\r\nSpeedFree=70000\r\nSpeedWork= 250 \r\nTimeInJet=0.5\r\n"
+             "Other=kept\r\n[INOUTJET]\r\nInJet= M7 \r\n[MINE]\r\nx=1\r\n");
+    w.form->show();
+    TForm1& f = *w.form;
+    QCOMPARE(f.SpinEdit4->text(), QStringLiteral("60000"));
+    QCOMPARE(TForm1Probe::IdleSpeed(f), 70000);  // kept as read
+    QCOMPARE(f.SpinEdit3->text(), QStringLiteral("250"));
+    QCOMPARE(f.Edit1->text(), QStringLiteral("0.5"));
+    QCOMPARE(TForm1Probe::JetOnWord(f), std::string("M7"));
+    f.Edit2->setText(QStringLiteral("abc"));  // stored as typed
+    w.form->close();
+    w.form.reset();
+    const QByteArray ini = ReadAll(w.File("Parvolin.ini"));
+    QVERIFY2(ini.contains("Other=kept"), ini.constData());
+    QVERIFY(ini.contains("[MINE]"));
+    QVERIFY(ini.contains("SpeedFree=60000"));
+    QVERIFY(ini.contains("TimeOutJet=abc"));
+  }
+
+  void settingsWriteFailureIsReported() {
+#ifndef KERFLOW_HAVE_SETTINGS
+    QSKIP("the settings module is not built yet");
+#endif
+    TWindow w;
+    // The program folder vanishes under a regular file of the same name.
+    const QString folder = w.folder;
+    QVERIFY(QDir(folder).removeRecursively());
+    WriteAll(folder.chopped(1), "not a folder");
+    w.form->close();
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    QVERIFY(w.script->Messages[0].Text.startsWith(
+        QStringLiteral("Не могу записать файл настроек :\n\r")));
+    QCOMPARE(w.script->Messages[0].Flags, 48);
+    QFile::remove(folder.chopped(1));
+  }
+
+  void delayInputRefusesComma() {
+    TWindow w;
+    TForm1& f = *w.form;
+    const double before = TForm1Probe::JetOnDelay(f);
+    f.Edit1->setText(QStringLiteral("1,5"));
+    f.Edit1Exit();
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    QCOMPARE(w.script->Messages[0].Text,
+             QStringLiteral("Ошибка ввода времени входа струи.\n\rВводится число "
+                            "секунд по формату x.xx"));
+    QCOMPARE(w.script->Messages[0].Caption, QStringLiteral("Внимание"));
+    QCOMPARE(w.script->Messages[0].Flags, 48);
+    QCOMPARE(TForm1Probe::JetOnDelay(f), before);
+    f.Edit1->setText(QStringLiteral("1.5"));
+    f.Edit1Exit();
+    QCOMPARE(TForm1Probe::JetOnDelay(f), 1.5);
+    f.Edit2->setText(QStringLiteral("x"));
+    f.Edit2Exit();
+    QCOMPARE(w.script->Messages.back().Text,
+             QStringLiteral("Ошибка ввода времени выхода струи.\n\rВводится число "
+                            "секунд по формату x.xx"));
+  }
+
+  void leavingFieldsRunsExitHandlers() {
+    TWindow w;
+    TForm1& f = *w.form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.Edit1->setFocus();
+    QTRY_VERIFY(f.Edit1->hasFocus());
+    f.Edit1->setText(QStringLiteral("1,5"));
+    f.Edit2->setFocus();  // leave Edit1
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    QVERIFY(f.Edit1->hasFocus());  // the focus went back
+    // A spin field: the handler sees the typed value, then the field clamps.
+    f.Edit1->setText(QStringLiteral("2"));
+    f.SpinEdit4->setFocus();
+    QTRY_VERIFY(f.SpinEdit4->hasFocus());
+    QCOMPARE(TForm1Probe::JetOnDelay(f), 2.0);
+    f.SpinEdit4->lineEdit()->selectAll();
+    QTest::keyClicks(f.SpinEdit4->lineEdit(), QStringLiteral("70000"));
+    QCOMPARE(f.SpinEdit4->text(), QStringLiteral("70000"));
+    f.Edit2->setFocus();
+    QCOMPARE(TForm1Probe::IdleSpeed(f), 70000);
+    QCOMPARE(f.SpinEdit4->text(), QStringLiteral("60000"));
+    QCOMPARE(f.SpinEdit4->Value(), 60000);
+    f.SpinEdit3->setFocus();
+    f.SpinEdit3->lineEdit()->selectAll();
+    QTest::keyClicks(f.SpinEdit3->lineEdit(), QStringLiteral("abc"));
+    f.Edit2->setFocus();
+    QCOMPARE(TForm1Probe::WorkSpeed(f), 1);
+    QCOMPARE(f.SpinEdit3->text(), QStringLiteral("1"));
+  }
+
+  void openCancelChangesNothing() {
+    TWindow w;
+    TForm1& f = *w.form;
+    f.BitBtn1Click();
+    QCOMPARE(int(w.script->OpenSpecs.size()), 1);
+    const TFileDialogSpec& spec = w.script->OpenSpecs[0];
+    QCOMPARE(spec.Title, QStringLiteral("Выберите файл для рисования"));
+    QCOMPARE(spec.Folder, w.folder);
+    QCOMPARE(spec.Filters.size(), 2);
+    QVERIFY(spec.Filters[1].contains(QStringLiteral("*.dxf")));
+    QCOMPARE(spec.SelectedFilter, 1);
+    QCOMPARE(spec.DefaultSuffix, QStringLiteral("iso"));
+    QVERIFY(f.Label1->text().isEmpty());
+    QVERIFY(w.script->Messages.empty());
+    QVERIFY(!f.BitBtn3->isVisible());
+  }
+
+  void openTextFileLoadsAndTraces() {
+    TWindow w;
+    TForm1& f = *w.form;
+    const QString name = w.File("part.iso");
+    WriteAll(name, kProgram);
+    w.script->OpenNames.push_back(name);
+    f.BitBtn1Click();
+    QCOMPARE(f.Label1->text(), name);
+    QCOMPARE(f.RichEdit1->toPlainText(),
+             QString::fromLatin1(kProgram).remove('\r').chopped(1));
+    QCOMPARE(TForm1Probe::Lines(f).LineCount(), std::size_t{7});
+    QVERIFY(f.RichEdit1->isVisible());
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
+    for (QWidget* shown : {static_cast<QWidget*>(f.BitBtn3),
+                           static_cast<QWidget*>(f.BitBtn4),
+                           static_cast<QWidget*>(f.SpeedButton1),
+                           static_cast<QWidget*>(f.SpeedButton2),
+                           static_cast<QWidget*>(f.Label3),
+                           static_cast<QWidget*>(f.Label7)})
+      QVERIFY(shown->isVisible());
+    QVERIFY(f.Image1->isVisible());
+    QVERIFY(w.ImageHasColour(qRgb(255, 0, 0)));  // the origin marker
+  }
+
+  void openUnreadableTextFileReports() {
+    TWindow w;
+    const QString name = w.File("missing.txt");
+    w.script->OpenNames.push_back(name);
+    w.form->BitBtn1Click();
+    QVERIFY(w.Shown(QStringLiteral("Не могу открыть файл\n\r") + name,
+                    QStringLiteral("Внимание"), 48));
+    QCOMPARE(w.form->Label1->text(), name);
+    QVERIFY(w.form->RichEdit1->isVisible());
+  }
+
+  void dxfIsChosenByExtensionInAnyCase_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("converted");
+    QTest::newRow("upper") << "PART.DXF" << true;
+    QTest::newRow("lower") << "part.dxf" << true;
+    QTest::newRow("mixed") << "part.Dxf" << true;
+    QTest::newRow("txt") << "part.txt" << false;
+    QTest::newRow("iso") << "part.iso" << false;
+    QTest::newRow("none") << "part" << false;
+    QTest::newRow("dotted folder") << "dir.dxf/part" << false;
+  }
+  void dxfIsChosenByExtensionInAnyCase() {
+    QFETCH(QString, name);
+    QFETCH(bool, converted);
+    TWindow w;
+    QDir(w.folder).mkpath(QFileInfo(w.File(name)).path());
+    // Program text under every name: loaded as text it shows unchanged,
+    // taken for a drawing it never does.
+    WriteAll(w.File(name), "N1 G1 X1 Y1\r\n");
+    w.script->OpenNames.push_back(w.File(name));
+    w.form->BitBtn1Click();
+    QCOMPARE(w.form->RichEdit1->toPlainText() == QStringLiteral("N1 G1 X1 Y1"),
+             !converted);
+  }
+
+  void openDxfConvertsAndDraws() {
+#if !defined(KERFLOW_HAVE_CONVERT) || !defined(KERFLOW_HAVE_TRACE)
+    QSKIP("the conversion or the trace is not built yet");
+#endif
+    TWindow w;
+    TForm1& f = *w.form;
+    w.script->OpenNames.push_back(Fixture("plate.dxf"));
+    f.BitBtn1Click();
+    QVERIFY2(w.script->Messages.empty(),
+             qPrintable(w.script->Messages.empty() ? QString()
+                                                   : w.script->Messages[0].Text));
+    QVERIFY(TForm1Probe::Lines(f).LineCount() > 10);
+    QVERIFY(f.RichEdit1->toPlainText().contains(QStringLiteral("M30")));
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
+    QVERIFY(TForm1Probe::LineTableCount(f) > 4);
+    QVERIFY(f.Label3->isVisible());
+    QVERIFY(!f.Label3->text().isEmpty());
+    QVERIFY(!f.Label7->text().isEmpty());
+    QVERIFY(w.ImageHasColour(qRgb(0, 0, 0)));
+    QVERIFY(!QFile::exists(w.File("_Parvolin.$$$")) ||
+            QFileInfo(w.File("_Parvolin.$$$")).size() > 0);
+    w.form->close();
+    QVERIFY(!QFile::exists(w.File("_Parvolin.$$$")));
+  }
+
+  void badDxfKeepsOldDrawing() {
+#if !defined(KERFLOW_HAVE_CONVERT) || !defined(KERFLOW_HAVE_TRACE)
+    QSKIP("the conversion or the trace is not built yet");
+#endif
+    TWindow w;
+    TForm1& f = *w.form;
+    w.script->OpenNames.push_back(Fixture("plate.dxf"));
+    f.BitBtn1Click();
+    const QImage before = f.Image1->Picture().copy();
+    const QString size = f.Label3->text();
+    const std::int32_t rows = TForm1Probe::LineTableCount(f);
+    bool busy_during_message = false;
+    bool closed_during_message = true;
+    w.script->OnMessage = [&](const TShownMessage&) {
+      busy_during_message = f.Busy();
+      f.close();  // ignored while the conversion runs
+      closed_during_message = !f.isVisible();
+      f.BitBtn1Click();  // ignored too: no dialog
+    };
+    w.script->OpenNames.push_back(Fixture("bad.dxf"));
+    f.BitBtn1Click();
+    QVERIFY(w.Shown(QStringLiteral("Нарушен формат файла *.dxf\n\rНомер строки = 4"),
+                    QStringLiteral("Внимание"), 48));
+    QVERIFY(busy_during_message);
+    QVERIFY(!closed_during_message);
+    QCOMPARE(int(w.script->OpenSpecs.size()), 2);
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.Image1->Picture(), before);
+    QCOMPARE(f.Label3->text(), size);
+    QCOMPARE(TForm1Probe::LineTableCount(f), rows);
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 0);
+    QVERIFY(f.RichEdit1->isVisible());
+    QVERIFY(f.BitBtn1->isEnabled());
+  }
+
+  void busyWindowRefusesCommandsAndClose() {
+    TWindow w;
+    TForm1& f = *w.form;
+    TForm1Probe::SetBusy(f, true);
+    for (QPushButton* b : {f.BitBtn1, f.BitBtn2, f.BitBtn3, f.BitBtn4,
+                           f.SpeedButton1, f.SpeedButton2, f.SpeedButton3,
+                           f.SpeedButton4})
+      QVERIFY(!b->isEnabled());
+    w.script->Answers.push_back(6);
+    f.BitBtn2Click();
+    QVERIFY(w.script->Messages.empty());
+    f.close();
+    QVERIFY(f.isVisible());
+    TForm1Probe::SetBusy(f, false);
+    QVERIFY(f.BitBtn1->isEnabled());
+    QVERIFY(f.BitBtn2->isEnabled());
+  }
+
+  void refreshReleasesModeButtonsAndRetraces() {
+    TWindow w;
+    TForm1& f = *w.form;
+    WriteAll(w.File("p.txt"), kProgram);
+    w.script->OpenNames.push_back(w.File("p.txt"));
+    f.BitBtn1Click();
+    f.SpeedButton1->setChecked(true);
+    f.SpeedButton2->setChecked(true);
+    TForm1Probe::TraceDrawn(f) = 0;
+    f.BitBtn3Click();
+    QVERIFY(!f.SpeedButton1->isChecked());
+    QVERIFY(!f.SpeedButton2->isChecked());
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
+  }
+
+  void exitAsksFirst() {
+    TWindow w;
+    TForm1& f = *w.form;
+    w.script->Answers = {7, 6};
+    f.BitBtn2Click();
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    QCOMPARE(w.script->Messages[0].Text,
+             QStringLiteral("Действительно хотите завершить работу?"));
+    QCOMPARE(w.script->Messages[0].Caption, QStringLiteral("Подтвердите завершение"));
+    QCOMPARE(w.script->Messages[0].Flags, 36);
+    QVERIFY(f.isVisible());
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(&f, Qt::Key_Escape);  // Esc is the exit button
+    QCOMPARE(int(w.script->Messages.size()), 2);
+    QVERIFY(!f.isVisible());
+  }
+
+  void closeBoxAsksNothing() {
+    TWindow w;
+    w.form->close();
+    QVERIFY(!w.form->isVisible());
+    QVERIFY(w.script->Messages.empty());
+  }
+
+  void exitButtonHover() {
+    TWindow w;
+    TForm1& f = *w.form;
+    QVERIFY(TForm1Probe::ExitNormalShown(f));
+    QVERIFY(TForm1Probe::ExitHoverShown(f));
+    auto move = [](QWidget* widget, QPoint pos) {
+      QMouseEvent event(QEvent::MouseMove, QPointF(pos),
+                        QPointF(widget->mapToGlobal(pos)), Qt::NoButton,
+                        Qt::NoButton, Qt::NoModifier);
+      QCoreApplication::sendEvent(widget, &event);
+    };
+    move(f.BitBtn2, f.BitBtn2->rect().center());
+    QVERIFY(!TForm1Probe::ExitNormalShown(f));
+    QVERIFY(TForm1Probe::ExitHoverShown(f));
+    QCOMPARE(f.BitBtn2->icon().pixmap(16, 16).toImage().size(), QSize(16, 16));
+    // The free area of the tool bar, between the name label and the exit.
+    const QPoint free_spot(f.BitBtn2->geometry().left() - 4,
+                           f.Panel1->height() / 2);
+    QVERIFY(f.Panel1->childAt(free_spot) == nullptr);
+    move(f.Label1, QPoint(1, 1));  // the name label is not free area
+    QVERIFY(TForm1Probe::ExitHoverShown(f));
+    move(f.Panel1, free_spot);
+    QVERIFY(TForm1Probe::ExitNormalShown(f));
+    QVERIFY(!TForm1Probe::ExitHoverShown(f));
+  }
+
+  // ------------------------------------------------------------ saving
+
+  void saveRefusedInEditMode() {
+    TWindow w;
+    w.form->SpeedButton1->setChecked(true);
+    w.form->BitBtn4Click();
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    QCOMPARE(w.script->Messages[0].Text,
+             QStringLiteral("Отмените редактирование.\n\rЗатем сохраните файл."));
+    QCOMPARE(w.script->Messages[0].Caption, QStringLiteral("Ошибка"));
+    QVERIFY(w.script->SaveSpecs.empty());
+  }
+
+  void saveCancelledOrNamelessOrDeclined() {
+    TWindow w;
+    TForm1& f = *w.form;
+    f.BitBtn4Click();  // cancel
+    QVERIFY(w.script->Messages.empty());
+    QCOMPARE(int(w.script->SaveSpecs.size()), 1);
+    const TFileDialogSpec& spec = w.script->SaveSpecs[0];
+    QCOMPARE(spec.Title, QStringLiteral("Сохранить как текстовый файл"));
+    QCOMPARE(spec.Folder, w.folder);
+    QVERIFY(spec.DefaultSuffix.isEmpty());
+    QCOMPARE(spec.Filters.size(), 2);
+    QVERIFY(spec.Filters[0].startsWith(QStringLiteral("Text Files (*.TXT)")));
+    QVERIFY(spec.Filters[1].startsWith(QStringLiteral("Все файлы")));
+
+    w.script->SaveNames.push_back(QString());
+    f.BitBtn4Click();
+    QVERIFY(w.Shown(QStringLiteral("Имя файла не задано"), QStringLiteral("Внимание"), 48));
+
+    const QString name = w.File("out");
+    w.script->SaveNames.push_back(name);
+    w.script->Answers.push_back(7);
+    f.BitBtn4Click();
+    QVERIFY(w.Shown(QStringLiteral("Вы желаете текст\n\rзаписать в файл\n\r") + name +
+                        QStringLiteral(" ?"),
+                    QStringLiteral("Подтвердите запись в файл"), 36));
+    QVERIFY(!QFile::exists(name));
+  }
+
+  void saveWritesWindowTextAsCp1251WithCrLf() {
+    TWindow w;
+    TForm1& f = *w.form;
+    WriteAll(w.File("p.txt"), "N1 G90 (\xCF\xEB\xE0\xF1\xF2\xE8\xED\xE0)\nN2 M30");
+    w.script->OpenNames.push_back(w.File("p.txt"));
+    f.BitBtn1Click();
+    // An edit by hand is saved as the window holds it.
+    f.RichEdit1->setReadOnly(false);
+    f.RichEdit1->appendPlainText(QStringLiteral("N3 (ручная правка)"));
+    f.RichEdit1->setReadOnly(true);
+    const QString name = w.File("out");  // no extension is added
+    WriteAll(name, "old contents that are longer than the new ones ........");
+    w.script->SaveNames.push_back(name);
+    w.script->Answers.push_back(6);
+    f.BitBtn4Click();
+    QCOMPARE(ReadAll(name),
+             QByteArray("N1 G90 (\xCF\xEB\xE0\xF1\xF2\xE8\xED\xE0)\r\nN2 M30\r\n"
+                        "N3 (\xF0\xF3\xF7\xED\xE0\xFF \xEF\xF0\xE0\xE2\xEA\xE0)\r\n"));
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    QVERIFY(f.RichEdit1->hasFocus() || !f.isActiveWindow());
+    QVERIFY(f.RichEdit1->isReadOnly());
+  }
+
+  void saveFailureReportsAndKeepsState() {
+    TWindow w;
+    TForm1& f = *w.form;
+    WriteAll(w.File("p.txt"), kProgram);
+    w.script->OpenNames.push_back(w.File("p.txt"));
+    f.BitBtn1Click();
+    WriteAll(w.File("plain"), "a regular file");
+    const QString name = w.File("plain/out.txt");  // a path through a file
+    w.script->SaveNames.push_back(name);
+    w.script->Answers.push_back(6);
+    const QString text = f.RichEdit1->toPlainText();
+    f.BitBtn4Click();
+    QVERIFY(w.Shown(QStringLiteral("Не могу открыть файл :\n\r") + name,
+                    QStringLiteral("Внимание"), 48));
+    QCOMPARE(f.RichEdit1->toPlainText(), text);
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
+    QCOMPARE(ReadAll(w.File("plain")), QByteArray("a regular file"));
+  }
+
+  // ------------------------------------------------------------ help
+
+  void instructionsNotFound() {
+    TWindow w;
+    w.form->SpeedButton3Click();
+    const QString path = w.File("KERFLOW.DOC");
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    QCOMPARE(w.script->Messages[0].Text,
+             QStringLiteral("Файл\n\r") + path + QStringLiteral("\n\rне найден."));
+    QCOMPARE(w.script->Messages[0].Caption, QStringLiteral("Внимание"));
+    QCOMPARE(w.script->Messages[0].Flags, 48);
+    QVERIFY(w.script->OpenedDocuments.empty());
+  }
+
+  void instructionsOpenerResults_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("expected");  // empty: no message
+    QTest::newRow("success") << 42 << QString();
+    QTest::newRow("code 1") << 1 << QStringLiteral("Ошибка при открытии файла :\n\r%1");
+    QTest::newRow("code 31")
+        << 31
+        << QStringLiteral("Ошибка при открытии файла :\n\r%1\n\rНет приложения, "
+                          "связанного с файлом указанного типа, или нет файла, "
+                          "связанного с указанной операцией.");
+    QTest::newRow("code 0")
+        << 0
+        << QStringLiteral("Ошибка при открытии файла :\n\r%1\n\rСистеме не хватает "
+                          "памяти,\n\rвыполняемый файл испорчен или\n\rпроизошло "
+                          "ошибочное перераспределение памяти.");
+    QTest::newRow("code 2")
+        << 2 << QStringLiteral("Ошибка при открытии файла :\n\r%1\n\rФайл не найден.");
+  }
+  void instructionsOpenerResults() {
+    QFETCH(int, code);
+    QFETCH(QString, expected);
+    TWindow w;
+    WriteAll(w.File("KERFLOW.DOC"), "{\\rtf1 }");
+    w.script->DocumentResult = code;
+    w.form->SpeedButton3Click();
+    QCOMPARE(int(w.script->OpenedDocuments.size()), 1);
+    QCOMPARE(w.script->OpenedDocuments[0], w.File("KERFLOW.DOC"));
+    if (expected.isEmpty()) {
+      QVERIFY(w.script->Messages.empty());
+    } else {
+      QCOMPARE(int(w.script->Messages.size()), 1);
+      QCOMPARE(w.script->Messages[0].Text, expected.arg(w.File("KERFLOW.DOC")));
+      QCOMPARE(w.script->Messages[0].Caption, QStringLiteral("Внимание"));
+    }
+  }
+
+  void aboutWindowFromButtonAndSizeLabel() {
+    TWindow w;
+    TForm1& f = *w.form;
+    int seen = 0;
+    bool tab_hidden_each_time = true;
+    auto inspect = [&] {
+      auto* about = qobject_cast<TForm12*>(QApplication::activeModalWidget());
+      QVERIFY(about);
+      ++seen;
+      if (about->TabSheet3Visible()) tab_hidden_each_time = false;
+      QCOMPARE(about->windowTitle(),
+               QStringLiteral("         ИНФОРМАЦИЯ  К  РАЗМЫШЛЕНИЮ"));
+      about->StaticText1DblClick();  // shown now; the next window hides it
+      QVERIFY(about->TabSheet3Visible());
+      about->BitBtn1->click();
+    };
+    QTimer::singleShot(0, &f, inspect);
+    f.SpeedButton4Click();
+    QTimer::singleShot(0, &f, inspect);
+    f.Label3DblClick();
+    QCOMPARE(seen, 2);
+    QVERIFY(tab_hidden_each_time);
+  }
+};
+
+QTEST_MAIN(TestForm1)
+#include "form1_test.moc"

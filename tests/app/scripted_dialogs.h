@@ -1,0 +1,80 @@
+// The operator's side of the window's dialogs, scripted by a test: every
+// message is recorded, questions are answered from a queue, file dialogs
+// return the names queued (nothing = cancel), the document opener returns
+// the code set.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/dialogs.h"
+
+namespace kerflow {
+
+struct TShownMessage {
+  QString Text;
+  QString Caption;
+  int Flags = 0;
+};
+
+struct TDialogScript {
+  std::vector<TShownMessage> Messages;
+  std::deque<int> Answers;  // for questions (flags 36); empty: No
+  std::deque<std::optional<QString>> OpenNames;  // empty queue: cancel
+  std::deque<std::optional<QString>> SaveNames;
+  std::vector<TFileDialogSpec> OpenSpecs;
+  std::vector<TFileDialogSpec> SaveSpecs;
+  int DocumentResult = 42;
+  std::vector<QString> OpenedDocuments;
+  // Called on every message before it is answered.
+  std::function<void(const TShownMessage&)> OnMessage;
+};
+
+class TScriptedDialogs final : public TDialogs {
+ public:
+  explicit TScriptedDialogs(std::shared_ptr<TDialogScript> script)
+      : script_(std::move(script)) {}
+
+  int MessageBox(QWidget*, const QString& text, const QString& caption,
+                 int flags) override {
+    script_->Messages.push_back({text, caption, flags});
+    if (script_->OnMessage) script_->OnMessage(script_->Messages.back());
+    if (flags != 36) return 1;
+    if (script_->Answers.empty()) return 7;
+    const int answer = script_->Answers.front();
+    script_->Answers.pop_front();
+    return answer;
+  }
+
+  std::optional<QString> OpenFile(QWidget*,
+                                  const TFileDialogSpec& spec) override {
+    script_->OpenSpecs.push_back(spec);
+    if (script_->OpenNames.empty()) return std::nullopt;
+    auto name = script_->OpenNames.front();
+    script_->OpenNames.pop_front();
+    return name;
+  }
+
+  std::optional<QString> SaveFile(QWidget*,
+                                  const TFileDialogSpec& spec) override {
+    script_->SaveSpecs.push_back(spec);
+    if (script_->SaveNames.empty()) return std::nullopt;
+    auto name = script_->SaveNames.front();
+    script_->SaveNames.pop_front();
+    return name;
+  }
+
+  int OpenDocument(const QString& path) override {
+    script_->OpenedDocuments.push_back(path);
+    return script_->DocumentResult;
+  }
+
+ private:
+  std::shared_ptr<TDialogScript> script_;
+};
+
+}  // namespace kerflow

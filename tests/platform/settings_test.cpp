@@ -1,0 +1,251 @@
+#include "platform/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/platform/temp_folder.h"
+
+namespace kerflow {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+void ExpectSettings(const TSettings& s, std::int32_t idle, std::int32_t work,
+                    const std::string& onText, double on,
+                    const std::string& offText, double off,
+                    const std::string& onWord, const std::string& offWord) {
+  EXPECT_EQ(s.IdleSpeed, idle);
+  EXPECT_EQ(s.WorkSpeed, work);
+  EXPECT_EQ(s.JetOnDelayText, onText);
+  EXPECT_EQ(s.JetOnDelay, on);
+  EXPECT_EQ(s.JetOffDelayText, offText);
+  EXPECT_EQ(s.JetOffDelay, off);
+  EXPECT_EQ(s.JetOnWord, onWord);
+  EXPECT_EQ(s.JetOffWord, offWord);
+}
+
+TEST(Settings, FirstStartWritesDefaultsAndSecondStartLosesTheBlank) {
+  TempFolder folder;
+  const std::string path = folder.File(kSettingsFileName);
+
+  const TSettings first = ReadSettings(path);
+  ExpectSettings(first, 6000, 600, "4.32", 4.32, "1.23", 1.23, " M3", " M5");
+
+  ASSERT_TRUE(WriteSettings(path, first));
+  EXPECT_EQ(ReadBytes(path),
+            "[SPEED]\r\n"
+            "SpeedFree=6000\r\n"
+            "SpeedWork=600\r\n"
+            "TimeInJet=4.32\r\n"
+            "TimeOutJet=1.23\r\n"
+            "\r\n"
+            "[INOUTJET]\r\n"
+            "InJet= M3\r\n"
+            "OutJet= M5\r\n");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{kSettingsFileName});
+
+  const TSettings second = ReadSettings(path);
+  ExpectSettings(second, 6000, 600, "4.32", 4.32, "1.23", 1.23, "M3", "M5");
+
+  // Writing what was read changes only the jet words' blank.
+  ASSERT_TRUE(WriteSettings(path, second));
+  EXPECT_EQ(ReadBytes(path),
+            "[SPEED]\r\n"
+            "SpeedFree=6000\r\n"
+            "SpeedWork=600\r\n"
+            "TimeInJet=4.32\r\n"
+            "TimeOutJet=1.23\r\n"
+            "\r\n"
+            "[INOUTJET]\r\n"
+            "InJet=M3\r\n"
+            "OutJet=M5\r\n");
+}
+
+TEST(Settings, DelayTextsAreWrittenAsTypedAndSpeedsAsKept) {
+  TempFolder folder;
+  const std::string path = folder.File(kSettingsFileName);
+  TSettings s;
+  s.IdleSpeed = 70000;  // the caller limits; the file keeps what it is given
+  s.WorkSpeed = -1;
+  s.JetOnDelayText = "1,5";  // a text left in the field at exit
+  s.JetOnDelay = 99;         // not written
+  s.JetOffDelayText = " 2.50 ";
+  s.JetOnWord = "M07";
+  s.JetOffWord = "";
+  ASSERT_TRUE(WriteSettings(path, s));
+  EXPECT_EQ(ReadBytes(path),
+            "[SPEED]\r\n"
+            "SpeedFree=70000\r\n"
+            "SpeedWork=-1\r\n"
+            "TimeInJet=1,5\r\n"
+            "TimeOutJet= 2.50 \r\n"
+            "\r\n"
+            "[INOUTJET]\r\n"
+            "InJet=M07\r\n"
+            "OutJet=\r\n");
+  // Next start: the bad delay takes its default, the rest is read.
+  ExpectSettings(ReadSettings(path), 70000, -1, "4.32", 4.32, "2.50", 2.5,
+                 "M07", "");
+}
+
+TEST(Settings, ForeignSectionsKeysAndCommentsAreKeptByteForByte) {
+  TempFolder folder;
+  const std::string path = folder.File(kSettingsFileName);
+  const std::string before =
+      "; \xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 \xF1\xF2\xE0\xED\xEA\xE0\r\n"
+      "[Printer]\r\n"
+      "Port=COM2\r\n"
+      "\r\n"
+      "[speed]\r\n"
+      "SpeedFree=3000\r\n"
+      "Table=\xC1\xEE\xEB\xFC\xF8\xEE\xE9 \r\n"
+      ";SpeedWork=1\r\n"
+      "timeinjet = 0.5\r\n"
+      "\r\n"
+      "[Extra]\r\n"
+      "InJet=not ours\r\n"
+      "free text line\r\n";
+  WriteBytes(path, before);
+
+  TSettings s = ReadSettings(path);
+  ExpectSettings(s, 3000, 600, "0.5", 0.5, "1.23", 1.23, " M3", " M5");
+  s.IdleSpeed = 12000;
+  s.JetOnDelayText = "0.75";
+  ASSERT_TRUE(WriteSettings(path, s));
+  EXPECT_EQ(
+      ReadBytes(path),
+      "; \xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8 \xF1\xF2\xE0\xED\xEA\xE0\r\n"
+      "[Printer]\r\n"
+      "Port=COM2\r\n"
+      "\r\n"
+      "[speed]\r\n"
+      "SpeedFree=12000\r\n"
+      "Table=\xC1\xEE\xEB\xFC\xF8\xEE\xE9 \r\n"
+      ";SpeedWork=1\r\n"
+      "timeinjet =0.75\r\n"
+      "SpeedWork=600\r\n"
+      "TimeOutJet=1.23\r\n"
+      "\r\n"
+      "[Extra]\r\n"
+      "InJet=not ours\r\n"
+      "free text line\r\n"
+      "\r\n"
+      "[INOUTJET]\r\n"
+      "InJet= M3\r\n"
+      "OutJet= M5\r\n");
+}
+
+TEST(Settings, NamesAreCaseInsensitiveAndValuesTrimmed) {
+  TempFolder folder;
+  const std::string path = folder.File(kSettingsFileName);
+  WriteBytes(path,
+             "[Speed]\n"
+             "SPEEDFREE= 8000 \n"
+             "speedwork=\t250\n"
+             "TIMEINJET=  .5 \n"
+             "timeOutJet=2e-1\n"
+             "[InOutJet]\n"
+             "injet=  M07  \n"
+             "OUTJET=\tM08\n");
+  ExpectSettings(ReadSettings(path), 8000, 250, ".5", 0.5, "2e-1", 0.2, "M07",
+                 "M08");
+}
+
+TEST(Settings, BadValuesTakeTheirDefaultsAndTheReadGoesOn) {
+  TempFolder folder;
+  const std::string path = folder.File(kSettingsFileName);
+  WriteBytes(path,
+             "[SPEED]\r\n"
+             "SpeedFree=fast\r\n"
+             "SpeedWork=450mm\r\n"
+             "TimeInJet=abc\r\n"
+             "TimeOutJet=1,5\r\n"
+             "[INOUTJET]\r\n"
+             "InJet=M3\r\n"
+             "OutJet=M5\r\n");
+  ExpectSettings(ReadSettings(path), 6000, 450, "4.32", 4.32, "1.23", 1.23,
+                 "M3", "M5");
+}
+
+TEST(Settings, ParseDelayText) {
+  struct Case {
+    const char* text;
+    std::optional<double> expected;
+  };
+  const Case cases[] = {
+      {"1.5", 1.5},
+      {"4.32", 4.32},
+      {"0.005", 0.005},
+      {"0", 0.0},
+      {"-0.5", -0.5},
+      {"+2", 2.0},
+      {"5.", 5.0},
+      {".25", 0.25},
+      {"1e3", 1000.0},
+      {"1.5E-2", 0.015},
+      {"2e+1", 20.0},
+      {" 1.5 ", 1.5},
+      {"\t3\t", 3.0},
+      {"1,5", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {".", std::nullopt},
+      {"-", std::nullopt},
+      {"+.", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"1e", std::nullopt},
+      {"1e+", std::nullopt},
+      {"e5", std::nullopt},
+      {"--1", std::nullopt},
+      {"1 5", std::nullopt},
+      {"1.5s", std::nullopt},
+      {"0x10", std::nullopt},
+      {"nan", std::nullopt},
+      {"inf", std::nullopt},
+      {"-inf", std::nullopt},
+      {"1e400", std::nullopt},
+      {"1e-400", std::nullopt},
+      {"\xB3", std::nullopt},  // a Cyrillic letter
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseDelayText(c.text), c.expected) << '"' << c.text << '"';
+  }
+  // The sign of zero and the smallest values survive.
+  EXPECT_TRUE(std::signbit(ParseDelayText("-0").value()));
+  EXPECT_EQ(ParseDelayText("4.9e-324"),
+            std::numeric_limits<double>::denorm_min());
+}
+
+TEST(Settings, UnwritablePlaceReturnsFalseAndLeavesTheOldFile) {
+  TempFolder folder;
+  const std::string blocker = folder.File("plain-file");
+  WriteBytes(blocker, "[SPEED]\r\nSpeedFree=1\r\n");
+  const TSettings s;
+  EXPECT_FALSE(WriteSettings(blocker + "/" + kSettingsFileName, s));
+  EXPECT_FALSE(WriteSettings(folder.File("missing/Parvolin.ini"), s));
+  EXPECT_EQ(ReadBytes(blocker), "[SPEED]\r\nSpeedFree=1\r\n");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"plain-file"});
+}
+
+TEST(Settings, ValueWithLineBreakIsRefusedAndTheOldFileKept) {
+  TempFolder folder;
+  const std::string path = folder.File(kSettingsFileName);
+  const std::string before = "[SPEED]\r\nSpeedFree=1000\r\n";
+  WriteBytes(path, before);
+  TSettings s;
+  s.IdleSpeed = 2000;
+  s.JetOnWord = "M3\r\n[SPEED]\r\nSpeedFree=1";
+  EXPECT_FALSE(WriteSettings(path, s));
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{kSettingsFileName});
+}
+
+}  // namespace
+}  // namespace kerflow
