@@ -2,11 +2,7 @@
 add_executable(trace_bench ${CMAKE_CURRENT_LIST_DIR}/trace_bench.cpp)
 target_link_libraries(trace_bench PRIVATE kerflow_trace kerflow_console)
 
-# The interpreter's per-line cost (Google Benchmark).
-find_package(benchmark QUIET)
-if(benchmark_FOUND)
-  add_executable(trace_words_bench
-                 ${CMAKE_CURRENT_LIST_DIR}/trace_words_bench.cpp)
-  target_link_libraries(trace_words_bench PRIVATE kerflow_trace
-                        benchmark::benchmark)
-endif()
+# The interpreter's per-line cost.
+add_executable(trace_words_bench ${CMAKE_CURRENT_LIST_DIR}/trace_words_bench.cpp)
+target_link_libraries(trace_words_bench PRIVATE kerflow_trace
+                      benchmark::benchmark)
