@@ -7,8 +7,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "trace/recording_canvas.h"
+#if KERFLOW_HAVE_CONVERT
+#include "convert/convert_dxf.h"
+#endif
 #include "trace/trace_file.h"
 #include "trace_fakes.h"
 
@@ -463,6 +467,32 @@ TEST(TraceProgram, ForeignTextsEndInOrder) {
   }
   EXPECT_GT(traced, 0);
 }
+
+#if KERFLOW_HAVE_CONVERT
+// The converter's own program for one line from (10, 10) to (60, 10) traces
+// to the five records of the worked example.
+TEST(TraceProgram, ConvertedLineTracesToTheWorkedExample) {
+  TraceRun run;
+  const auto dxf = run.folder.Path() / "line.dxf";
+  std::ofstream(dxf, std::ios::binary)
+      << "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  8\r\n0\r\n"
+         " 10\r\n10.0\r\n 20\r\n10.0\r\n 11\r\n60.0\r\n 21\r\n10.0\r\n"
+         "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+  TConvertParams params;
+  params.DxfPath = dxf.string();
+  ProgramLines program;
+  std::int32_t dxf_line_no = 0;
+  ASSERT_FALSE(ConvertDxf(params, run.desktop, program, run.fields.TraceDrawn,
+                          dxf_line_no));
+  ASSERT_EQ(program.lines(), WorkedExample().lines());
+  run.Trace(program);
+  const auto records = Records(run.TraceBytes());
+  ASSERT_EQ(records.size(), 5u);
+  ExpectStep(records[0], 3, 0, 3, -1, 0, 0, 10, 10, 0, 100, 100);
+  ExpectStep(records[4], 9, 0, 9, -1, 60, 10, 0, 0, 100, 100, 0);
+  EXPECT_NEAR(run.view.RunTime, 11.2997, 0.0001);
+}
+#endif
 
 }  // namespace
 }  // namespace kerflow
