@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "trace/raster_canvas.h"
 #include "trace/recording_canvas.h"
 #if KERFLOW_HAVE_CONVERT
 #include "convert/convert_dxf.h"
@@ -182,6 +183,35 @@ TEST(TraceProgram, IdleShownWidensTheViewAndDrawsIdleMovesBlue) {
   EXPECT_EQ(run.fields.LineTable[1].Y1, 496);
   EXPECT_EQ(run.fields.LineTable[3].X2, 0);
   EXPECT_EQ(run.fields.LineTable[3].Y2, 496);
+}
+
+TEST(TraceProgram, DrawsIntoTheOffScreenRaster) {
+  TempFolder folder;
+  FakeDesktop desktop;
+  TRasterCanvas canvas(500, 500);
+  WindowFields fields;
+  TTraceView view;
+  TTraceParams params;
+  params.ProgramFolder = folder.Folder();
+  params.ShowIdle = true;
+  TraceProgram(params, WorkedExample(), desktop, canvas, fields.View, view);
+  ASSERT_TRUE(view.Completed);
+  EXPECT_TRUE(canvas.Visible());
+  // The working line from (82, 414) to (490, 414); the idle moves in and
+  // out of it start on its ends and are drawn over them in blue (the one
+  // out of it runs level for its first three pixels).
+  const TLineRow& cut = fields.LineTable[2];
+  ASSERT_EQ(cut.Y1, cut.Y2);
+  for (int x = cut.X1 + 1; x < cut.X2 - 2; ++x) {
+    ASSERT_EQ(canvas.Pixel(x, cut.Y1), clBlack) << x;
+  }
+  EXPECT_EQ(canvas.Pixel(cut.X1, cut.Y1), clBlack);
+  EXPECT_EQ(canvas.Pixel(cut.X2, cut.Y2), clBlue);
+  EXPECT_EQ(canvas.Pixel(cut.X2 - 2, cut.Y2), clBlue);
+  EXPECT_EQ(canvas.Pixel(cut.X1, cut.Y1 + 1), clWhite);
+  // The origin marker's outer ring around (0, 496).
+  EXPECT_EQ(canvas.Pixel(0, 498), clRed);
+  EXPECT_EQ(canvas.Pixel(0, 493), clRed);
 }
 
 TEST(TraceProgram, AbortDuringInterpretationLeavesOnlyTheOriginMarker) {
