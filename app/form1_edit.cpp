@@ -1,7 +1,9 @@
 // The inspection and editing commands of the main window: the selection
 // highlight, contour picking, edit mode, mark mode and the line table dump.
 // Each reads its inputs from the widgets, calls the core and shows the
-// result.
+// result. The scans ask for pending events before every row of the line
+// table; they reach the window's event pump through a sparse pump, so that
+// a table of millions of rows is not slowed down by a clock read per row.
 #include <QColor>
 #include <QFile>
 #include <QPalette>
@@ -55,13 +57,15 @@ void TForm1::RichEdit1SelectionChange() {
   const QTextBlock block =
       RichEdit1->document()->findBlock(cursor.selectionStart());
   TPreviewFields fields = PreviewFields();
-  HighlightCaretLine(block.blockNumber(), QtDesktop(), ImageCanvas(), fields);
+  TSparsePump pump(QtDesktop());
+  HighlightCaretLine(block.blockNumber(), pump, ImageCanvas(), fields);
 }
 
 void TForm1::Image1MouseDown(int x, int y) {
   TPreviewFields fields = PreviewFields();
   TRichEditCaret caret(RichEdit1);
-  PickContour(x, y, QtDesktop(), ImageCanvas(), fields, caret);
+  TSparsePump pump(QtDesktop());
+  PickContour(x, y, pump, ImageCanvas(), fields, caret);
 }
 
 void TForm1::SpeedButton1Click() {
@@ -88,7 +92,8 @@ void TForm1::SpeedButton2Click() {
       break;
     case TMarkModeStep::kBegin: {
       TPreviewFields fields = PreviewFields();
-      WriteContourNumbers(QtDesktop(), ImageCanvas(), fields);
+      TSparsePump pump(QtDesktop());
+      WriteContourNumbers(pump, ImageCanvas(), fields);
       break;
     }
     case TMarkModeStep::kEnd:
@@ -99,8 +104,8 @@ void TForm1::SpeedButton2Click() {
 
 void TForm1::Label1DblClick() {
   TPreviewFields fields = PreviewFields();
-  DumpLineTable(QFile::encodeName(ProgramFolder()).toStdString(), QtDesktop(),
-                fields);
+  TSparsePump pump(QtDesktop());
+  DumpLineTable(QFile::encodeName(ProgramFolder()).toStdString(), pump, fields);
 }
 
 }  // namespace kerflow
