@@ -161,9 +161,6 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
   connect(RichEdit1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
     if (!Busy()) RichEdit1SelectionChange();
   });
-  connect(RichEdit1, &QPlainTextEdit::selectionChanged, this, [this] {
-    if (!Busy()) RichEdit1SelectionChange();
-  });
   connect(Image1, &TImage1::MouseDown, this, [this](int x, int y) {
     if (!Busy()) Image1MouseDown(x, y);
   });
@@ -642,6 +639,7 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::OpenFile(const QString& file_name) {
   if (Busy()) return;
+  TBusyScope busy([this](bool b) { SetBusy(b); });
   Label1->setText(QDir::toNativeSeparators(file_name));
   const QString suffix = QFileInfo(file_name).suffix();
   const QString extension = QFileInfo(file_name).fileName().contains('.')
