@@ -33,25 +33,29 @@ class TestScreen : public QObject {
     script->OpenNames.push_back(QStringLiteral(KERFLOW_APP_SAMPLE));
     form.BitBtn1Click();
     QVERIFY(script->Messages.empty());
-    // Let the window paint what it has.
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();
-    QTest::qWait(200);
-    const QImage screen =
-        QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-            QImage::Format_RGB32);
-    screen.save(QStringLiteral(KERFLOW_SCREENSHOT));
-
     // The drawing: black cut lines and the red origin marker inside the
-    // drawing area, on white.
-    const QRect area(form.Image1->mapToGlobal(QPoint(0, 0)), form.Image1->size());
+    // drawing area, on white, once the window has painted them.
+    const QRect area(form.Image1->mapToGlobal(QPoint(0, 0)),
+                     form.Image1->size());
+    QImage screen;
     int black = 0, red = 0, white = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-      for (int x = area.left(); x <= area.right(); ++x) {
-        const QRgb p = screen.pixel(x, y) & 0xFFFFFF;
-        black += p == 0x000000;
-        red += p == 0xFF0000;
-        white += p == 0xFFFFFF;
-      }
+    auto look = [&] {
+      screen = QGuiApplication::primaryScreen()
+                   ->grabWindow(0)
+                   .toImage()
+                   .convertToFormat(QImage::Format_RGB32);
+      black = red = white = 0;
+      for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+          const QRgb p = screen.pixel(x, y) & 0xFFFFFF;
+          black += p == 0x000000;
+          red += p == 0xFF0000;
+          white += p == 0xFFFFFF;
+        }
+      return black > 200;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(look(), 10000);
+    screen.save(QStringLiteral(KERFLOW_SCREENSHOT));
     QVERIFY2(black > 200, qPrintable(QString::number(black)));
     QVERIFY(red > 4);
     QVERIFY(white > area.width() * area.height() / 2);
