@@ -1,12 +1,378 @@
+// kerflow-cli trace: traces a program file as the window does after opening
+// it, and prints the size and time labels; on request also the line table,
+// an SVG picture of the drawing and a JSON account for scripts.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "cli/commands.h"
+#include "cli/console_desktop.h"
+#include "platform/program_lines.h"
+#include "trace/motion_step.h"
+#include "trace/recording_canvas.h"
+#include "trace/trace_file.h"
+#include "trace/trace_program.h"
 
 namespace kerflow {
+namespace {
 
-int RunTraceCommand(int, char**) {
-  std::cerr << "kerflow-cli trace: not built yet\n";
+constexpr const char* kHelp =
+    "Использование: kerflow-cli trace ПРОГРАММА [параметры]\n"
+    "\n"
+    "Рассчитывает траекторию программы (текст в кодировке Windows-1251),\n"
+    "как окно программы после открытия файла, и печатает размеры детали\n"
+    "и приблизительное время работы.\n"
+    "\n"
+    "Параметры:\n"
+    "  --work N           рабочая подача, мм/мин (по умолчанию 600): "
+    "начальная\n"
+    "                     подача и правило габаритов детали\n"
+    "  --idle-shown       показывать холостой ход (флажок «Холостой ход»)\n"
+    "  --size ШxВ         размер области рисования в пикселях (по умолчанию\n"
+    "                     800x600)\n"
+    "  --trace-file ПУТЬ  файл траектории; по умолчанию \"_Parvolin.$$$\" в\n"
+    "                     папке kerflow-cli, удаляется по окончании работы\n"
+    "  --lines ПУТЬ       записать таблицу отрезков в формате \"_Lines.txt\"\n"
+    "  --svg ПУТЬ         записать рисунок детали в формате SVG\n"
+    "  --json             вывести записи траектории, надписи, габариты и\n"
+    "                     таблицу отрезков в формате JSON\n"
+    "  --help             показать эту справку\n"
+    "\n"
+    "Коды завершения: 0 - успешно; 1 - расчёт или запись не удались;\n"
+    "2 - неверная командная строка или файл программы не открывается.\n";
+
+struct Options {
+  std::string program;
+  std::int32_t work = 600;
+  bool idle_shown = false;
+  int width = 800;
+  int height = 600;
+  std::string trace_file;
+  std::string lines;
+  std::string svg;
+  bool json = false;
+};
+
+int Usage(const std::string& problem) {
+  std::cerr << "kerflow-cli trace: " << problem << "\n"
+            << "Подробнее: kerflow-cli trace --help\n";
   return 2;
+}
+
+template <typename T>
+bool ParseInt(std::string_view text, T& value) {
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
+bool ParseSize(std::string_view text, int& width, int& height) {
+  const std::size_t x = text.find_first_of("xX");
+  if (x == std::string_view::npos) return false;
+  return ParseInt(text.substr(0, x), width) &&
+         ParseInt(text.substr(x + 1), height) && width >= 1 &&
+         width <= 100000 && height >= 1 && height <= 100000;
+}
+
+// Lines end with CR LF, LF or a lone CR, as the text box loads a file.
+bool LoadProgram(const std::string& path, ProgramLines& program) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  if (in.bad()) return false;
+  auto& lines = program.lines();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\r') {
+      lines.emplace_back(text, start, i - start);
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  if (start < text.size()) lines.emplace_back(text, start);
+  return true;
+}
+
+// The folder of this executable, with its trailing separator.
+std::string ExecutableFolder() {
+  std::error_code error;
+  std::filesystem::path exe =
+      std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) exe = std::filesystem::current_path(error) / "kerflow-cli";
+  return exe.parent_path().string() + "/";
+}
+
+// A drawing area that keeps nothing: the labels and the line table are
+// what the plain command shows.
+class NullCanvas final : public Canvas {
+ public:
+  NullCanvas(int width, int height) : width_(width), height_(height) {}
+  void RemovePicture() override {}
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  void FillRect(int, int, int, int) override {}
+  void SetPenColor(TColor) override {}
+  void MoveTo(int, int) override {}
+  void LineTo(int, int) override {}
+  void Ellipse(int, int, int, int) override {}
+  void TextOut(int, int, std::string_view) override {}
+  void Hide() override {}
+  void Show() override {}
+
+ private:
+  int width_;
+  int height_;
+};
+
+// One line-table value, right-aligned in ten characters.
+void AppendField(std::string& line, std::int32_t value) {
+  char text[16];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+  const auto width = static_cast<std::size_t>(end - text);
+  if (width < 10) line.append(10 - width, ' ');
+  line.append(text, end);
+}
+
+bool WriteLines(const std::string& path, const TLineTable& table,
+                std::int32_t count, Desktop& desktop) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) {
+    desktop.MessageBox("Не могу создать файл\n\r" + path, "Внимание",
+                       kMbExclamationOk);
+    return false;
+  }
+  std::string line;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const TLineRow& row = table[static_cast<std::size_t>(i)];
+    line.clear();
+    for (std::int32_t v :
+         {row.X1, row.Y1, row.X2, row.Y2, row.Contour, row.LineNo}) {
+      AppendField(line, v);
+    }
+    line += "\r\n";
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+  }
+  out.flush();
+  if (!out) {
+    desktop.MessageBox("Не могу записать в файл \n\r" + path, "Ошибка",
+                       kMbExclamationOk);
+    return false;
+  }
+  return true;
+}
+
+// JSON pieces.
+std::string Quoted(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20) {
+          static const char* hex = "0123456789abcdef";
+          out += "\\u00";
+          out += hex[c >> 4];
+          out += hex[c & 15];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string Number(double value) {
+  if (!std::isfinite(value)) return "null";
+  char text[64];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+bool WriteJson(std::ostream& out, const Options& options,
+               const TTraceView& view, const TLineTable& table,
+               std::int32_t count, const std::string& trace_path) {
+  out << "{\n  \"program\": " << Quoted(options.program) << ",\n"
+      << "  \"size_label\": " << Quoted(view.SizeLabel) << ",\n"
+      << "  \"time_label\": " << Quoted(view.TimeLabel) << ",\n"
+      << "  \"extents\": ";
+  if (view.Extents.Any) {
+    out << "{\"min_x\": " << Number(view.Extents.MinX)
+        << ", \"min_y\": " << Number(view.Extents.MinY)
+        << ", \"max_x\": " << Number(view.Extents.MaxX)
+        << ", \"max_y\": " << Number(view.Extents.MaxY) << "},\n";
+  } else {
+    out << "null,\n";
+  }
+  out << "  \"run_time\": " << Number(view.RunTime) << ",\n"
+      << "  \"records\": [";
+  std::ifstream in(trace_path, std::ios::binary);
+  TMotionStep step;
+  bool first = true;
+  while (in.read(reinterpret_cast<char*>(&step), kMotionStepSize)) {
+    out << (first ? "\n" : ",\n") << "    {\"block\": " << step.BlockNumber
+        << ", \"contour\": " << step.Contour << ", \"line\": " << step.LineNo
+        << ", \"jet\": " << int{step.Jet} << ", \"start\": ["
+        << Number(step.StartX) << ", " << Number(step.StartY) << "], \"end\": ["
+        << Number(step.EndX) << ", " << Number(step.EndY)
+        << "], \"start_speed\": " << Number(step.StartSpeed)
+        << ", \"speed\": " << Number(step.Speed)
+        << ", \"end_speed\": " << Number(step.EndSpeed) << "}";
+    first = false;
+  }
+  const bool read_ok = in.eof() && in.gcount() == 0;
+  out << (first ? "],\n" : "\n  ],\n");
+  out << "  \"line_table_count\": " << count << ",\n  \"line_table\": [";
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const TLineRow& r = table[static_cast<std::size_t>(i)];
+    out << (i == 1 ? "\n" : ",\n") << "    [" << r.X1 << ", " << r.Y1 << ", "
+        << r.X2 << ", " << r.Y2 << ", " << r.Contour << ", " << r.LineNo << "]";
+  }
+  out << (count == 0 ? "]\n}\n" : "\n  ]\n}\n");
+  return read_ok;
+}
+
+}  // namespace
+
+int RunTraceCommand(int argc, char** argv) {
+  std::cout.imbue(std::locale::classic());
+  Options options;
+  bool have_program = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&](std::string_view& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kHelp;
+      return 0;
+    } else if (arg == "--work") {
+      if (!value(v) || !ParseInt(v, options.work) || options.work < 0) {
+        return Usage("--work ждёт целую подачу в мм/мин, не меньше 0");
+      }
+    } else if (arg == "--idle-shown") {
+      options.idle_shown = true;
+    } else if (arg == "--size") {
+      if (!value(v) || !ParseSize(v, options.width, options.height)) {
+        return Usage("--size ждёт размер вида ШxВ, например 800x600");
+      }
+    } else if (arg == "--trace-file" || arg == "--lines" || arg == "--svg") {
+      if (!value(v) || v.empty()) {
+        return Usage(std::string(arg) + " ждёт путь к файлу");
+      }
+      (arg == "--trace-file" ? options.trace_file
+       : arg == "--lines"    ? options.lines
+                             : options.svg) = std::string(v);
+    } else if (arg == "--json") {
+      options.json = true;
+    } else if (arg.size() > 1 && arg.front() == '-') {
+      return Usage("неизвестный параметр " + std::string(arg));
+    } else if (have_program) {
+      return Usage("указано больше одной программы");
+    } else {
+      options.program = std::string(arg);
+      have_program = true;
+    }
+  }
+  if (!have_program) return Usage("не указана программа");
+
+  ConsoleDesktop desktop(std::cerr);
+  ProgramLines program;
+  if (!LoadProgram(options.program, program)) {
+    desktop.MessageBox("Не могу открыть файл\n\r" + options.program, "Внимание",
+                       kMbExclamationOk);
+    return 2;
+  }
+
+  std::ofstream svg_out;
+  std::unique_ptr<Canvas> canvas;
+  TSvgCanvas* svg = nullptr;
+  if (!options.svg.empty()) {
+    svg_out.open(options.svg, std::ios::binary | std::ios::trunc);
+    if (!svg_out) {
+      desktop.MessageBox("Не могу создать файл\n\r" + options.svg, "Внимание",
+                         kMbExclamationOk);
+      return 1;
+    }
+    auto svg_canvas =
+        std::make_unique<TSvgCanvas>(svg_out, options.width, options.height);
+    svg = svg_canvas.get();
+    canvas = std::move(svg_canvas);
+  } else {
+    canvas = std::make_unique<NullCanvas>(options.width, options.height);
+  }
+
+  TTraceParams params;
+  params.ProgramFolder = ExecutableFolder();
+  params.WorkSpeed = options.work;
+  params.ShowIdle = options.idle_shown;
+  params.TraceFilePath = options.trace_file;
+  TLineTable line_table;
+  line_table.Create(1);  // one all-zero row before any trace
+  std::int32_t line_table_count = 0;
+  std::int32_t trace_drawn = 0;
+  std::int32_t highlight_line = 0;
+  std::int32_t highlight_contour = 0;
+  std::int32_t follow_selection = 1;
+  TPreviewFields fields{line_table,     line_table_count,  trace_drawn,
+                        highlight_line, highlight_contour, follow_selection};
+  TTraceView view;
+  TraceProgram(params, program, desktop, *canvas, fields, view);
+  // The trace file lives while the program runs, as beside the window.
+  const bool keep_trace = !options.trace_file.empty();
+  auto finish = [&](int code) {
+    if (!keep_trace) DeleteTraceFile(view.TraceFilePath);
+    return code;
+  };
+  if (!view.Completed) return finish(1);
+
+  int code = desktop.MessageCount() > 0 ? 1 : 0;  // a read-back failure
+  if (svg != nullptr && !svg->Finish()) {
+    desktop.MessageBox("Не могу записать в файл \n\r" + options.svg, "Ошибка",
+                       kMbExclamationOk);
+    code = 1;
+  }
+  if (!options.lines.empty() &&
+      !WriteLines(options.lines, line_table, line_table_count, desktop)) {
+    code = 1;
+  }
+  if (options.json) {
+    if (!WriteJson(std::cout, options, view, line_table, line_table_count,
+                   view.TraceFilePath)) {
+      desktop.MessageBox("Не могу прочитать файл :\n\r" + view.TraceFilePath,
+                         "Ошибка", kMbExclamationOk);
+      code = 1;
+    }
+  } else {
+    std::cout << view.SizeLabel << "\n" << view.TimeLabel << "\n";
+  }
+  std::cout.flush();
+  return finish(code);
 }
 
 }  // namespace kerflow

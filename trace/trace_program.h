@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "trace/extents_time.h"
 #include "trace/preview_fields.h"
 
 namespace kerflow {
@@ -16,6 +17,9 @@ struct TTraceParams {
   std::string ProgramFolder;
   std::int32_t WorkSpeed = 600;  // mm/min: the initial feed
   bool ShowIdle = false;         // CheckBox1 "Холостой ход"
+  // Where the trace file goes when not beside the program (the command-line
+  // tool's choice); empty: ProgramFolder + "_Parvolin.$$$".
+  std::string TraceFilePath;
 };
 
 // What the window shows after a run.
@@ -25,6 +29,13 @@ struct TTraceView {
   std::string TimeLabel;       // Label7, UTF-8
   bool CommandsShown = false;  // BitBtn3, BitBtn4, SpeedButton1, SpeedButton2
                                // are to be made visible
+  // For scripts and tests: what the run measured.
+  bool Completed = false;        // the run went through to the drawing
+  bool Aborted = false;          // the operator's abort request stopped it
+  TExtents Extents;              // the part's extents, mm
+  double RunTime = 0.0;          // seconds
+  std::int64_t RecordCount = 0;  // records in the trace file
+  std::string TraceFilePath;     // where the trace file was made
 };
 
 // Reads every line of `program`. Reports its own errors through `desktop`.

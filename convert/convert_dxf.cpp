@@ -1,0 +1,179 @@
+#include "convert/convert_dxf.h"
+
+#include <climits>
+#include <new>
+
+#include "convert/dxf_converter.h"
+#include "convert/dxf_number.h"
+
+namespace kerflow {
+namespace {
+
+constexpr const char* kCaption = "Внимание";
+
+TProgramSettings SettingsOf(const TConvertParams& params) {
+  TProgramSettings s;
+  s.IdleSpeed = params.IdleSpeed;
+  s.WorkSpeed = params.WorkSpeed;
+  s.JetOnDelay = params.JetOnDelay;
+  s.JetOffDelay = params.JetOffDelay;
+  s.JetOnWord = params.JetOnWord;
+  s.JetOffWord = params.JetOffWord;
+  return s;
+}
+
+// One conversion at a time on a thread: a second one started from an event
+// processed during the first would share its file and its program text.
+thread_local bool conversion_running = false;
+
+}  // namespace
+
+DxfConverter::DxfConverter(const TConvertParams& params, Desktop& desktop,
+                           ProgramText& program, std::int32_t& trace_drawn,
+                           std::int32_t& dxf_line_no)
+    : params_(params),
+      settings_(SettingsOf(params)),
+      desktop_(desktop),
+      trace_drawn_(trace_drawn),
+      dxf_line_no_(dxf_line_no),
+      pairs_(file_, desktop, line_no_),
+      writer_(settings_, program) {}
+
+bool DxfConverter::Run() {
+  // Count the lines for the gauge, then read the drawing again from its
+  // start.
+  std::int64_t line_count = 0;
+  const bool counted =
+      file_.Open(params_.DxfPath) &&
+      file_.CountLines(line_count, [this] { desktop_.ProcessMessages(); });
+  file_.Close();
+  if (!counted || !file_.Open(params_.DxfPath)) {
+    file_.Close();
+    desktop_.MessageBox("Не могу открыть файл\n\r" + params_.DxfPath, kCaption,
+                        kMbExclamationOk);
+    return true;
+  }
+  desktop_.ProcessMessages();
+  trace_drawn_ = 0;
+  start_x_ = start_y_ = end_x_ = end_y_ = 0;
+  writer_.CurX = writer_.CurY = 0;
+  line_no_ = 0;
+  dxf_line_no_ = 0;
+  writer_.WriteHeader();
+
+  progress_ = desktop_.CreateProgressWindow();
+  progress_->SetJobLines("создания файла", "в G-кодах");
+  progress_->ShowNow();
+  progress_->SetGaugeMax(line_count);
+  progress_->SetGaugePos(0);
+  progress_->SetGaugeVisible(true);
+
+  try {
+    SectionScan();
+  } catch (const Failed&) {
+    file_.Close();
+    progress_->Hide();
+    progress_.reset();
+    return true;
+  }
+  file_.Close();
+  writer_.WriteTrailer();
+  progress_->Hide();
+  progress_.reset();
+  desktop_.ProcessMessages();
+  return false;
+}
+
+void DxfConverter::NextPair() {
+  if (pairs_.ReadGroupPair(code_, value_)) throw Failed{};
+  line_no_ += 2;
+  dxf_line_no_ =
+      static_cast<std::int32_t>(line_no_ < INT_MAX ? line_no_ : INT_MAX);
+  progress_->SetGaugePos(line_no_);
+}
+
+double DxfConverter::Number() {
+  double v = 0;
+  if (!ParseDxfNumber(value_, v)) {
+    // The value line is the last line read.
+    std::string text = "Неверное число в файле *.dxf\n\rНомер строки = ";
+    text += std::to_string(line_no_);
+    desktop_.MessageBox(text, kCaption, kMbExclamationOk);
+    throw Failed{};
+  }
+  return v;
+}
+
+void DxfConverter::SectionScan() {
+  while (!file_.AtEnd()) {
+    desktop_.ProcessMessages();
+    if (progress_->AbortTag() > 0) return;
+    NextPair();
+    if (code_ != 0) continue;
+    if (value_ == "EOF") return;
+    if (value_ != "SECTION") continue;
+    NextPair();
+    if (code_ != 2 || value_ != "ENTITIES") continue;
+    NextPair();
+    EntityLoop();
+  }
+}
+
+void DxfConverter::EntityLoop() {
+  // The end test comes first: a pair read last in the file is not
+  // dispatched.
+  while (!file_.AtEnd()) {
+    if (code_ == 0) {
+      if (value_ == "ENDSEC") return;
+      if (value_ == "LINE") {
+        ConvertLine();
+        continue;
+      }
+      if (value_ == "CIRCLE") {
+        ConvertCircle();
+        continue;
+      }
+      if (value_ == "ARC") {
+        ConvertArc();
+        continue;
+      }
+      if (value_ == "POINT") {
+        ConvertPoint();
+        continue;
+      }
+      if (value_ == "LWPOLYLINE") {
+        ConvertLwPolyline();
+        continue;
+      }
+      if (value_ == "POLYLINE") {
+        ConvertPolyline();
+        continue;
+      }
+    }
+    NextPair();
+  }
+}
+
+bool ConvertDxf(const TConvertParams& params, Desktop& desktop,
+                ProgramText& program, std::int32_t& TraceDrawn,
+                std::int32_t& DxfLineNo) {
+  if (conversion_running) {
+    desktop.MessageBox("Преобразование чертежа уже идёт", kCaption,
+                       kMbExclamationOk);
+    return true;
+  }
+  conversion_running = true;
+  struct Reset {
+    ~Reset() { conversion_running = false; }
+  } reset;
+  try {
+    DxfConverter converter(params, desktop, program, TraceDrawn, DxfLineNo);
+    return converter.Run();
+  } catch (const std::bad_alloc&) {
+    desktop.MessageBox("Недостаточно памяти для преобразования", kCaption,
+                       kMbExclamationOk);
+    return true;
+  }
+}
+
+}  // namespace kerflow

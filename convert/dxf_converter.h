@@ -1,0 +1,98 @@
+// The state of one conversion and its entity handlers. Used by ConvertDxf;
+// the handlers live in files named for the entities they convert.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "convert/convert_dxf.h"
+#include "convert/dxf_reader.h"
+#include "convert/program_writer.h"
+#include "platform/desktop.h"
+
+namespace kerflow {
+
+// A polyline vertex: X and Y rounded to 0.01, the bulge as read. The bulge
+// shapes the span that starts at this vertex.
+struct TPolyVertex {
+  double X = 0;
+  double Y = 0;
+  double Bulge = 0;
+};
+
+class DxfConverter {
+ public:
+  DxfConverter(const TConvertParams& params, Desktop& desktop,
+               ProgramText& program, std::int32_t& trace_drawn,
+               std::int32_t& dxf_line_no);
+
+  // The whole conversion; true when it failed (its message shown).
+  bool Run();
+
+  // Writes the span from (start.X, start.Y) to (end_x, end_y), shaped by
+  // start.Bulge. `closing` is true only for the span written when the entity
+  // ends; it leaves a semicircle's centre unrounded.
+  void EmitSpan(const TPolyVertex& start, double end_x, double end_y,
+                bool closing);
+
+ private:
+  struct Failed {};  // the failure exit: the message has been shown
+
+  void SectionScan();
+  void EntityLoop();
+
+  // Reads the next pair into the current pair; counts its two lines.
+  void NextPair();
+  // The current value as a number; a value that is not one is reported
+  // with its line number and ends the conversion.
+  double Number();
+  double Coord() { return RoundCoord(Number()); }
+
+  void ConvertLine();
+  void ConvertCircle();
+  void ConvertArc();
+  void ConvertPoint();
+  void ConvertPolyline();
+  void ReadPolylineVertex();
+  void ReadPolylineVertexGroups();
+  void EndPolyline();
+  void ConvertLwPolyline();
+  void ReadLwVertex();
+  void ReadLwVertexGroups();
+
+  void StartPolylineState();
+
+  const TConvertParams& params_;
+  TProgramSettings settings_;
+  Desktop& desktop_;
+  std::int32_t& trace_drawn_;
+  std::int32_t& dxf_line_no_;
+  std::int64_t line_no_ = 0;  // DxfLineNo without its 32-bit limit
+  DxfTextFile file_;
+  GroupPairReader pairs_;
+  ProgramWriter writer_;
+  std::unique_ptr<ProgressWindow> progress_;
+
+  // The current group pair.
+  std::int32_t code_ = 0;
+  std::string_view value_;
+
+  // The entity point slots; they keep their values between entities.
+  double start_x_ = 0;
+  double start_y_ = 0;
+  double end_x_ = 0;
+  double end_y_ = 0;
+
+  // Reader state of one polyline. SpanStart's X and Y are the start slot,
+  // SpanEnd's the end slot.
+  bool poly_closed_ = false;
+  bool await_first_vertex_ = true;
+  double first_vertex_x_ = 0;
+  double first_vertex_y_ = 0;
+  double span_start_bulge_ = 0;
+  double span_end_bulge_ = 0;
+};
+
+}  // namespace kerflow

@@ -1,0 +1,115 @@
+// CIRCLE and ARC become one counter-clockwise arc block each; POINT only
+// positions the machine.
+#include <cmath>
+
+#include "convert/dxf_converter.h"
+
+namespace kerflow {
+namespace {
+
+constexpr long double kPi = 3.141592653589793238462643383279502884L;
+
+// Degrees to radians in extended precision, stored as a double.
+double Radians(double degrees) {
+  return static_cast<double>(static_cast<long double>(degrees) / 180.0L * kPi);
+}
+
+}  // namespace
+
+void DxfConverter::ConvertCircle() {
+  double cx = 0;
+  double cy = 0;
+  double radius = 1;
+  for (;;) {
+    NextPair();
+    if (code_ == 0) break;
+    switch (code_) {
+      case 10:
+        cx = Coord();
+        break;
+      case 20:
+        cy = Coord();
+        break;
+      case 40:
+        radius = Coord();
+        break;
+      default:
+        break;
+    }
+  }
+  // The circle starts and ends at its point of angle 0. Whether the tool is
+  // there is asked of the sum before rounding.
+  const double sum = cx + radius;
+  const double sx = RoundCoord(sum);
+  const double sy = RoundCoord(cy);
+  if (!writer_.AtCurrentPosition(sum, cy)) writer_.IdleMove(sx, sy);
+  writer_.WorkArc(sx, sy, cx, cy, false);
+  desktop_.ProcessMessages();
+}
+
+void DxfConverter::ConvertArc() {
+  double cx = 0;
+  double cy = 0;
+  double radius = 1;
+  double start_angle = 0;
+  double end_angle = 0;
+  for (;;) {
+    NextPair();
+    if (code_ == 0) break;
+    switch (code_) {
+      case 10:
+        cx = Coord();
+        break;
+      case 20:
+        cy = Coord();
+        break;
+      case 40:
+        radius = Coord();
+        break;
+      case 50:
+        start_angle = Number();
+        break;
+      case 51:
+        end_angle = Number();
+        break;
+      default:
+        break;
+    }
+  }
+  const double a1 = Radians(start_angle);
+  const double a2 = Radians(end_angle);
+  // Each product is a double before the centre is added.
+  const double sdx = radius * std::cos(a1);
+  const double sdy = radius * std::sin(a1);
+  const double edx = radius * std::cos(a2);
+  const double edy = radius * std::sin(a2);
+  start_x_ = RoundCoord(cx + sdx);
+  start_y_ = RoundCoord(cy + sdy);
+  end_x_ = RoundCoord(cx + edx);
+  end_y_ = RoundCoord(cy + edy);
+  writer_.IdleMoveUnlessThere(start_x_, start_y_);
+  // Always counter-clockwise from start to end, whatever the angles.
+  writer_.WorkArc(end_x_, end_y_, cx, cy, false);
+  desktop_.ProcessMessages();
+}
+
+void DxfConverter::ConvertPoint() {
+  for (;;) {
+    NextPair();
+    if (code_ == 0) break;
+    switch (code_) {
+      case 10:
+        start_x_ = Coord();
+        break;
+      case 20:
+        start_y_ = Coord();
+        break;
+      default:
+        break;
+    }
+  }
+  writer_.IdleMoveUnlessThere(start_x_, start_y_);
+  desktop_.ProcessMessages();
+}
+
+}  // namespace kerflow

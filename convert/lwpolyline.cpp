@@ -1,0 +1,70 @@
+// LWPOLYLINE: each vertex is a run of groups opened by its group 10; the
+// entity ends at the next code 0, which stays the current pair.
+#include "convert/dxf_converter.h"
+
+namespace kerflow {
+
+void DxfConverter::ConvertLwPolyline() {
+  StartPolylineState();
+  NextPair();
+  while (!file_.AtEnd()) {
+    if (code_ == 0) {
+      if (poly_closed_) {
+        end_x_ = first_vertex_x_;
+        end_y_ = first_vertex_y_;
+      }
+      if (await_first_vertex_) return;
+      EmitSpan({start_x_, start_y_, span_start_bulge_}, end_x_, end_y_, true);
+      return;
+    }
+    if (code_ == 70 && value_ == "1") poly_closed_ = true;
+    if (code_ == 10) {
+      ReadLwVertex();
+      continue;
+    }
+    NextPair();
+  }
+  // The file ended inside the entity: no closing span.
+}
+
+void DxfConverter::ReadLwVertexGroups() {
+  span_end_bulge_ = 0;
+  end_x_ = Coord();
+  for (;;) {
+    NextPair();
+    if (code_ == 0 || code_ == 10) return;
+    switch (code_) {
+      case 20:
+        end_y_ = Coord();
+        break;
+      case 42:
+        span_end_bulge_ = Number();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void DxfConverter::ReadLwVertex() {
+  ReadLwVertexGroups();
+  if (await_first_vertex_) {
+    await_first_vertex_ = false;
+    if (poly_closed_) {
+      first_vertex_x_ = end_x_;
+      first_vertex_y_ = end_y_;
+    }
+    start_x_ = end_x_;
+    start_y_ = end_y_;
+    span_start_bulge_ = span_end_bulge_;
+    span_end_bulge_ = 0;
+    if (code_ == 10) ReadLwVertexGroups();
+  }
+  EmitSpan({start_x_, start_y_, span_start_bulge_}, end_x_, end_y_, false);
+  desktop_.ProcessMessages();
+  start_x_ = end_x_;
+  start_y_ = end_y_;
+  span_start_bulge_ = span_end_bulge_;
+}
+
+}  // namespace kerflow

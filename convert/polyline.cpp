@@ -1,0 +1,86 @@
+// POLYLINE with its VERTEX entities and SEQEND, converted span by span as
+// the vertices are read: no vertex list is built.
+#include "convert/dxf_converter.h"
+
+namespace kerflow {
+
+void DxfConverter::StartPolylineState() {
+  poly_closed_ = false;
+  await_first_vertex_ = true;
+  first_vertex_x_ = 0;
+  first_vertex_y_ = 0;
+}
+
+void DxfConverter::ConvertPolyline() {
+  StartPolylineState();
+  NextPair();
+  while (!file_.AtEnd()) {
+    if (code_ == 0 && value_ == "SEQEND") {
+      EndPolyline();
+      NextPair();
+      return;
+    }
+    if (code_ == 70 && value_ == "1") {
+      poly_closed_ = true;
+    } else if (code_ == 0 && value_ == "VERTEX") {
+      ReadPolylineVertex();
+      continue;
+    }
+    NextPair();
+  }
+  // The file ended inside the polyline: the reader yields the end once more.
+  NextPair();
+}
+
+void DxfConverter::ReadPolylineVertexGroups() {
+  for (;;) {
+    NextPair();
+    if (code_ == 0) return;
+    switch (code_) {
+      case 10:
+        end_x_ = Coord();
+        break;
+      case 20:
+        end_y_ = Coord();
+        break;
+      case 42:
+        span_end_bulge_ = Number();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void DxfConverter::ReadPolylineVertex() {
+  span_end_bulge_ = 0;
+  ReadPolylineVertexGroups();
+  if (await_first_vertex_) {
+    await_first_vertex_ = false;
+    if (poly_closed_) {
+      first_vertex_x_ = end_x_;
+      first_vertex_y_ = end_y_;
+    }
+    start_x_ = end_x_;
+    start_y_ = end_y_;
+    span_start_bulge_ = span_end_bulge_;
+    span_end_bulge_ = 0;
+    if (code_ == 0 && value_ == "VERTEX") ReadPolylineVertexGroups();
+  }
+  EmitSpan({start_x_, start_y_, span_start_bulge_}, end_x_, end_y_, false);
+  desktop_.ProcessMessages();
+  start_x_ = end_x_;
+  start_y_ = end_y_;
+  span_start_bulge_ = span_end_bulge_;
+}
+
+void DxfConverter::EndPolyline() {
+  if (poly_closed_) {
+    end_x_ = first_vertex_x_;
+    end_y_ = first_vertex_y_;
+  }
+  if (await_first_vertex_) return;
+  EmitSpan({start_x_, start_y_, span_start_bulge_}, end_x_, end_y_, true);
+}
+
+}  // namespace kerflow

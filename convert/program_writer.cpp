@@ -1,0 +1,268 @@
+#include "convert/program_writer.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace kerflow {
+namespace {
+
+// The delay test and the same-point test compare against 0.005 held in
+// extended precision; the double nearest to 0.005 lies just above it.
+constexpr long double kSameTolerance = 0.005L;
+
+void AppendInt(std::int64_t v, std::string& out) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+// 15 significant digits, rounded from the exact binary value, written
+// without exponent and without trailing zeros.
+void AppendGeneral15(double v, std::string& out) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v,
+                               std::chars_format::scientific, 14);
+  const char* p = buf;
+  if (*p == '-') {
+    out += '-';
+    ++p;
+  }
+  char digits[15];
+  int count = 0;
+  for (; p != r.ptr && *p != 'e'; ++p) {
+    if (*p != '.') digits[count++] = *p;
+  }
+  // p points at 'e', followed by the sign and at least two digits.
+  int exponent = 0;
+  for (const char* e = p + 2; e < r.ptr; ++e)
+    exponent = exponent * 10 + (*e - '0');
+  if (p[1] == '-') exponent = -exponent;
+  while (count > 1 && digits[count - 1] == '0') --count;
+  if (exponent < 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out.append(digits, count);
+    return;
+  }
+  const int integer_digits = exponent + 1;
+  if (count <= integer_digits) {
+    out.append(digits, count);
+    out.append(static_cast<std::size_t>(integer_digits - count), '0');
+    return;
+  }
+  out.append(digits, integer_digits);
+  out += '.';
+  out.append(digits + integer_digits, count - integer_digits);
+}
+
+}  // namespace
+
+double RoundCoord(double v) {
+  const long double scaled = static_cast<long double>(v) * 100.0L;
+  // The default rounding mode rounds an exact half to the even neighbour;
+  // adding +0 turns a negative zero into a positive one.
+  const long double whole = std::nearbyintl(scaled) + 0.0L;
+  return static_cast<double>(whole * 0.01L);
+}
+
+void FormatCoord(double v, std::string& out) {
+  if (v == 0) {
+    out += '0';
+    return;
+  }
+  // The shortest text that reads back as v: when it has at most 15
+  // significant digits it is also v rounded to 15 digits (two different
+  // 15-digit decimals cannot both lie within half a unit of v).
+  char buf[400];
+  const auto r =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (r.ec == std::errc()) {
+    int significant = 0;
+    int pending_zeros = 0;
+    bool started = false;
+    for (const char* p = buf; p != r.ptr; ++p) {
+      const char c = *p;
+      if (c < '0' || c > '9') continue;
+      if (c == '0') {
+        if (started) ++pending_zeros;
+        continue;
+      }
+      started = true;
+      significant += pending_zeros + 1;
+      pending_zeros = 0;
+    }
+    if (significant <= 15) {
+      out.append(buf, r.ptr);
+      return;
+    }
+  }
+  AppendGeneral15(v, out);
+}
+
+std::string FormatCoord(double v) {
+  std::string s;
+  FormatCoord(v, s);
+  return s;
+}
+
+bool SamePoint(double x1, double y1, double x2, double y2) {
+  const double dx = std::fabs(x2 - x1);
+  const double dy = std::fabs(y2 - y1);
+  return static_cast<long double>(dx) + static_cast<long double>(dy) <=
+         kSameTolerance;
+}
+
+std::string DwellMilliseconds(double seconds) {
+  // Rounded through the default mode (half to even); +0 removes a negative
+  // zero. The text is exact for any magnitude.
+  const double ms = std::nearbyint(seconds * 1000) + 0.0;
+  char buf[400];
+  const auto r =
+      std::to_chars(buf, buf + sizeof buf, ms, std::chars_format::fixed, 0);
+  return std::string(buf, r.ptr);
+}
+
+ProgramWriter::ProgramWriter(const TProgramSettings& settings,
+                             ProgramText& program)
+    : settings_(settings), program_(program) {
+  idle_feed_ = " F";
+  AppendInt(settings.IdleSpeed, idle_feed_);
+  work_feed_ = " F";
+  AppendInt(settings.WorkSpeed, work_feed_);
+  DwellOnText = " G4 P" + DwellMilliseconds(settings.JetOnDelay);
+  DwellOffText = " G4 P" + DwellMilliseconds(settings.JetOffDelay);
+  dwell_on_ = static_cast<long double>(settings.JetOnDelay) > kSameTolerance;
+  dwell_off_ = static_cast<long double>(settings.JetOffDelay) > kSameTolerance;
+  block_.reserve(128);
+}
+
+void ProgramWriter::WriteHeader() {
+  block_ = "N1 G17 G40 G21 G71 G90 G94 G49 G61 F";
+  AppendInt(settings_.IdleSpeed, block_);
+  program_.Append(block_);
+  program_.Append("N2 S1000");
+  BlockNo = 2;
+  Mode = TMoveMode::mmNone;
+}
+
+void ProgramWriter::BeginBlock() {
+  ++BlockNo;
+  block_.clear();
+  block_ += 'N';
+  AppendInt(BlockNo, block_);
+}
+
+void ProgramWriter::AppendXY(double x, double y) {
+  block_ += " X";
+  FormatCoord(x, block_);
+  block_ += " Y";
+  FormatCoord(y, block_);
+}
+
+void ProgramWriter::EndBlock() { program_.Append(block_); }
+
+void ProgramWriter::WriteWordBlock(std::string_view word) {
+  BeginBlock();
+  block_ += ' ';
+  block_ += word;
+  EndBlock();
+}
+
+void ProgramWriter::PrepareIdleMove() {
+  switch (Mode) {
+    case TMoveMode::mmNone:
+      FeedText = idle_feed_;
+      break;
+    case TMoveMode::mmIdle:
+      FeedText.clear();
+      break;
+    case TMoveMode::mmWork:
+      if (dwell_off_) {
+        BeginBlock();
+        block_ += DwellOffText;
+        EndBlock();
+      }
+      if (!settings_.JetOffWord.empty()) WriteWordBlock(settings_.JetOffWord);
+      FeedText = idle_feed_;
+      break;
+  }
+  Mode = TMoveMode::mmIdle;
+}
+
+void ProgramWriter::PrepareWorkMove() {
+  switch (Mode) {
+    case TMoveMode::mmNone:
+      FeedText = work_feed_;
+      break;
+    case TMoveMode::mmIdle:
+      if (!settings_.JetOnWord.empty()) WriteWordBlock(settings_.JetOnWord);
+      if (dwell_on_) {
+        BeginBlock();
+        block_ += DwellOnText;
+        EndBlock();
+      }
+      FeedText = work_feed_;
+      break;
+    case TMoveMode::mmWork:
+      FeedText.clear();
+      break;
+  }
+  Mode = TMoveMode::mmWork;
+}
+
+void ProgramWriter::IdleMove(double x, double y) {
+  PrepareIdleMove();
+  CurX = x;
+  CurY = y;
+  BeginBlock();
+  block_ += " G1";
+  AppendXY(x, y);
+  block_ += FeedText;
+  EndBlock();
+}
+
+void ProgramWriter::IdleMoveUnlessThere(double x, double y) {
+  if (!AtCurrentPosition(x, y)) IdleMove(x, y);
+}
+
+void ProgramWriter::WorkLine(double x, double y) {
+  PrepareWorkMove();
+  CurX = x;
+  CurY = y;
+  BeginBlock();
+  block_ += " G1";
+  AppendXY(x, y);
+  block_ += FeedText;
+  EndBlock();
+}
+
+void ProgramWriter::WorkArc(double x, double y, double i, double j,
+                            bool clockwise) {
+  PrepareWorkMove();
+  CurX = x;
+  CurY = y;
+  BeginBlock();
+  block_ += clockwise ? " G2" : " G3";
+  AppendXY(x, y);
+  block_ += " I";
+  FormatCoord(i, block_);
+  block_ += " J";
+  FormatCoord(j, block_);
+  block_ += FeedText;
+  EndBlock();
+}
+
+void ProgramWriter::WriteTrailer() {
+  if (CurX != 0 || CurY != 0) {
+    PrepareIdleMove();
+    BeginBlock();
+    block_ += " G1 X0 Y0";
+    block_ += FeedText;
+    EndBlock();
+  }
+  BeginBlock();
+  block_ += " M30";
+  EndBlock();
+}
+
+}  // namespace kerflow

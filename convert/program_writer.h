@@ -1,0 +1,99 @@
+// The program text format: numbered blocks, coordinates, feed words, the
+// jet-on and jet-off sequences, the header and the trailer. The only place
+// that knows how a block is written.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "platform/desktop.h"
+
+namespace kerflow {
+
+static_assert(std::numeric_limits<long double>::digits == 64,
+              "the program's rounding needs 80-bit extended long double");
+
+// A coordinate rounded to 0.01, an exact half going to the even neighbour:
+// v x 100 and the x 0.01 are formed in extended precision, the result is
+// stored as a double. Never a negative zero.
+double RoundCoord(double v);
+
+// Appends v in the general format with 15 significant digits: "." as the
+// separator, no trailing zeros, no trailing point, no exponent, never "-0".
+void FormatCoord(double v, std::string& out);
+std::string FormatCoord(double v);
+
+// Two points are the same when |x2 - x1| + |y2 - y1| <= 0.005: the
+// differences in double, the sum and the comparison in extended precision.
+bool SamePoint(double x1, double y1, double x2, double y2);
+
+// Seconds as a dwell's milliseconds: seconds x 1000 rounded half to even,
+// written as a plain decimal integer.
+std::string DwellMilliseconds(double seconds);
+
+enum class TMoveMode { mmNone, mmIdle, mmWork };
+
+// The machine parameters one conversion writes with.
+struct TProgramSettings {
+  std::int32_t IdleSpeed = 6000;
+  std::int32_t WorkSpeed = 600;
+  double JetOnDelay = 4.32;
+  double JetOffDelay = 1.23;
+  std::string JetOnWord = " M3";
+  std::string JetOffWord = " M5";
+};
+
+// Writes blocks one by one into the program text and keeps the motion state
+// they depend on.
+class ProgramWriter {
+ public:
+  ProgramWriter(const TProgramSettings& settings, ProgramText& program);
+
+  // Blocks 1 and 2; BlockNo becomes 2, the mode mmNone.
+  void WriteHeader();
+  // The jet-off sequence when the jet is on, then the feed word rule.
+  void PrepareIdleMove();
+  // The jet-on sequence after an idle move, then the feed word rule.
+  void PrepareWorkMove();
+  // Idle move to (x, y): PrepareIdleMove and a straight motion block.
+  void IdleMove(double x, double y);
+  // Idle move unless (x, y) is at the current position.
+  void IdleMoveUnlessThere(double x, double y);
+  // Working move with a straight motion block.
+  void WorkLine(double x, double y);
+  // Working move with an arc block; I and J are the centre's absolute
+  // coordinates; clockwise writes G2, otherwise G3.
+  void WorkArc(double x, double y, double i, double j, bool clockwise);
+  // Back to the origin when not there, then M30.
+  void WriteTrailer();
+
+  bool AtCurrentPosition(double x, double y) const {
+    return SamePoint(CurX, CurY, x, y);
+  }
+
+  std::int32_t BlockNo = 0;
+  TMoveMode Mode = TMoveMode::mmNone;
+  double CurX = 0;
+  double CurY = 0;
+  std::string FeedText;
+  std::string DwellOnText;
+  std::string DwellOffText;
+
+ private:
+  void BeginBlock();
+  void AppendXY(double x, double y);
+  void EndBlock();
+  void WriteWordBlock(std::string_view word);
+
+  const TProgramSettings& settings_;
+  ProgramText& program_;
+  std::string idle_feed_;
+  std::string work_feed_;
+  bool dwell_on_;   // JetOnDelay > 0.005
+  bool dwell_off_;  // JetOffDelay > 0.005
+  std::string block_;
+};
+
+}  // namespace kerflow

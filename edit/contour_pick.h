@@ -1,0 +1,24 @@
+// Picking a contour on the drawing: the contour under the pointer turns red,
+// the one red before turns black, and the text caret jumps to the program
+// line of the contour's first segment.
+#pragma once
+
+#include <cstdint>
+
+#include "edit/text_caret.h"
+#include "platform/desktop.h"
+#include "trace/line_table.h"
+#include "trace/preview_fields.h"
+
+namespace kerflow {
+
+// Whether the click (x, y), in drawing pixels, touches the row's segment:
+// inside its bounding box (bounds included, no margin) and nearer than one
+// pixel to its line.
+bool SegmentHit(const TLineRow& row, std::int32_t x, std::int32_t y);
+
+// A mouse button went down on the drawing at (x, y), in drawing pixels.
+void PickContour(std::int32_t x, std::int32_t y, Desktop& desktop,
+                 Canvas& canvas, TPreviewFields& fields, TextCaret& caret);
+
+}  // namespace kerflow

@@ -1,0 +1,9 @@
+// Working on a drawn program through its line table.
+#pragma once
+
+#include "edit/contour_marks.h"        // mark mode's contour numbers
+#include "edit/contour_pick.h"         // a click picks a contour
+#include "edit/line_dump.h"            // "_Lines.txt"
+#include "edit/mode_buttons.h"         // edit mode and mark mode presses
+#include "edit/selection_highlight.h"  // the caret's line in red
+#include "edit/text_caret.h"           // the text window as picking sees it

@@ -1,0 +1,176 @@
+// The group-pair reader: line ends, the many ways a drawing ends, padded
+// codes, broken code lines and lines longer than the read buffer.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/dxf_reader.h"
+#include "tests/convert/convert_fixture.h"
+#include "tests/convert/recording_desktop.h"
+
+namespace kerflow {
+namespace {
+
+using testing::RecordedMessage;
+using testing::RecordingDesktop;
+using testing::TempFile;
+
+struct ReadResult {
+  std::vector<std::string> pairs;  // "code:value"
+  bool failed = false;
+  std::vector<RecordedMessage> messages;
+};
+
+// Reads pairs as the converter does (two lines counted per pair) until a
+// failure or `max_pairs`.
+ReadResult ReadPairs(const std::string& text, int max_pairs,
+                     std::size_t buffer_size = 1 << 20) {
+  TempFile file(text);
+  DxfTextFile dxf(buffer_size);
+  EXPECT_TRUE(dxf.Open(file.path()));
+  RecordingDesktop desktop;
+  std::int64_t line_no = 0;
+  GroupPairReader reader(dxf, desktop, line_no);
+  ReadResult r;
+  for (int i = 0; i < max_pairs; ++i) {
+    std::int32_t code = -1;
+    std::string_view value;
+    if (reader.ReadGroupPair(code, value)) {
+      r.failed = true;
+      break;
+    }
+    line_no += 2;
+    r.pairs.push_back(std::to_string(code) + ":" + std::string(value));
+  }
+  r.messages = desktop.messages;
+  return r;
+}
+
+struct PairCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> pairs;
+};
+
+TEST(ReadGroupPair, YieldsTrimmedPairsAndFoldsEveryEndIntoEof) {
+  const PairCase cases[] = {
+      {"padded code and inner blanks kept",
+       "  10\n  1.5  \n  1\n A  B \t\n",
+       {"10:1.5", "1:A  B", "0:EOF", "0:EOF"}},
+      {"CR LF line ends",
+       "10\r\n5\r\n0\r\nLINE\r\n",
+       {"10:5", "0:LINE", "0:EOF"}},
+      {"a lone CR is dropped from its line",
+       "1\r0\n2\r5\r\n",
+       {"10:25", "0:EOF"}},
+      {"last line without line end", "10\n5.5", {"10:5.5", "0:EOF"}},
+      {"file ends right after a code line",
+       "8\nA\n0\n",
+       {"8:A", "0:0", "0:EOF"}},
+      {"code line then CR LF at the end", "10\r\n", {"10:10", "0:EOF"}},
+      {"code 0 with an empty value", "0\n\n10\n1\n", {"0:EOF", "10:1"}},
+      {"code 0 with a blank value", "0\n   \n", {"0:EOF", "0:EOF"}},
+      {"a code line reading EOF", "EOF\n10\n1\n", {"0:EOF", "10:1"}},
+      {"EOF is case-sensitive as a value",
+       "0\neof\n0\nEOF\n",
+       {"0:eof", "0:EOF", "0:EOF"}},
+      {"Ctrl-Z ends the file",
+       "10\nA\n\x1a"
+       "20\nB\n",
+       {"10:A", "0:EOF"}},
+      {"Ctrl-Z inside a value line",
+       "1\nAB\x1a"
+       "CD\n20\nB\n",
+       {"1:AB", "0:EOF"}},
+      {"empty file", "", {"0:EOF", "0:EOF"}},
+      {"Windows-1251 bytes are values like any other",
+       "1\n\xcf\xf0\xe8\xe2\xe5\xf2\n",
+       {"1:\xcf\xf0\xe8\xe2\xe5\xf2", "0:EOF"}},
+  };
+  for (const auto& c : cases) {
+    const ReadResult r = ReadPairs(c.text, static_cast<int>(c.pairs.size()));
+    EXPECT_FALSE(r.failed) << c.name;
+    EXPECT_TRUE(r.messages.empty()) << c.name;
+    EXPECT_EQ(r.pairs, c.pairs) << c.name;
+  }
+}
+
+TEST(ReadGroupPair, BrokenCodeLineShowsTheLinesReadBeforeIt) {
+  const struct {
+    const char* name;
+    std::string text;
+    int pairs_before;
+    std::string line_no;
+  } cases[] = {
+      {"not a number first", "SECTION\n0\n", 0, "0"},
+      {"binary drawing", std::string("AutoCAD Binary DXF\r\n\x1a\0", 23), 0,
+       "0"},
+      {"empty code line after two pairs", "0\nSECTION\n2\nHEADER\n\n0\n", 2,
+       "4"},
+      {"blank code line", "0\nSECTION\n   \nX\n", 1, "2"},
+      {"real number as a code", "0\nSECTION\n10.0\n5\n", 1, "2"},
+      {"code beyond 32 bits", "2147483648\n5\n", 0, "0"},
+      {"lines out of step", "0\nLINE\n10\n\n1.5\n20\n", 2, "4"},
+  };
+  for (const auto& c : cases) {
+    const ReadResult r = ReadPairs(c.text, 10);
+    EXPECT_TRUE(r.failed) << c.name;
+    EXPECT_EQ(static_cast<int>(r.pairs.size()), c.pairs_before) << c.name;
+    const std::vector<RecordedMessage> expected = {
+        {"Нарушен формат файла *.dxf\n\rНомер строки = " + c.line_no,
+         "Внимание", 48}};
+    EXPECT_EQ(r.messages, expected) << c.name;
+  }
+}
+
+TEST(ReadGroupPair, LinesLongerThanTheBufferReadTheSame) {
+  std::string long_value(5000, 'x');
+  long_value[2500] = ' ';
+  const std::string text = "  0\r\nSECTION\r\n  2\nENTITIES\n1\n" + long_value +
+                           "\r\n1\r\n\r\n  10\r\n  -12.5\r\n0\r\nEOF";
+  const ReadResult whole = ReadPairs(text, 8);
+  ASSERT_FALSE(whole.failed);
+  ASSERT_EQ(whole.pairs.size(), 8u);
+  EXPECT_EQ(whole.pairs[2], "1:" + long_value);
+  EXPECT_EQ(whole.pairs[3], "1:");
+  EXPECT_EQ(whole.pairs[4], "10:-12.5");
+  EXPECT_EQ(whole.pairs[5], "0:EOF");
+  for (std::size_t size : {1u, 2u, 3u, 5u, 7u, 64u, 4999u, 5001u}) {
+    EXPECT_EQ(ReadPairs(text, 8, size).pairs, whole.pairs) << size;
+  }
+}
+
+TEST(DxfTextFile, CountsLinesAsTheyAreRead) {
+  const struct {
+    std::string text;
+    std::int64_t lines;
+  } cases[] = {{"", 0},
+               {"a", 1},
+               {"a\nb", 2},
+               {"a\nb\n", 2},
+               {"a\r\nb\r\n", 2},
+               {"a\n\n", 2},
+               {"a\n\r", 2},
+               {"a\rb\r", 1},
+               {"a\nb\x1a\nc\n", 2},
+               {"\x1a"
+                "a\n",
+                0},
+               {"a\n\x1a", 1}};
+  for (const auto& c : cases) {
+    for (std::size_t size : {1u, 3u, 1024u}) {
+      TempFile file(c.text);
+      DxfTextFile dxf(size);
+      ASSERT_TRUE(dxf.Open(file.path()));
+      std::int64_t count = -1;
+      int calls = 0;
+      ASSERT_TRUE(dxf.CountLines(count, [&] { ++calls; }));
+      EXPECT_EQ(count, c.lines) << '"' << c.text << "\" buffer " << size;
+      EXPECT_EQ(calls, c.lines);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kerflow

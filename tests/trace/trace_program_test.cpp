@@ -1,0 +1,355 @@
+// Whole runs of the trace: program text in, trace file, labels, drawing and
+// line table out.
+#include "trace/trace_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "trace/recording_canvas.h"
+#include "trace/trace_file.h"
+#include "trace_fakes.h"
+
+namespace kerflow {
+namespace {
+
+using testing::FakeDesktop;
+using testing::Program;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WindowFields;
+using Kind = TCanvasOp::TKind;
+
+// The converter's program for one line from (10, 10) to (60, 10): idle
+// speed 6000, working speed 600, dwells 4.32 s and 1.23 s, jet words " M3"
+// and " M5".
+ProgramLines WorkedExample() {
+  return Program({"N1 G17 G40 G21 G71 G90 G94 G49 G61 F6000", "N2 S1000",
+                  "N3 G1 X10 Y10 F6000", "N4  M3", "N5 G4 P4320",
+                  "N6 G1 X60 Y10 F600", "N7 G4 P1230", "N8  M5",
+                  "N9 G1 X0 Y0 F6000", "N10 M30"});
+}
+
+std::vector<TMotionStep> Records(const std::string& bytes) {
+  std::vector<TMotionStep> records(bytes.size() / kMotionStepSize);
+  std::memcpy(records.data(), bytes.data(), records.size() * kMotionStepSize);
+  return records;
+}
+
+struct TraceRun {
+  TempFolder folder;
+  FakeDesktop desktop;
+  TRecordingCanvas canvas{500, 500};
+  WindowFields fields;
+  TTraceView view;
+  TTraceParams params;
+
+  TraceRun() { params.ProgramFolder = folder.Folder(); }
+  void Trace(const ProgramText& program) {
+    TraceProgram(params, program, desktop, canvas, fields.View, view);
+  }
+  std::string TraceBytes() const {
+    return ReadBytes(folder.Path() / "_Parvolin.$$$");
+  }
+};
+
+void ExpectStep(const TMotionStep& s, int block, int contour, int line, int jet,
+                double x0, double y0, double x1, double y1, double v0, double v,
+                double v1) {
+  EXPECT_EQ(Val(s.BlockNumber), block);
+  EXPECT_EQ(Val(s.Contour), contour);
+  EXPECT_EQ(Val(s.LineNo), line);
+  EXPECT_EQ(Val(s.Jet), jet);
+  EXPECT_EQ(Val(s.StartX), x0);
+  EXPECT_EQ(Val(s.StartY), y0);
+  EXPECT_EQ(Val(s.EndX), x1);
+  EXPECT_EQ(Val(s.EndY), y1);
+  EXPECT_EQ(Val(s.StartSpeed), v0);
+  EXPECT_EQ(Val(s.Speed), v);
+  EXPECT_EQ(Val(s.EndSpeed), v1);
+}
+
+TEST(TraceProgram, WorkedExampleGivesFiveRecordsAndItsLabels) {
+  TraceRun run;
+  run.Trace(WorkedExample());
+
+  const auto records = Records(run.TraceBytes());
+  ASSERT_EQ(run.TraceBytes().size(), 5 * kMotionStepSize);
+  ASSERT_EQ(records.size(), 5u);
+  ExpectStep(records[0], 3, 0, 3, -1, 0, 0, 10, 10, 0, 100, 100);
+  ExpectStep(records[1], 5, 1, 5, 1, 0, 0, 0, 0, 0, -4320, 0);
+  ExpectStep(records[2], 6, 1, 6, 1, 10, 10, 60, 10, 10, 10, 10);
+  ExpectStep(records[3], 7, 1, 7, 1, 0, 0, 0, 0, 0, -1230, 0);
+  ExpectStep(records[4], 9, 0, 9, -1, 60, 10, 0, 0, 100, 100, 0);
+
+  EXPECT_NEAR(run.view.RunTime, 11.2997, 0.0001);
+  EXPECT_TRUE(run.view.LabelsSet);
+  EXPECT_EQ(run.view.SizeLabel, "Размеры детали в мм : 0 x 0");
+  EXPECT_EQ(run.view.TimeLabel, "Приблизительное время работы 11 сек.");
+  EXPECT_TRUE(run.view.CommandsShown);
+  EXPECT_EQ(run.fields.TraceDrawn, 1);
+  EXPECT_TRUE(run.desktop.Messages.empty());
+
+  // The progress window of the trace, shown and gone again.
+  EXPECT_EQ(run.desktop.ProgressCreated, 1);
+  EXPECT_EQ(run.desktop.Progress.Line4, "рассчет");
+  EXPECT_EQ(run.desktop.Progress.Line5, "траектории");
+  EXPECT_EQ(run.desktop.Progress.GaugeMax, 10);
+  EXPECT_EQ(run.desktop.Progress.LastPos, 9);  // line 10 ended the run
+  EXPECT_FALSE(run.desktop.Progress.GaugeVisible);
+  EXPECT_TRUE(run.desktop.Progress.Hidden);
+  EXPECT_TRUE(run.desktop.Progress.Destroyed);
+}
+
+TEST(TraceProgram, WorkedExampleLineTableWithoutIdleMoves) {
+  TraceRun run;
+  run.fields.HighlightLine = 4;
+  run.fields.HighlightContour = 2;
+  run.Trace(WorkedExample());
+  const int base = 496;
+  ASSERT_EQ(run.fields.LineTable.RowCount(), 5u);
+  ASSERT_EQ(run.fields.LineTableCount, 3);
+  auto row = [&](int i) {
+    const TLineRow& r = run.fields.LineTable[i];
+    return std::vector<int>{r.X1, r.Y1, r.X2, r.Y2, r.Contour, r.LineNo};
+  };
+  EXPECT_EQ(row(1), (std::vector<int>{0, 0, 0, 0, 0, 3}));
+  EXPECT_EQ(row(2), (std::vector<int>{-49, base, 0, base, 1, 6}));
+  EXPECT_EQ(row(3), (std::vector<int>{0, 0, 0, 0, 0, 9}));
+  EXPECT_EQ(row(4), (std::vector<int>{0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(run.fields.HighlightLine, 0);
+  EXPECT_EQ(run.fields.HighlightContour, 0);
+
+  // The whole drawing: the origin (0, 0) lies 60 mm left of and 10 mm
+  // below (60, 10), at Scale 0.98.
+  const std::vector<TCanvasOp> expected = {
+      TCanvasOp::Make(Kind::kRemovePicture),
+      TCanvasOp::Make(Kind::kHide),
+      TCanvasOp::Make(Kind::kFillRect, 0, 0, 500, 500),
+      TCanvasOp::Make(Kind::kSetPenColor),
+      TCanvasOp::Make(Kind::kMoveTo, -59, 506),
+      TCanvasOp::Make(Kind::kEllipse, -62, 503, -56, 509),
+      TCanvasOp::Make(Kind::kEllipse, -61, 504, -57, 508),
+      TCanvasOp::Make(Kind::kEllipse, -60, 505, -58, 507),
+      TCanvasOp::Make(Kind::kSetPenColor),
+      TCanvasOp::Make(Kind::kMoveTo, -49, base),
+      TCanvasOp::Make(Kind::kLineTo, 0, base),
+      TCanvasOp::Make(Kind::kShow),
+  };
+  std::vector<TCanvasOp> ops = run.canvas.Ops();
+  ASSERT_EQ(ops.size(), expected.size());
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    EXPECT_EQ(ops[i].Kind, expected[i].Kind) << i;
+    EXPECT_EQ(ops[i].A, expected[i].A) << i;
+    EXPECT_EQ(ops[i].B, expected[i].B) << i;
+    if (ops[i].Kind == Kind::kFillRect || ops[i].Kind == Kind::kEllipse) {
+      EXPECT_EQ(ops[i].C, expected[i].C) << i;
+      EXPECT_EQ(ops[i].D, expected[i].D) << i;
+    }
+  }
+  EXPECT_EQ(ops[3].Color, clRed);
+  EXPECT_EQ(ops[7].Color, clRed);
+  EXPECT_EQ(ops[8].Color, clBlack);
+  EXPECT_EQ(ops[10].Color, clBlack);
+}
+
+TEST(TraceProgram, IdleShownWidensTheViewAndDrawsIdleMovesBlue) {
+  TraceRun run;
+  run.params.ShowIdle = true;
+  run.Trace(WorkedExample());
+  EXPECT_EQ(run.view.SizeLabel, "Размеры детали в мм : 60 x 10");
+  // ScaleX = 500 / 60, ScaleY = 500 / 10: Scale = 500 / 60 * 0.98.
+  const auto segments = run.canvas.Segments();
+  ASSERT_EQ(segments.size(), 3u);
+  EXPECT_EQ(segments[0].Color, clBlue);
+  EXPECT_EQ(segments[1].Color, clBlack);
+  EXPECT_EQ(segments[2].Color, clBlue);
+  const double scale = 500.0 / 60 * 0.98;
+  const int y10 = 496;  // MinY = 0
+  EXPECT_EQ(segments[1].X1, static_cast<int>(std::nearbyint(10 * scale)));
+  EXPECT_EQ(segments[1].Y1, static_cast<int>(std::nearbyint(496 - 10 * scale)));
+  EXPECT_EQ(segments[1].X2, 490);
+  EXPECT_EQ(segments[2].X2, 0);
+  EXPECT_EQ(segments[2].Y2, y10);
+  ASSERT_EQ(run.fields.LineTableCount, 3);
+  EXPECT_EQ(run.fields.LineTable[1].X1, 0);
+  EXPECT_EQ(run.fields.LineTable[1].Y1, 496);
+  EXPECT_EQ(run.fields.LineTable[3].X2, 0);
+  EXPECT_EQ(run.fields.LineTable[3].Y2, 496);
+}
+
+TEST(TraceProgram, AbortDuringInterpretationLeavesOnlyTheOriginMarker) {
+  TraceRun run;
+  run.desktop.AbortAtEvent = 4;  // while line 4 is about to be read
+  run.Trace(WorkedExample());
+  // Line 3 was traced; the request stops the drawing before its first
+  // record.
+  EXPECT_EQ(run.TraceBytes().size(), kMotionStepSize);
+  const auto records = Records(run.TraceBytes());
+  ExpectStep(records[0], 3, 0, 3, -1, 0, 0, 10, 10, 0, 100, 0);
+  EXPECT_EQ(run.fields.LineTableCount, 0);
+  EXPECT_EQ(run.fields.LineTable.RowCount(), 1u);
+  EXPECT_TRUE(run.view.Aborted);
+  EXPECT_TRUE(run.view.LabelsSet);
+  EXPECT_EQ(run.fields.TraceDrawn, 1);
+  for (const auto& op : run.canvas.Ops()) {
+    EXPECT_NE(op.Kind, Kind::kLineTo);
+  }
+  EXPECT_EQ(run.canvas.Ops().back().Kind, Kind::kShow);
+  EXPECT_TRUE(run.desktop.Messages.empty());
+}
+
+TEST(TraceProgram, AbortDuringDrawingKeepsTheRowsDrawnSoFar) {
+  TraceRun run;
+  // Ten events for the ten lines (line 10 ends the run after its event),
+  // then one per record: the request comes before the third record.
+  run.desktop.AbortAtEvent = 13;
+  run.Trace(WorkedExample());
+  EXPECT_EQ(run.fields.LineTableCount, 1);  // record 2 is a dwell
+  EXPECT_EQ(run.fields.LineTable.RowCount(), 5u);
+  EXPECT_TRUE(run.view.Aborted);
+}
+
+TEST(TraceProgram, EmptyProgramEndsInOrder) {
+  for (const auto& program : {Program({}), Program({"N1 G90", "%"})}) {
+    TraceRun run;
+    run.fields.LineTableCount = 3;
+    run.Trace(program);
+    EXPECT_TRUE(run.view.Completed);
+    EXPECT_EQ(run.TraceBytes().size(), 0u);
+    EXPECT_EQ(run.view.SizeLabel, "Размеры детали не определены");
+    EXPECT_EQ(run.view.TimeLabel, "Приблизительное время работы 0 сек.");
+    EXPECT_EQ(run.fields.LineTableCount, 0);
+    EXPECT_EQ(run.fields.LineTable.RowCount(), 0u);
+    EXPECT_EQ(run.fields.TraceDrawn, 1);
+    EXPECT_TRUE(run.desktop.Progress.Destroyed);
+    EXPECT_TRUE(run.desktop.Messages.empty());
+    // No point in the extents: the view fits the origin, which is marked
+    // at the lower-left corner.
+    const auto& ops = run.canvas.Ops();
+    ASSERT_GE(ops.size(), 6u);
+    EXPECT_EQ(ops[4].Kind, Kind::kMoveTo);
+    EXPECT_EQ(ops[4].A, 0);
+    EXPECT_EQ(ops[4].B, 496);
+  }
+}
+
+TEST(TraceProgram, MovesAwayFromWorkSpeedStillDrawWithoutExtents) {
+  // The working speed was changed after conversion: no end point enters
+  // the extents, the working move is drawn relative to the origin.
+  TraceRun run;
+  run.params.WorkSpeed = 800;
+  run.Trace(WorkedExample());
+  EXPECT_EQ(run.view.SizeLabel, "Размеры детали не определены");
+  ASSERT_EQ(run.fields.LineTableCount, 3);
+  const TLineRow& row = run.fields.LineTable[2];
+  EXPECT_EQ(row.X1, 10);  // Round(10 * 0.98)
+  EXPECT_EQ(row.Y1, 486);
+  EXPECT_EQ(row.X2, 59);  // Round(58.8)
+  EXPECT_EQ(row.Y2, 486);
+}
+
+TEST(TraceProgram, FeedZeroAddsNoTimeAndShowsNoInfinity) {
+  TraceRun run;
+  run.params.WorkSpeed = 0;
+  run.Trace(Program(
+      {"N1 G1 X10 Y0 F0", "N2 G1 X20", "N3 G3 X10 Y0 I15 J0", "N4 G4 P2000"}));
+  EXPECT_TRUE(run.view.Completed);
+  EXPECT_EQ(run.view.RunTime, 2.0);
+  EXPECT_EQ(run.view.TimeLabel, "Приблизительное время работы 2 сек.");
+  EXPECT_EQ(run.view.SizeLabel, "Размеры детали в мм : 10 x 5");
+}
+
+TEST(TraceProgram, SecondShorterRunReplacesTheFile) {
+  TraceRun run;
+  run.Trace(WorkedExample());
+  ASSERT_EQ(run.TraceBytes().size(), 5 * kMotionStepSize);
+  run.Trace(Program({"G1 X5 Y5 F600"}));
+  const auto records = Records(run.TraceBytes());
+  ASSERT_EQ(records.size(), 1u);
+  ExpectStep(records[0], 0, 0, 1, -1, 0, 0, 5, 5, 0, 10, 0);
+  EXPECT_EQ(run.fields.LineTableCount, 1);
+  EXPECT_EQ(run.fields.LineTable.RowCount(), 1u);
+}
+
+TEST(TraceProgram, TraceFileThatCannotBeCreated) {
+  TraceRun run;
+  run.params.ProgramFolder = run.folder.Folder() + "missing/";
+  run.fields.LineTableCount = 7;
+  run.view.SizeLabel = "old";
+  run.Trace(WorkedExample());
+  ASSERT_EQ(run.desktop.Messages.size(), 1u);
+  EXPECT_EQ(run.desktop.Messages[0].Text, "Не могу создать файл\n\r" +
+                                              run.folder.Folder() +
+                                              "missing/_Parvolin.$$$");
+  EXPECT_EQ(run.desktop.Messages[0].Caption, "Внимание");
+  EXPECT_EQ(run.desktop.Messages[0].Flags, 48);
+  EXPECT_EQ(run.desktop.ProgressCreated, 0);
+  EXPECT_FALSE(run.view.LabelsSet);
+  EXPECT_EQ(run.view.SizeLabel, "old");
+  EXPECT_EQ(run.fields.LineTableCount, 7);
+  ASSERT_EQ(run.canvas.Ops().size(), 1u);  // the picture removed, no more
+  EXPECT_EQ(run.canvas.Ops()[0].Kind, Kind::kRemovePicture);
+}
+
+// Writing to a full device fails once the buffered records reach it.
+void ExpectWriteFailure(const ProgramLines& program, const char* text) {
+  if (!std::filesystem::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full on this system";
+  }
+  TraceRun run;
+  run.params.TraceFilePath = "/dev/full";
+  run.fields.LineTable.Create(2);
+  run.fields.LineTableCount = 2;
+  run.fields.TraceDrawn = 1;
+  run.fields.HighlightLine = 5;
+  run.Trace(program);
+  ASSERT_EQ(run.desktop.Messages.size(), 1u);
+  EXPECT_EQ(run.desktop.Messages[0].Text, std::string(text) + "/dev/full");
+  EXPECT_EQ(run.desktop.Messages[0].Caption, "Ошибка");
+  EXPECT_EQ(run.desktop.Messages[0].Flags, 48);
+  EXPECT_TRUE(run.desktop.Progress.Hidden);
+  EXPECT_TRUE(run.desktop.Progress.Destroyed);
+  EXPECT_FALSE(run.view.LabelsSet);
+  EXPECT_FALSE(run.view.CommandsShown);
+  EXPECT_EQ(run.fields.LineTable.RowCount(), 2u);
+  EXPECT_EQ(run.fields.LineTableCount, 2);
+  EXPECT_EQ(run.fields.HighlightLine, 5);
+  for (const auto& op : run.canvas.Ops()) {
+    EXPECT_EQ(op.Kind, Kind::kRemovePicture);
+  }
+}
+
+TEST(TraceProgram, StraightMoveThatCannotBeWritten) {
+  ProgramLines program;
+  for (int i = 0; i < 5000; ++i) program.Append("G1 X1 Y1 F600");
+  ExpectWriteFailure(program, "Не могу записать в файл \n\r");
+}
+
+TEST(TraceProgram, SmallTraceThatCannotBeFinalised) {
+  ExpectWriteFailure(WorkedExample(), "Не могу записать в файл \n\r");
+}
+
+TEST(TraceProgram, ArcThatCannotBeWritten) {
+  // A full circle of R = 100 m: about five thousand chords.
+  ExpectWriteFailure(Program({"G3 X0 Y0 I100000 J0 F600"}),
+                     "Не могу записать дугу в файл \n\r");
+}
+
+TEST(TraceProgram, LongLinesReadWithoutWrapping) {
+  TraceRun run;
+  run.params.ShowIdle = true;
+  std::string line = "G1 ";
+  line += std::string(300, ' ');
+  line += "X12.5 Y" + std::string(250, '0') + "7";
+  run.Trace(Program({line.c_str()}));
+  const auto records = Records(run.TraceBytes());
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(Val(records[0].EndX), 12.5);
+  EXPECT_EQ(Val(records[0].EndY), 7.0);
+}
+
+}  // namespace
+}  // namespace kerflow

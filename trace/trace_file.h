@@ -1,0 +1,72 @@
+// The trace file "_Parvolin.$$$": the motion trace as fixed-size records,
+// written in sequence, finalised by position and read back in sequence.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "trace/motion_step.h"
+
+namespace kerflow {
+
+inline constexpr const char* kTraceFileName = "_Parvolin.$$$";
+
+// The folder (with its trailing separator) followed by the file name.
+std::string TraceFilePath(const std::string& program_folder);
+
+// Deletes the trace file if it exists (at the end of the program).
+void DeleteTraceFile(const std::string& path);
+
+class TTraceFile final : public TRecordSink {
+ public:
+  enum class TFinalise { kDone, kEmpty, kFailed };
+  enum class TRead { kRecord, kEnd, kFailed };
+
+  TTraceFile() = default;
+  TTraceFile(const TTraceFile&) = delete;
+  TTraceFile& operator=(const TTraceFile&) = delete;
+  ~TTraceFile() override;
+
+  // Creates the file empty at `path`, replacing any earlier one.
+  bool Create(const std::string& path);
+  bool IsOpen() const { return file_ != nullptr; }
+  const std::string& Path() const { return path_; }
+
+  // Copies `step` into TraceStep and writes it as the next record. Records
+  // are buffered; a failure may show on a later append or at Finalise.
+  bool Append(const TMotionStep& step) override;
+  std::int64_t AppendedCount() const { return appended_; }
+
+  // Rewrites the last record with EndSpeed 0 and the first with
+  // StartSpeed 0, so that the motion starts and ends at standstill.
+  // kEmpty when there is no record to act on.
+  TFinalise Finalise();
+
+  // Positions on record 0 and gives the record count (file size in
+  // records). False when the file cannot be measured or positioned.
+  bool StartReadBack(std::int64_t& record_count);
+  // Reads the next record into TraceStep.
+  TRead ReadNext();
+
+  // Closes the file; errors are ignored.
+  void Close();
+
+  TMotionStep TraceStep{};  // the record buffer of every read and write
+
+ private:
+  bool FlushWrites();
+
+  std::FILE* file_ = nullptr;
+  std::string path_;
+  std::int64_t appended_ = 0;
+  std::vector<unsigned char> buffer_;
+  std::size_t buffered_ = 0;    // bytes waiting in buffer_ (write phase)
+  std::size_t read_pos_ = 0;    // next byte in buffer_ (read phase)
+  std::int64_t read_left_ = 0;  // records not yet read back
+  bool write_failed_ = false;
+  bool reading_ = false;  // the read-back has begun
+};
+
+}  // namespace kerflow
