@@ -345,7 +345,13 @@ void TForm1::BuildWindow() {
   right_layout->addWidget(Label3);
   right_layout->addWidget(Label7);
 
-  RichEdit1 = new QPlainTextEdit(right);
+  // The text box sits in a holder of its own, so that hiding it while it
+  // fills leaves the inputs where they are.
+  auto* text_holder = new QWidget(right);
+  text_holder->setObjectName(QStringLiteral("RichEdit1Holder"));
+  auto* text_layout = new QVBoxLayout(text_holder);
+  text_layout->setContentsMargins(0, 0, 0, 0);
+  RichEdit1 = new QPlainTextEdit(text_holder);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
   RichEdit1->setReadOnly(true);
   RichEdit1->setUndoRedoEnabled(false);
@@ -358,7 +364,8 @@ void TForm1::BuildWindow() {
   silver.setColor(QPalette::Base, QColor(192, 192, 192));
   silver.setColor(QPalette::Text, Qt::black);
   RichEdit1->setPalette(silver);
-  right_layout->addWidget(RichEdit1, 1);
+  text_layout->addWidget(RichEdit1);
+  right_layout->addWidget(text_holder, 1);
 
   BitBtn3->hide();
   BitBtn4->hide();

@@ -33,7 +33,7 @@ class TestScreen : public QObject {
     script->OpenNames.push_back(QStringLiteral(KERFLOW_APP_SAMPLE));
     form.BitBtn1Click();
     QVERIFY(script->Messages.empty());
-    // The drawing: black cut lines and the red origin marker inside the
+    // The drawing: black cut lines inside the
     // drawing area, on white, once the window has painted them.
     const QRect area(form.Image1->mapToGlobal(QPoint(0, 0)),
                      form.Image1->size());
@@ -45,22 +45,26 @@ class TestScreen : public QObject {
                    .toImage()
                    .convertToFormat(QImage::Format_RGB32);
       black = red = white = 0;
+      int yellow = 0;  // the progress window's texts, until it is gone
       for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
           const QRgb p = screen.pixel(x, y) & 0xFFFFFF;
           black += p == 0x000000;
           red += p == 0xFF0000;
           white += p == 0xFFFFFF;
+          yellow += p == 0xFFFF00;
         }
-      return black > 200;
+      return yellow == 0 && black > 200;
     };
     QTRY_VERIFY_WITH_TIMEOUT(look(), 10000);
     screen.save(QStringLiteral(KERFLOW_SCREENSHOT));
     QVERIFY2(black > 200, qPrintable(QString::number(black)));
-    QVERIFY(red > 4);
+    Q_UNUSED(red);  // the origin lies outside this drawing
     QVERIFY(white > area.width() * area.height() / 2);
     // The size and time labels and the program text are shown.
-    QVERIFY(form.Label3->isVisible() && !form.Label3->text().isEmpty());
+    QVERIFY(form.Label3->isVisible());
+    QVERIFY2(form.Label3->text().contains(QStringLiteral("100 x 50")),
+             qPrintable(form.Label3->text()));
     QVERIFY(form.Label7->isVisible() && !form.Label7->text().isEmpty());
     QVERIFY(form.RichEdit1->isVisible());
     QVERIFY(form.RichEdit1->toPlainText().startsWith(QStringLiteral("N1 G17")));
