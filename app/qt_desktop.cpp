@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <QThread>
 #include <algorithm>
 #include <cstdlib>
 
@@ -190,6 +192,16 @@ void TQtCanvas::Show() {
 
 TRichEditLines::TRichEditLines(QPlainTextEdit* edit) : edit_(edit) {
   starts_.push_back(0);
+  WatchDocument();
+}
+
+TRichEditLines::~TRichEditLines() {
+  // A document still being built is nobody's yet; the ones in the widget
+  // go with the widget.
+  if (fill_.valid()) delete fill_.get();
+}
+
+void TRichEditLines::WatchDocument() {
   QObject::connect(edit_->document(), &QTextDocument::contentsChanged, edit_,
                    [this] { OnContentsChanged(); });
 }
@@ -217,6 +229,7 @@ void TRichEditLines::Append(std::string_view line) {
 }
 
 void TRichEditLines::Clear() {
+  if (fill_.valid()) delete fill_.get();
   bytes_.clear();
   starts_.assign(1, 0);
   stale_ = false;
@@ -243,11 +256,10 @@ void TRichEditLines::SetText(std::string_view text) {
   }
   stale_ = false;
   pending_ = true;
-  Flush();
 }
 
-void TRichEditLines::Flush() {
-  if (!pending_) return;
+void TRichEditLines::BeginFill() {
+  if (!pending_ || fill_.valid()) return;
   pending_ = false;
   std::string joined;
   joined.reserve(bytes_.size() + starts_.size());
@@ -255,10 +267,32 @@ void TRichEditLines::Flush() {
     if (k) joined += '\n';
     joined.append(bytes_, starts_[k], starts_[k + 1] - starts_[k]);
   }
-  const std::string utf8 = Cp1251ToUtf8(joined);
+  QThread* gui = QThread::currentThread();
+  // A document of a million lines takes seconds to build; nobody else
+  // touches it until it is handed to the widget's thread. Fonts and the
+  // layout, which shape text, are left to that thread.
+  fill_ = std::async(std::launch::async, [text = std::move(joined), gui] {
+    auto* document = new QTextDocument;
+    document->setUndoRedoEnabled(false);
+    document->setPlainText(QString::fromUtf8(Cp1251ToUtf8(text)));
+    document->moveToThread(gui);
+    return document;
+  });
+}
+
+void TRichEditLines::FinishFill() {
+  if (!fill_.valid()) return;
+  QTextDocument* document = fill_.get();
+  QTextDocument* old = own_document_;
+  document->setParent(edit_);  // goes with the widget
+  document->setDefaultFont(edit_->font());
+  document->setDocumentLayout(new QPlainTextDocumentLayout(document));
   filling_ = true;
-  edit_->setPlainText(QString::fromUtf8(utf8));
+  edit_->setDocument(document);
   filling_ = false;
+  own_document_ = document;
+  delete old;
+  WatchDocument();
   stale_ = false;
 }
 

@@ -600,19 +600,26 @@ bool TForm1::ConvertDxf() {
   params.JetOffWord = JetOffWord;
   const bool failed =
       kerflow::ConvertDxf(params, *desktop_, *lines_, TraceDrawn, DxfLineNo);
-  lines_->Flush();
+  // The text box is filled while the trace runs, or at once after a failure.
+  lines_->BeginFill();
+  if (failed) lines_->FinishFill();
   return failed;
 }
 
 void TForm1::TraceProgram() {
   TBusyScope busy([this](bool b) { SetBusy(b); });
-  lines_->Flush();
+  // A text not yet shown is put into the text box while it is traced.
+  lines_->BeginFill();
   TTraceParams params;
   params.ProgramFolder = NativePath(program_folder_);
   params.WorkSpeed = WorkSpeed;
   params.ShowIdle = CheckBox1->isChecked();
   TPreviewFields fields = PreviewFields();
   TTraceView view;
+  struct TFinish {
+    TRichEditLines& lines;
+    ~TFinish() { lines.FinishFill(); }
+  } finish{*lines_};
   kerflow::TraceProgram(params, *lines_, *desktop_, *canvas_, fields, view);
   if (view.LabelsSet) {
     Label3->setText(FromStd(view.SizeLabel));
@@ -668,9 +675,12 @@ void TForm1::OpenFile(const QString& file_name) {
                       std::istreambuf_iterator<char>());
     if (in.bad()) throw std::runtime_error("cannot read");
     lines_->SetText(bytes);
-    if (RichEdit1->isHidden()) RichEdit1->show();
+    // The text box fills while the program is traced, and is shown then.
     TraceProgram();
+    lines_->Flush();
+    if (RichEdit1->isHidden()) RichEdit1->show();
   } catch (const std::exception&) {
+    lines_->Flush();
     if (RichEdit1->isHidden()) RichEdit1->show();
     MessageBox(QStringLiteral("Не могу открыть файл\n\r") + Label1->text(),
                QStringLiteral("Внимание"), kMbExclamationOk);

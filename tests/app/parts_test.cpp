@@ -193,6 +193,7 @@ class TestParts : public QObject {
     QPlainTextEdit edit;
     TRichEditLines text(&edit);
     text.SetText(std::string_view(bytes.constData(), bytes.size()));
+    text.Flush();
     QCOMPARE(int(text.LineCount()), lines.size());
     for (int i = 0; i < lines.size(); ++i)
       QCOMPARE(QString::fromStdString(std::string(text.Line(i))), lines[i]);
