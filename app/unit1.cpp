@@ -98,7 +98,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
   auto* button = new QPushButton(text, parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setToolTip(hint);
-  button->setFocusPolicy(Qt::TabFocus);
   return button;
 }
 

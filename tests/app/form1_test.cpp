@@ -285,6 +285,21 @@ class TestForm1 : public QObject {
     QCOMPARE(f.SpinEdit3->text(), QStringLiteral("1"));
   }
 
+  void clickingACommandLeavesTheField() {
+    TWindow w;
+    TForm1& f = *w.form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.Edit1->setFocus();
+    QTRY_VERIFY(f.Edit1->hasFocus());
+    f.Edit1->selectAll();
+    QTest::keyClicks(f.Edit1, QStringLiteral("1.5"));
+    // The open command sees the delay just typed.
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QCOMPARE(int(w.script->OpenSpecs.size()), 1);
+    QCOMPARE(TForm1Probe::JetOnDelay(f), 1.5);
+  }
+
   void openCancelChangesNothing() {
     TWindow w;
     TForm1& f = *w.form;
