@@ -41,6 +41,8 @@ int TQtDesktop::MessageBox(std::string_view text, std::string_view caption,
 }
 
 void TQtDesktop::ProcessMessages() {
+  // Even the clock is read only at every 16th call.
+  if ((++calls_ & 15) != 0) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_pump_ < kPumpInterval) return;
   last_pump_ = now;

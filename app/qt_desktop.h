@@ -26,7 +26,7 @@ class TQtDesktop final : public Desktop {
   int MessageBox(std::string_view text, std::string_view caption,
                  int flags) override;
   // Pumps the event loop, but only when a few milliseconds have passed since
-  // the last pump: a call per DXF pair costs a clock read.
+  // the last pump: a call per DXF pair costs next to nothing.
   void ProcessMessages() override;
   std::unique_ptr<ProgressWindow> CreateProgressWindow() override;
 
@@ -37,6 +37,7 @@ class TQtDesktop final : public Desktop {
   TDialogs*& dialogs_;
   QWidget* owner_;
   std::chrono::steady_clock::time_point last_pump_{};
+  unsigned calls_ = 0;
 };
 
 // The picture box: shows the drawing bitmap, reports clicks in drawing

@@ -49,11 +49,14 @@ for mb in 20 50; do
   floor_start=$(date +%s.%N)
   wc -l "$drawing" >/dev/null
   floor=$(echo "$(date +%s.%N) - $floor_start" | bc)
-  out=$( (cd "$work" && /usr/bin/time -f "peak_kb=%M wall=%e" \
+  out=$( (cd "$work" && /usr/bin/time -f "peak_kb=%M cpu=%U+%S" \
       xvfb-run -a -s "-screen 0 1600x1000x24" ./kerflow --open "$drawing" --report) 2>&1 | grep -E 'open_seconds|peak_kb' || true)
   seconds=$(echo "$out" | sed -n 's/.*open_seconds=\([0-9.]*\).*/\1/p')
   # The peak is the largest process of the run: the program itself.
   peak=$(echo "$out" | sed -n 's/.*peak_kb=\([0-9]*\).*/\1/p')
-  printf '%d MB drawing (%d bytes, %d lines): open %s s, process peak %s MB; wc -l %.3f s\n' \
-    "$mb" "$size" "$lines" "${seconds:-?}" "$(( ${peak:-0} / 1024 ))" "$floor"
+  cpu=$(echo "$out" | sed -n 's/.*cpu=\([0-9.+]*\).*/\1/p')
+  printf '%d MB drawing (%d bytes, %d lines): open %s s, process peak %s MB,' \
+    "$mb" "$size" "$lines" "${seconds:-?}" "$(( ${peak:-0} / 1024 ))"
+  printf ' CPU of the whole run (user+sys) %s s; wc -l %.3f s; load %s\n' \
+    "${cpu:-?}" "$floor" "$(cut -d' ' -f1 /proc/loadavg)"
 done
