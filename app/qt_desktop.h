@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <chrono>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,11 @@ class TRichEditLines final : public ProgramText {
   // Replaces the lines by the text (Windows-1251 bytes), split at CR LF, LF
   // or CR, as a text file is loaded. The widget shows them after Flush.
   void SetText(std::string_view bytes);
-  // Starts building the widget's document for the lines not yet shown.
+  // Starts building the widget's document while lines are still being
+  // appended (a conversion): the worker takes them in chunks as they come.
+  void StartStreaming();
+  // Starts building the widget's document for the lines not yet shown, or
+  // ends the stream.
   void BeginFill();
   // Puts the document built since BeginFill into the widget.
   void FinishFill();
@@ -123,6 +128,10 @@ class TRichEditLines final : public ProgramText {
   void SyncFromWidget() const;  // after an edit by the operator
   void OnContentsChanged();
   void WatchDocument();
+  struct TFillJob;
+  void StartFill();
+  void ShipLines();
+  void DropFill();
 
   QPlainTextEdit* edit_;
   mutable std::string bytes_;                // all lines, back to back
@@ -131,6 +140,8 @@ class TRichEditLines final : public ProgramText {
   bool pending_ = false;              // lines appended but not yet shown
   bool filling_ = false;              // we are filling the widget ourselves
   std::future<QTextDocument*> fill_;  // the document being built
+  std::shared_ptr<TFillJob> job_;     // what the worker builds it from
+  std::size_t shipped_ = 0;           // lines given to the worker
   QTextDocument* own_document_ = nullptr;  // the one we put in the widget
 };
 

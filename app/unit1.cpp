@@ -661,6 +661,7 @@ void TForm1::OpenFile(const QString& file_name) {
   if (extension == QStringLiteral(".DXF")) {
     if (RichEdit1->isVisible()) RichEdit1->hide();
     lines_->Clear();
+    lines_->StartStreaming();  // the text box's document grows meanwhile
     DxfFile = NativePath(file_name);
     if (!ConvertDxf()) TraceProgram();
     if (RichEdit1->isHidden()) RichEdit1->show();

@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <string>
 
 #include "app/about.h"
 #include "app/dialogs.h"
@@ -214,6 +217,41 @@ class TestParts : public QObject {
     QCOMPARE(text.TextWithCrLf(),
              std::string("N1 G90\r\nN2 (\xD0\xE5\xE7)\r\nN3 \xC6\r\n"));
     text.Clear();
+    QCOMPARE(int(text.LineCount()), 0);
+    QVERIFY(edit.toPlainText().isEmpty());
+  }
+
+  void richEditLinesStreamInChunks() {
+    QPlainTextEdit edit;
+    TRichEditLines text(&edit);
+    // Lines handed over in several chunks while they are appended.
+    text.StartStreaming();
+    const int count = 100003;
+    for (int i = 0; i < count; ++i) {
+      const QByteArray line =
+          i % 1000 == 0 ? QByteArray() : "N" + QByteArray::number(i);
+      text.Append(std::string_view(line.constData(), line.size()));
+    }
+    QVERIFY(edit.toPlainText().isEmpty());
+    text.Flush();
+    QCOMPARE(edit.blockCount(), count);
+    QCOMPARE(edit.document()->findBlockByNumber(0).text(), QString());
+    QCOMPARE(edit.document()->findBlockByNumber(1).text(),
+             QStringLiteral("N1"));
+    QCOMPARE(edit.document()->findBlockByNumber(32768).text(),
+             QStringLiteral("N32768"));
+    QCOMPARE(edit.document()->findBlockByNumber(count - 1).text(),
+             QStringLiteral("N100002"));
+    QCOMPARE(int(text.LineCount()), count);
+    // The operator's edits in the new document are followed too.
+    edit.appendPlainText(QStringLiteral("N9"));
+    QCOMPARE(int(text.LineCount()), count + 1);
+    // A stream dropped halfway leaves an empty text box.
+    text.Clear();
+    text.StartStreaming();
+    for (int i = 0; i < 40000; ++i) text.Append("N1 G1 X1");
+    text.Clear();
+    text.Flush();
     QCOMPARE(int(text.LineCount()), 0);
     QVERIFY(edit.toPlainText().isEmpty());
   }
