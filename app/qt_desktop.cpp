@@ -354,6 +354,10 @@ void TRichEditLines::BeginFill() {
 void TRichEditLines::FinishFill() {
   if (!fill_.valid()) return;
   BeginFill();  // a stream still open ends here
+  // The window keeps painting while the last lines go in.
+  while (fill_.wait_for(std::chrono::milliseconds(10)) !=
+         std::future_status::ready)
+    QCoreApplication::processEvents();
   QTextDocument* document = fill_.get();
   job_.reset();
   QTextDocument* old = own_document_;
