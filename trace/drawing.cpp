@@ -85,7 +85,7 @@ TDrawOutcome DrawTrace(TTraceFile& trace_file, const TViewFit& fit,
     return outcome;
   }
   TColor pen = clRed;  // the origin marker's
-  for (;;) {
+  while (!trace_file.AtEnd()) {
     desktop.ProcessMessages();
     if (progress.AbortTag() > 0) {
       outcome.Aborted = true;

@@ -47,6 +47,8 @@ class TTraceFile final : public TRecordSink {
   // Positions on record 0 and gives the record count (file size in
   // records). False when the file cannot be measured or positioned.
   bool StartReadBack(std::int64_t& record_count);
+  // True once every record counted by StartReadBack has been read.
+  bool AtEnd() const { return read_left_ <= 0; }
   // Reads the next record into TraceStep.
   TRead ReadNext();
 
