@@ -399,7 +399,9 @@ void TForm1::FormDestroy() {
   destroyed_ = true;
   LineTable.Clear();
   LineTableCount = 0;
-  WriteSettingsFile();
+  // A window that was never shown never read the settings: its inputs hold
+  // placeholders that must not replace the operator's values.
+  if (shown_once_) WriteSettingsFile();
   const QString trace_file =
       program_folder_ + QString::fromLatin1(kTraceFileName);
   if (QFileInfo::exists(trace_file)) QFile::remove(trace_file);
