@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/about.h"
+#include "app/splash.h"
 #include "form1_probe.h"
 #include "scripted_dialogs.h"
 
@@ -435,6 +436,77 @@ class TestForm1 : public QObject {
     QCOMPARE(TForm1Probe::LineTableCount(f), rows);
     QCOMPARE(TForm1Probe::TraceDrawn(f), 0);
     QVERIFY(f.RichEdit1->isVisible());
+    QVERIFY(f.BitBtn1->isEnabled());
+  }
+
+  void abortPanelAnswersDuringConversion() {
+    TWindow w;
+    TForm1& f = *w.form;
+    // A drawing big enough to take many event pumps.
+    QByteArray dxf = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
+    for (int i = 0; i < 40000; ++i) {
+      const QByteArray x = QByteArray::number(i % 200);
+      const QByteArray y = QByteArray::number(i / 200);
+      dxf += "  0\r\nLINE\r\n 10\r\n" + x + "\r\n 20\r\n" + y + "\r\n 11\r\n" +
+             x + ".5\r\n 21\r\n" + y + ".5\r\n";
+    }
+    dxf += "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    WriteAll(w.File("big.dxf"), dxf);
+    QStringList jobs_aborted;
+    QTimer clicker;
+    clicker.setInterval(0);
+    connect(&clicker, &QTimer::timeout, &f, [&] {
+      if (!SplashForm || !SplashForm->isVisible() || SplashForm->Panel2Tag())
+        return;
+      jobs_aborted << SplashForm->Label4->text();
+      QTest::mouseClick(SplashForm->Panel2, Qt::LeftButton);
+      QVERIFY(!SplashForm->isVisible());
+      clicker.stop();  // only the conversion is aborted
+    });
+    clicker.start();
+    w.script->OpenNames.push_back(w.File("big.dxf"));
+    f.BitBtn1Click();
+    QCOMPARE(jobs_aborted, QStringList{QStringLiteral("создания файла")});
+    QVERIFY(w.script->Messages.empty());
+    // The program ends properly (the conversion looks at the request
+    // between sections), and the trace that followed ran in a fresh window
+    // that nobody aborted: every segment has its row.
+    const QString text = f.RichEdit1->toPlainText();
+    QVERIFY(text.endsWith(QStringLiteral(" M30")));
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
+    QVERIFY(TForm1Probe::LineTableCount(f) >= 40000);
+    QVERIFY(SplashForm == nullptr);
+    QVERIFY(f.BitBtn1->isEnabled());
+  }
+
+  void abortPanelStopsTheTrace() {
+    TWindow w;
+    TForm1& f = *w.form;
+    QByteArray program = "N1 G90\r\nN2 M3\r\n";
+    for (int i = 0; i < 100000; ++i)
+      program += "N" + QByteArray::number(i + 3) + " G1 X" +
+                 QByteArray::number(i % 100) + " Y" +
+                 QByteArray::number(i % 7) + "\r\n";
+    WriteAll(w.File("big.iso"), program);
+    bool clicked = false;
+    QTimer clicker;
+    clicker.setInterval(0);
+    connect(&clicker, &QTimer::timeout, &f, [&] {
+      if (!SplashForm || !SplashForm->isVisible()) return;
+      QTest::mouseClick(SplashForm->Panel2, Qt::LeftButton);
+      clicked = true;
+      clicker.stop();
+    });
+    clicker.start();
+    w.script->OpenNames.push_back(w.File("big.iso"));
+    f.BitBtn1Click();
+    QVERIFY(clicked);
+    QVERIFY(w.script->Messages.empty());
+    QVERIFY(TForm1Probe::LineTableCount(f) < 100000);
+    QCOMPARE(TForm1Probe::Lines(f).LineCount(), std::size_t{100002});
+    QCOMPARE(f.RichEdit1->blockCount(), 100002);
+    QVERIFY(f.RichEdit1->isVisible());
+    QVERIFY(f.Image1->isVisible());
     QVERIFY(f.BitBtn1->isEnabled());
   }
 
