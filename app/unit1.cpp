@@ -29,7 +29,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/about.h"
 #include "app/qt_desktop.h"
 #include "convert/convert_dxf.h"
 #include "platform/atomic_file.h"
