@@ -15,8 +15,8 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The application's title; the window keeps its own caption unchanged.
   QApplication::setApplicationName(QStringLiteral("KERFLOW"));
-  QApplication::setApplicationDisplayName(QStringLiteral("KERFLOW"));
 
   QString open_file;
   QString screenshot;
