@@ -84,7 +84,6 @@ TDrawOutcome DrawTrace(TTraceFile& trace_file, const TViewFit& fit,
     outcome.ReadFailed = true;
     return outcome;
   }
-  TColor pen = clRed;  // the origin marker's
   while (!trace_file.AtEnd()) {
     desktop.ProcessMessages();
     if (progress.AbortTag() > 0) {
@@ -121,11 +120,9 @@ TDrawOutcome DrawTrace(TTraceFile& trace_file, const TViewFit& fit,
         !MapPoint(fit, step.EndX, step.EndY, x2, y2)) {
       continue;
     }
-    const TColor want = working ? clBlack : clBlue;
-    if (want != pen) {
-      canvas.SetPenColor(want);
-      pen = want;
-    }
+    // The pen is set for every segment: a handler run during the event pump
+    // (the caret highlight) may have left the pen in another colour.
+    canvas.SetPenColor(working ? clBlack : clBlue);
     row.X1 = x1;
     row.Y1 = y1;
     row.X2 = x2;

@@ -274,6 +274,31 @@ TEST(TraceProgram, ReadFailureKeepsTheRowsReadAndReportsAtTheEnd) {
   EXPECT_EQ(run.canvas.Ops().back().Kind, Kind::kShow);
 }
 
+TEST(TraceProgram, EverySegmentTakesItsOwnPenWhateverTheEventsDrew) {
+  // A caret move handled during the event pump of the drawing paints the
+  // caret line's rows red and leaves the pen red; the next segment must
+  // still come out in its own colour.
+  TraceRun run;
+  run.params.ShowIdle = true;
+  const ProgramLines program =
+      Program({"M3", "G1 X10 Y0", "G1 X20 Y0", "M5", "G1 X30 Y5", "G1 X40 Y5",
+               "M3", "G1 X50 Y0"});
+  run.desktop.OnEvent = [&](std::int64_t event) {
+    if (event > static_cast<std::int64_t>(program.LineCount())) {
+      run.canvas.SetPenColor(clRed);
+    }
+  };
+  run.Trace(program);
+  ASSERT_TRUE(run.view.Completed);
+  const std::vector<TColor> expected = {clBlack, clBlack, clBlue, clBlue,
+                                        clBlack};
+  const auto segments = run.canvas.Segments();
+  ASSERT_EQ(segments.size(), expected.size());
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    EXPECT_EQ(segments[i].Color, expected[i]) << "segment " << i;
+  }
+}
+
 TEST(TraceProgram, NegativeFeedMovesAreSkippedLikeDwells) {
   TraceRun run;
   run.params.ShowIdle = true;
