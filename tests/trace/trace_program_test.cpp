@@ -435,6 +435,25 @@ TEST(TraceProgram, ArcThatCannotBeWritten) {
                      "Не могу записать дугу в файл \n\r");
 }
 
+// The message names the kind of the first record that did not reach the
+// file, however many records were held back before the device refused them.
+TEST(TraceProgram, WriteFailureNamesTheRecordThatFailed) {
+  // A full circle of R = 10 mm: 63 chords, all of them refused.
+  ExpectWriteFailure(Program({"G3 X0 Y0 I10 J0 F600"}),
+                     "Не могу записать дугу в файл \n\r");
+}
+
+TEST(TraceProgram, WriteFailureOfAStraightMoveBeforeAnArc) {
+  // The straight move is refused first, whatever follows it.
+  ExpectWriteFailure(Program({"G1 X100000 Y0 F600", "G3 X100000 Y0 I0 J0"}),
+                     "Не могу записать в файл \n\r");
+}
+
+TEST(TraceProgram, WriteFailureOfADwellBeforeAnArc) {
+  ExpectWriteFailure(Program({"G4 P500", "G3 X0 Y0 I100000 J0 F600"}),
+                     "Не могу записать в файл \n\r");
+}
+
 TEST(TraceProgram, LongLinesReadWithoutWrapping) {
   TraceRun run;
   run.params.ShowIdle = true;
