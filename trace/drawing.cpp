@@ -43,6 +43,7 @@ TViewFit ComputeViewFit(const TExtents& extents, int width, int height) {
   fit.MinY = min_y;
   fit.Scale = (scale_x < scale_y ? scale_x : scale_y) * 0.98;
   fit.BaseY = height - 4;
+  fit.FromExtents = extents.Any;
   return fit;
 }
 
@@ -59,8 +60,8 @@ void DrawOriginMarker(const TViewFit& fit, Canvas& canvas) {
   int py = 0;
   constexpr int kMax = std::numeric_limits<int>::max() - 3;
   constexpr int kMin = std::numeric_limits<int>::min() + 3;
-  if (MapPoint(fit, 0.0, 0.0, px, py) && px >= kMin && px <= kMax &&
-      py >= kMin && py <= kMax) {
+  if (fit.FromExtents && MapPoint(fit, 0.0, 0.0, px, py) && px >= kMin &&
+      px <= kMax && py >= kMin && py <= kMax) {
     canvas.MoveTo(px, py);
     ThreeRings(canvas, px, py);
   } else {

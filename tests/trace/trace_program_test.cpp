@@ -322,13 +322,13 @@ TEST(TraceProgram, EmptyProgramEndsInOrder) {
     EXPECT_EQ(run.fields.TraceDrawn, 1);
     EXPECT_TRUE(run.desktop.Progress.Destroyed);
     EXPECT_TRUE(run.desktop.Messages.empty());
-    // No point in the extents: the view fits the origin, which is marked
-    // at the lower-left corner.
+    // No point in the extents: the origin marker takes the fallback
+    // corner around (4, BaseY - 4).
     const auto& ops = run.canvas.Ops();
-    ASSERT_GE(ops.size(), 6u);
-    EXPECT_EQ(ops[4].Kind, Kind::kMoveTo);
-    EXPECT_EQ(ops[4].A, 0);
-    EXPECT_EQ(ops[4].B, 496);
+    ASSERT_GE(ops.size(), 7u);
+    EXPECT_EQ(ops[4].Kind, Kind::kEllipse);
+    EXPECT_EQ((std::vector<int>{ops[4].A, ops[4].B, ops[4].C, ops[4].D}),
+              (std::vector<int>{1, 489, 7, 495}));
   }
 }
 
@@ -345,6 +345,14 @@ TEST(TraceProgram, MovesAwayFromWorkSpeedStillDrawWithoutExtents) {
   EXPECT_EQ(row.Y1, 486);
   EXPECT_EQ(row.X2, 59);  // Round(58.8)
   EXPECT_EQ(row.Y2, 486);
+  // The origin marker, though, is where no point in the extents puts it:
+  // in the fallback corner.
+  std::vector<std::vector<int>> rings;
+  for (const auto& op : run.canvas.Ops()) {
+    if (op.Kind == Kind::kEllipse) rings.push_back({op.A, op.B, op.C, op.D});
+  }
+  EXPECT_EQ(rings, (std::vector<std::vector<int>>{
+                       {1, 489, 7, 495}, {2, 490, 6, 494}, {3, 491, 5, 493}}));
 }
 
 TEST(TraceProgram, FeedZeroAddsNoTimeAndShowsNoInfinity) {
