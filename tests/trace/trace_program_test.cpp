@@ -274,6 +274,31 @@ TEST(TraceProgram, ReadFailureKeepsTheRowsReadAndReportsAtTheEnd) {
   EXPECT_EQ(run.canvas.Ops().back().Kind, Kind::kShow);
 }
 
+TEST(TraceProgram, EverySegmentTakesItsOwnPenWhateverTheEventsDrew) {
+  // A caret move handled during the event pump of the drawing paints the
+  // caret line's rows red and leaves the pen red; the next segment must
+  // still come out in its own colour.
+  TraceRun run;
+  run.params.ShowIdle = true;
+  const ProgramLines program =
+      Program({"M3", "G1 X10 Y0", "G1 X20 Y0", "M5", "G1 X30 Y5", "G1 X40 Y5",
+               "M3", "G1 X50 Y0"});
+  run.desktop.OnEvent = [&](std::int64_t event) {
+    if (event > static_cast<std::int64_t>(program.LineCount())) {
+      run.canvas.SetPenColor(clRed);
+    }
+  };
+  run.Trace(program);
+  ASSERT_TRUE(run.view.Completed);
+  const std::vector<TColor> expected = {clBlack, clBlack, clBlue, clBlue,
+                                        clBlack};
+  const auto segments = run.canvas.Segments();
+  ASSERT_EQ(segments.size(), expected.size());
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    EXPECT_EQ(segments[i].Color, expected[i]) << "segment " << i;
+  }
+}
+
 TEST(TraceProgram, NegativeFeedMovesAreSkippedLikeDwells) {
   TraceRun run;
   run.params.ShowIdle = true;
@@ -297,13 +322,13 @@ TEST(TraceProgram, EmptyProgramEndsInOrder) {
     EXPECT_EQ(run.fields.TraceDrawn, 1);
     EXPECT_TRUE(run.desktop.Progress.Destroyed);
     EXPECT_TRUE(run.desktop.Messages.empty());
-    // No point in the extents: the view fits the origin, which is marked
-    // at the lower-left corner.
+    // No point in the extents: the origin marker takes the fallback
+    // corner around (4, BaseY - 4).
     const auto& ops = run.canvas.Ops();
-    ASSERT_GE(ops.size(), 6u);
-    EXPECT_EQ(ops[4].Kind, Kind::kMoveTo);
-    EXPECT_EQ(ops[4].A, 0);
-    EXPECT_EQ(ops[4].B, 496);
+    ASSERT_GE(ops.size(), 7u);
+    EXPECT_EQ(ops[4].Kind, Kind::kEllipse);
+    EXPECT_EQ((std::vector<int>{ops[4].A, ops[4].B, ops[4].C, ops[4].D}),
+              (std::vector<int>{1, 489, 7, 495}));
   }
 }
 
@@ -320,6 +345,14 @@ TEST(TraceProgram, MovesAwayFromWorkSpeedStillDrawWithoutExtents) {
   EXPECT_EQ(row.Y1, 486);
   EXPECT_EQ(row.X2, 59);  // Round(58.8)
   EXPECT_EQ(row.Y2, 486);
+  // The origin marker, though, is where no point in the extents puts it:
+  // in the fallback corner.
+  std::vector<std::vector<int>> rings;
+  for (const auto& op : run.canvas.Ops()) {
+    if (op.Kind == Kind::kEllipse) rings.push_back({op.A, op.B, op.C, op.D});
+  }
+  EXPECT_EQ(rings, (std::vector<std::vector<int>>{
+                       {1, 489, 7, 495}, {2, 490, 6, 494}, {3, 491, 5, 493}}));
 }
 
 TEST(TraceProgram, FeedZeroAddsNoTimeAndShowsNoInfinity) {
@@ -408,6 +441,25 @@ TEST(TraceProgram, ArcThatCannotBeWritten) {
   // A full circle of R = 100 m: about five thousand chords.
   ExpectWriteFailure(Program({"G3 X0 Y0 I100000 J0 F600"}),
                      "Не могу записать дугу в файл \n\r");
+}
+
+// The message names the kind of the first record that did not reach the
+// file, however many records were held back before the device refused them.
+TEST(TraceProgram, WriteFailureNamesTheRecordThatFailed) {
+  // A full circle of R = 10 mm: 63 chords, all of them refused.
+  ExpectWriteFailure(Program({"G3 X0 Y0 I10 J0 F600"}),
+                     "Не могу записать дугу в файл \n\r");
+}
+
+TEST(TraceProgram, WriteFailureOfAStraightMoveBeforeAnArc) {
+  // The straight move is refused first, whatever follows it.
+  ExpectWriteFailure(Program({"G1 X100000 Y0 F600", "G3 X100000 Y0 I0 J0"}),
+                     "Не могу записать в файл \n\r");
+}
+
+TEST(TraceProgram, WriteFailureOfADwellBeforeAnArc) {
+  ExpectWriteFailure(Program({"G4 P500", "G3 X0 Y0 I100000 J0 F600"}),
+                     "Не могу записать в файл \n\r");
 }
 
 TEST(TraceProgram, LongLinesReadWithoutWrapping) {
