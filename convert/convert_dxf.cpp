@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <new>
+#include <utility>
 
 #include "convert/dxf_converter.h"
 #include "convert/dxf_number.h"
@@ -21,6 +22,13 @@ TProgramSettings SettingsOf(const TConvertParams& params) {
   s.JetOnWord = params.JetOnWord;
   s.JetOffWord = params.JetOffWord;
   return s;
+}
+
+// A dwell is written when its delay exceeds 0.005 s; its milliseconds must
+// then be a number a double holds, or the block would read "G4 Pinf".
+bool DwellFits(double seconds) {
+  return !(static_cast<long double>(seconds) > 0.005L) ||
+         std::isfinite(seconds * 1000);
 }
 
 // One conversion at a time on a thread: a second one started from an event
@@ -61,6 +69,17 @@ bool DxfConverter::Run() {
   writer_.CurX = writer_.CurY = 0;
   line_no_ = 0;
   dxf_line_no_ = 0;
+  for (const auto& [seconds, text] :
+       {std::pair{settings_.JetOnDelay,
+                  "Слишком большая задержка перед рабочим ходом"},
+        std::pair{settings_.JetOffDelay,
+                  "Слишком большая задержка перед холостым ходом"}}) {
+    if (!DwellFits(seconds)) {
+      file_.Close();
+      desktop_.MessageBox(text, kCaption, kMbExclamationOk);
+      return true;
+    }
+  }
   writer_.WriteHeader();
 
   progress_ = desktop_.CreateProgressWindow();

@@ -292,6 +292,46 @@ TEST(ConvertDxf, MissingFileShowsItsNameAndWritesNothing) {
   EXPECT_EQ(desktop.messages, expected);
 }
 
+TEST(ConvertDxf, ADwellTooLongForItsWordStopsBeforeTheFirstBlock) {
+  // Seconds whose milliseconds lie beyond the doubles would be written as
+  // "G4 Pinf", which no controller reads.
+  const struct {
+    double on;
+    double off;
+    const char* message;
+  } cases[] = {
+      {1e306, 1.23, "Слишком большая задержка перед рабочим ходом"},
+      {4.32, 1e306, "Слишком большая задержка перед холостым ходом"},
+      {1.7976931348623157e308, 1e306,
+       "Слишком большая задержка перед рабочим ходом"},
+  };
+  for (const auto& c : cases) {
+    TConvertParams params = MachineParams();
+    params.JetOnDelay = c.on;
+    params.JetOffDelay = c.off;
+    Conversion conv;
+    Convert(EntitiesDxf("0 LINE|10 10|20 10|11 20|21 10"), conv, params);
+    EXPECT_TRUE(conv.failed) << c.on << " " << c.off;
+    EXPECT_TRUE(conv.lines.empty()) << c.on << " " << c.off;
+    EXPECT_EQ(conv.desktop.windows_created, 0);
+    const std::vector<RecordedMessage> expected = {{c.message, "Внимание", 48}};
+    EXPECT_EQ(conv.desktop.messages, expected);
+  }
+  // A dwell that is never written does not matter, and the largest one that
+  // fits is written in full.
+  TConvertParams params = MachineParams();
+  params.JetOnDelay = -1e306;
+  params.JetOffDelay = 1e305;
+  Conversion conv;
+  Convert(EntitiesDxf("0 LINE|10 10|20 10|11 20|21 10"), conv, params);
+  EXPECT_FALSE(conv.failed);
+  EXPECT_TRUE(conv.desktop.messages.empty());
+  ASSERT_EQ(conv.body.size(), 7u);
+  EXPECT_EQ(conv.body[1], "N4 M3");
+  EXPECT_EQ(conv.body[3].substr(0, 12), "N6 G4 P10000");
+  EXPECT_EQ(conv.body[3].size(), 7u + 309u);
+}
+
 TEST(ConvertDxf, BrokenCodeLineKeepsThePartialProgramWithoutTrailer) {
   Conversion conv;
   Convert(PairsText("0 SECTION|2 ENTITIES|0 LINE|10 1|20 1|11 2|21 1|0 LINE|"

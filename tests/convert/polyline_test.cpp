@@ -313,6 +313,13 @@ TEST(Polyline, ReaderRulesOfPolyline) {
        "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600|N7 G1 X1 Y1|"
        "N8 G1 X1 Y2|N9 G1 X1 Y1|N10 G4 P1230|N11 M5|N12 G1 X0 Y0 F6000|"
        "N13 M30"},
+      {"a closing flag met after the first vertex closes to (0, 0), not to "
+       "an earlier polyline's first vertex",
+       "0 LWPOLYLINE|70 1|10 1|20 1|10 2|20 1|0 POLYLINE|0 VERTEX|10 5|20 5|"
+       "0 VERTEX|10 6|20 5|0 POLYLINE|70 1|0 VERTEX|10 7|20 5|0 SEQEND",
+       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600|N7 G1 X1 Y1|"
+       "N8 G4 P1230|N9 M5|N10 G1 X5 Y5 F6000|N11 M3|N12 G4 P4320|"
+       "N13 G1 X6 Y5 F600|N14 G1 X7 Y5|N15 G1 X0 Y0|N16 M30"},
   };
   for (const auto& c : cases) EXPECT_EQ(Body(c.entities), c.body) << c.name;
 }
