@@ -14,31 +14,10 @@
 #include "convert/dxf_number.h"
 #include "convert/dxf_reader.h"
 #include "convert/program_writer.h"
+#include "platform/null_desktop.h"
 
 namespace kerflow {
 namespace {
-
-class NullProgress final : public ProgressWindow {
- public:
-  void SetJobLines(std::string_view, std::string_view) override {}
-  void ShowNow() override {}
-  void SetGaugeMax(std::int64_t) override {}
-  void SetGaugePos(std::int64_t) override {}
-  void SetGaugeVisible(bool) override {}
-  int AbortTag() const override { return 0; }
-  void Hide() override {}
-};
-
-class NullDesktop final : public Desktop {
- public:
-  int MessageBox(std::string_view, std::string_view, int) override {
-    return kIdOk;
-  }
-  void ProcessMessages() override {}
-  std::unique_ptr<ProgressWindow> CreateProgressWindow() override {
-    return std::make_unique<NullProgress>();
-  }
-};
 
 // Counts the blocks and their bytes and keeps nothing.
 class CountingProgram final : public ProgramText {

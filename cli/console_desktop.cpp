@@ -2,21 +2,9 @@
 
 #include <ostream>
 
+#include "platform/null_desktop.h"
+
 namespace kerflow {
-namespace {
-
-class SilentProgress final : public ProgressWindow {
- public:
-  void SetJobLines(std::string_view, std::string_view) override {}
-  void ShowNow() override {}
-  void SetGaugeMax(std::int64_t) override {}
-  void SetGaugePos(std::int64_t) override {}
-  void SetGaugeVisible(bool) override {}
-  int AbortTag() const override { return 0; }
-  void Hide() override {}
-};
-
-}  // namespace
 
 ConsoleDesktop::ConsoleDesktop(std::ostream& err) : err_(err) {}
 
@@ -35,7 +23,7 @@ int ConsoleDesktop::MessageBox(std::string_view text, std::string_view caption,
 }
 
 std::unique_ptr<ProgressWindow> ConsoleDesktop::CreateProgressWindow() {
-  return std::make_unique<SilentProgress>();
+  return std::make_unique<NullProgressWindow>();
 }
 
 }  // namespace kerflow

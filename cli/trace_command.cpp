@@ -16,6 +16,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_desktop.h"
+#include "platform/null_desktop.h"
 #include "platform/program_lines.h"
 #include "trace/motion_step.h"
 #include "trace/recording_canvas.h"
@@ -112,28 +113,6 @@ std::string ExecutableFolder() {
   if (error) exe = std::filesystem::current_path(error) / "kerflow-cli";
   return exe.parent_path().string() + "/";
 }
-
-// A drawing area that keeps nothing: the labels and the line table are
-// what the plain command shows.
-class NullCanvas final : public Canvas {
- public:
-  NullCanvas(int width, int height) : width_(width), height_(height) {}
-  void RemovePicture() override {}
-  int Width() const override { return width_; }
-  int Height() const override { return height_; }
-  void FillRect(int, int, int, int) override {}
-  void SetPenColor(TColor) override {}
-  void MoveTo(int, int) override {}
-  void LineTo(int, int) override {}
-  void Ellipse(int, int, int, int) override {}
-  void TextOut(int, int, std::string_view) override {}
-  void Hide() override {}
-  void Show() override {}
-
- private:
-  int width_;
-  int height_;
-};
 
 // One line-table value, right-aligned in ten characters.
 void AppendField(std::string& line, std::int32_t value) {
