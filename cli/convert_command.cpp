@@ -51,7 +51,8 @@ constexpr const char* kConvertHelp =
     "0.005 сек кадра выдержки не даёт.\n"
     "\n"
     "Код завершения: 0 - программа готова; 1 - преобразование прервано\n"
-    "ошибкой (выведены кадры, готовые к этому моменту); 2 - неверный\n"
+    "ошибкой (в стандартный вывод выведены кадры, готовые к этому моменту;\n"
+    "файл -o не создаётся, прежний файл остаётся как был); 2 - неверный\n"
     "параметр или нет файла.\n";
 
 // The program text written out block by block as the conversion appends
@@ -242,6 +243,13 @@ int RunConvertCommand(int argc, char** argv) {
   bool written = std::fflush(out) == 0 && !program.Failed();
   if (!temp.empty()) {
     written = std::fclose(out) == 0 && written;
+    if (failed) {
+      // An incomplete program never replaces the operator's earlier file.
+      std::filesystem::remove(temp, ec);
+      std::cerr << "kerflow-cli convert: программа не записана в " << output
+                << "\n";
+      return 1;
+    }
     if (written) {
       std::filesystem::rename(temp, output, ec);
       written = !ec;
