@@ -33,6 +33,13 @@ std::string LineWithX(const std::string& x) {
   return kEntities + "0\nLINE\n10\n" + x + "\n20\n0\n11\n5\n21\n5\n" + kEnd;
 }
 
+// The sentinel of the binary form, then binary group codes and values.
+std::string BinaryDxf() {
+  static constexpr char kBytes[] =
+      "AutoCAD Binary DXF\r\n\x1a\0\0\x02SECTION\0\x02\x02HEADER";
+  return std::string(kBytes, sizeof kBytes - 1);
+}
+
 std::string RandomBytes() {
   std::mt19937 engine(20261212);  // the same bytes on every machine
   std::string bytes(64 * 1024, '\0');
@@ -62,12 +69,7 @@ std::vector<ConvertCase> ConvertCases() {
       {"empty file", [] { return std::string(); }, 0, "",
        with_header({"N3 M30"})},
       // The binary form's first line is not a group code.
-      {"binary DXF",
-       [] {
-         return std::string("AutoCAD Binary DXF\r\n\x1a\0", 22) +
-                std::string("\0\x02SECTION\0\x02\x02HEADER", 20);
-       },
-       1, kBadFormatAt0, header},
+      {"binary DXF", BinaryDxf, 1, kBadFormatAt0, header},
       {"random bytes named .dxf", RandomBytes, 1, kBadFormatAt0, header},
       // A drawing cut off: the reader folds every end into EOF, so what was
       // read is converted and the program is complete; a code line without
@@ -169,6 +171,8 @@ std::vector<ConvertCase> ConvertCases() {
                     "N16 M30"})},
   };
 }
+
+void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.name; }
 
 class CliHostileDrawings : public ::testing::TestWithParam<ConvertCase> {};
 
@@ -395,6 +399,8 @@ std::vector<TraceCase> TraceCases() {
        "Приблизительное время работы 30 сек.\n"},
   };
 }
+
+void PrintTo(const TraceCase& c, std::ostream* os) { *os << c.name; }
 
 class CliHostilePrograms : public ::testing::TestWithParam<TraceCase> {};
 
