@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up, builds KERFLOW and runs every test: once in a normal
 # build and once under AddressSanitizer and UndefinedBehaviorSanitizer
-# (LeakSanitizer included), then a short run of each fuzz target, which
-# fails on any finding.
+# (LeakSanitizer included), then each fuzz target over its whole corpus and
+# for a short run, failing on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,5 +16,6 @@ if [ "${KERFLOW_SKIP_SANITIZERS:-0}" != 1 ]; then
   (cd build-sanitize && ctest --output-on-failure -j "$(nproc)")
 fi
 if [ "${KERFLOW_SKIP_FUZZ:-0}" != 1 ]; then
+  bash scripts/fuzz.sh replay  # every corpus input once, at full length
   bash scripts/fuzz.sh "${KERFLOW_FUZZ_SECONDS:-30}"
 fi
