@@ -1,5 +1,7 @@
 #include "app/about.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -10,6 +12,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include "app/unit1.h"
 
 namespace kerflow {
 
@@ -287,5 +291,34 @@ QString ShellErrorText(int code) {
       return QString();
   }
 }
+
+// ---------------------------------------------------------------- commands
+// The main window's help commands.
+
+void TForm1::SpeedButton3Click() {
+  if (Busy()) return;
+  const QString path = program_folder_ + QStringLiteral("KERFLOW.DOC");
+  const QString shown = QDir::toNativeSeparators(path);
+  if (!QFileInfo::exists(path)) {
+    MessageBox(
+        QStringLiteral("Файл\n\r") + shown + QStringLiteral("\n\rне найден."),
+        QStringLiteral("Внимание"), kMbExclamationOk);
+    return;
+  }
+  const int result = dialogs_->OpenDocument(path);
+  if (result > 32) return;
+  QString text = QStringLiteral("Ошибка при открытии файла :\n\r") + shown;
+  const QString reason = ShellErrorText(result);
+  if (!reason.isEmpty()) text += QStringLiteral("\n\r") + reason;
+  MessageBox(text, QStringLiteral("Внимание"), kMbExclamationOk);
+}
+
+void TForm1::SpeedButton4Click() {
+  if (Busy()) return;
+  TForm12 about(this);
+  about.exec();
+}
+
+void TForm1::Label3DblClick() { SpeedButton4Click(); }
 
 }  // namespace kerflow

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
@@ -14,8 +15,8 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The application's title; the window keeps its own caption unchanged.
   QApplication::setApplicationName(QStringLiteral("KERFLOW"));
-  QApplication::setApplicationDisplayName(QStringLiteral("KERFLOW"));
 
   QString open_file;
   QString screenshot;
@@ -31,6 +32,9 @@ int main(int argc, char** argv) {
   }
 
   kerflow::TForm1 form;
+  // Without a window manager "maximised" means nothing: take the screen.
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    form.setGeometry(screen->availableGeometry());
   form.showMaximized();
 
   if (!open_file.isEmpty() || !screenshot.isEmpty() || report) {

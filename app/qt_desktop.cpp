@@ -3,10 +3,16 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 
 #include "app/dialogs.h"
 #include "app/splash.h"
@@ -25,6 +31,7 @@ QRgb ToRgb(TColor color) {
 }
 
 constexpr auto kPumpInterval = std::chrono::milliseconds(8);
+constexpr std::size_t kChunkLines = 1 << 15;
 
 }  // namespace
 
@@ -39,6 +46,8 @@ int TQtDesktop::MessageBox(std::string_view text, std::string_view caption,
 }
 
 void TQtDesktop::ProcessMessages() {
+  // Even the clock is read only at every 16th call.
+  if ((++calls_ & 15) != 0) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - last_pump_ < kPumpInterval) return;
   last_pump_ = now;
@@ -188,8 +197,39 @@ void TQtCanvas::Show() {
 
 // ---------------------------------------------------------------- text
 
+// The lines shipped to the worker so far are joined with LF, chunk after
+// chunk; the worker appends each chunk to its document as it comes.
+struct TRichEditLines::TFillJob {
+  std::mutex Lock;
+  std::condition_variable Ready;
+  std::deque<std::string> Chunks;
+  bool Done = false;
+};
+
 TRichEditLines::TRichEditLines(QPlainTextEdit* edit) : edit_(edit) {
   starts_.push_back(0);
+  WatchDocument();
+}
+
+TRichEditLines::~TRichEditLines() {
+  // A document still being built is nobody's yet; the ones in the widget
+  // go with the widget.
+  DropFill();
+}
+
+void TRichEditLines::DropFill() {
+  if (!fill_.valid()) return;
+  {
+    std::lock_guard lock(job_->Lock);
+    job_->Chunks.clear();
+    job_->Done = true;
+  }
+  job_->Ready.notify_one();
+  delete fill_.get();
+  job_.reset();
+}
+
+void TRichEditLines::WatchDocument() {
   QObject::connect(edit_->document(), &QTextDocument::contentsChanged, edit_,
                    [this] { OnContentsChanged(); });
 }
@@ -214,9 +254,12 @@ void TRichEditLines::Append(std::string_view line) {
   bytes_.append(line);
   starts_.push_back(bytes_.size());
   pending_ = true;
+  // While streaming, the worker gets the lines in large chunks as they come.
+  if (job_ && starts_.size() - 1 - shipped_ >= kChunkLines) ShipLines();
 }
 
 void TRichEditLines::Clear() {
+  DropFill();
   bytes_.clear();
   starts_.assign(1, 0);
   stale_ = false;
@@ -243,22 +286,90 @@ void TRichEditLines::SetText(std::string_view text) {
   }
   stale_ = false;
   pending_ = true;
-  Flush();
 }
 
-void TRichEditLines::Flush() {
+void TRichEditLines::StartFill() {
+  job_ = std::make_shared<TFillJob>();
+  shipped_ = 0;
+  QThread* gui = QThread::currentThread();
+  // A document of a million lines takes seconds to build; nobody else
+  // touches it until it is handed to the widget's thread. Fonts and the
+  // layout, which shape text, are left to that thread.
+  fill_ = std::async(std::launch::async, [job = job_, gui] {
+    auto* document = new QTextDocument;
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    for (;;) {
+      std::string chunk;
+      {
+        std::unique_lock lock(job->Lock);
+        job->Ready.wait(lock,
+                        [&] { return job->Done || !job->Chunks.empty(); });
+        if (job->Chunks.empty()) break;
+        chunk = std::move(job->Chunks.front());
+        job->Chunks.pop_front();
+      }
+      cursor.insertText(QString::fromUtf8(Cp1251ToUtf8(chunk)));
+    }
+    document->moveToThread(gui);
+    return document;
+  });
+}
+
+void TRichEditLines::ShipLines() {
+  const std::size_t count = starts_.size() - 1;
+  if (!job_ || shipped_ == count) return;
+  std::string chunk;
+  chunk.reserve(starts_[count] - starts_[shipped_] + (count - shipped_));
+  for (std::size_t k = shipped_; k < count; ++k) {
+    if (k) chunk += '\n';
+    chunk.append(bytes_, starts_[k], starts_[k + 1] - starts_[k]);
+  }
+  shipped_ = count;
+  {
+    std::lock_guard lock(job_->Lock);
+    job_->Chunks.push_back(std::move(chunk));
+  }
+  job_->Ready.notify_one();
+}
+
+void TRichEditLines::StartStreaming() {
+  if (fill_.valid()) return;
+  StartFill();
+  pending_ = true;
+}
+
+void TRichEditLines::BeginFill() {
   if (!pending_) return;
   pending_ = false;
-  std::string joined;
-  joined.reserve(bytes_.size() + starts_.size());
-  for (std::size_t k = 0; k + 1 < starts_.size(); ++k) {
-    if (k) joined += '\n';
-    joined.append(bytes_, starts_[k], starts_[k + 1] - starts_[k]);
+  if (!fill_.valid()) StartFill();
+  ShipLines();
+  {
+    std::lock_guard lock(job_->Lock);
+    job_->Done = true;
   }
-  const std::string utf8 = Cp1251ToUtf8(joined);
+  job_->Ready.notify_one();
+}
+
+void TRichEditLines::FinishFill() {
+  if (!fill_.valid()) return;
+  BeginFill();  // a stream still open ends here
+  // The window keeps painting while the last lines go in.
+  while (fill_.wait_for(std::chrono::milliseconds(10)) !=
+         std::future_status::ready)
+    QCoreApplication::processEvents();
+  QTextDocument* document = fill_.get();
+  job_.reset();
+  QTextDocument* old = own_document_;
+  document->setParent(edit_);  // goes with the widget
+  document->setDefaultFont(edit_->font());
+  document->setDocumentLayout(new QPlainTextDocumentLayout(document));
   filling_ = true;
-  edit_->setPlainText(QString::fromUtf8(utf8));
+  edit_->setDocument(document);
   filling_ = false;
+  own_document_ = document;
+  delete old;
+  WatchDocument();
   stale_ = false;
 }
 

@@ -29,7 +29,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/about.h"
 #include "app/qt_desktop.h"
 #include "convert/convert_dxf.h"
 #include "platform/atomic_file.h"
@@ -98,7 +97,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
   auto* button = new QPushButton(text, parent);
   button->setObjectName(QString::fromLatin1(name));
   button->setToolTip(hint);
-  button->setFocusPolicy(Qt::TabFocus);
   return button;
 }
 
@@ -159,9 +157,6 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
   connect(SpeedButton4, &QPushButton::clicked, this,
           [this] { SpeedButton4Click(); });
   connect(RichEdit1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-    if (!Busy()) RichEdit1SelectionChange();
-  });
-  connect(RichEdit1, &QPlainTextEdit::selectionChanged, this, [this] {
     if (!Busy()) RichEdit1SelectionChange();
   });
   connect(Image1, &TImage1::MouseDown, this, [this](int x, int y) {
@@ -348,7 +343,13 @@ void TForm1::BuildWindow() {
   right_layout->addWidget(Label3);
   right_layout->addWidget(Label7);
 
-  RichEdit1 = new QPlainTextEdit(right);
+  // The text box sits in a holder of its own, so that hiding it while it
+  // fills leaves the inputs where they are.
+  auto* text_holder = new QWidget(right);
+  text_holder->setObjectName(QStringLiteral("RichEdit1Holder"));
+  auto* text_layout = new QVBoxLayout(text_holder);
+  text_layout->setContentsMargins(0, 0, 0, 0);
+  RichEdit1 = new QPlainTextEdit(text_holder);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
   RichEdit1->setReadOnly(true);
   RichEdit1->setUndoRedoEnabled(false);
@@ -361,7 +362,8 @@ void TForm1::BuildWindow() {
   silver.setColor(QPalette::Base, QColor(192, 192, 192));
   silver.setColor(QPalette::Text, Qt::black);
   RichEdit1->setPalette(silver);
-  right_layout->addWidget(RichEdit1, 1);
+  text_layout->addWidget(RichEdit1);
+  right_layout->addWidget(text_holder, 1);
 
   BitBtn3->hide();
   BitBtn4->hide();
@@ -396,7 +398,9 @@ void TForm1::FormDestroy() {
   destroyed_ = true;
   LineTable.Clear();
   LineTableCount = 0;
-  WriteSettingsFile();
+  // A window that was never shown never read the settings: its inputs hold
+  // placeholders that must not replace the operator's values.
+  if (shown_once_) WriteSettingsFile();
   const QString trace_file =
       program_folder_ + QString::fromLatin1(kTraceFileName);
   if (QFileInfo::exists(trace_file)) QFile::remove(trace_file);
@@ -596,19 +600,26 @@ bool TForm1::ConvertDxf() {
   params.JetOffWord = JetOffWord;
   const bool failed =
       kerflow::ConvertDxf(params, *desktop_, *lines_, TraceDrawn, DxfLineNo);
-  lines_->Flush();
+  // The text box is filled while the trace runs, or at once after a failure.
+  lines_->BeginFill();
+  if (failed) lines_->FinishFill();
   return failed;
 }
 
 void TForm1::TraceProgram() {
   TBusyScope busy([this](bool b) { SetBusy(b); });
-  lines_->Flush();
+  // A text not yet shown is put into the text box while it is traced.
+  lines_->BeginFill();
   TTraceParams params;
   params.ProgramFolder = NativePath(program_folder_);
   params.WorkSpeed = WorkSpeed;
   params.ShowIdle = CheckBox1->isChecked();
   TPreviewFields fields = PreviewFields();
   TTraceView view;
+  struct TFinish {
+    TRichEditLines& lines;
+    ~TFinish() { lines.FinishFill(); }
+  } finish{*lines_};
   kerflow::TraceProgram(params, *lines_, *desktop_, *canvas_, fields, view);
   if (view.LabelsSet) {
     Label3->setText(FromStd(view.SizeLabel));
@@ -642,6 +653,7 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::OpenFile(const QString& file_name) {
   if (Busy()) return;
+  TBusyScope busy([this](bool b) { SetBusy(b); });
   Label1->setText(QDir::toNativeSeparators(file_name));
   const QString suffix = QFileInfo(file_name).suffix();
   const QString extension = QFileInfo(file_name).fileName().contains('.')
@@ -650,6 +662,7 @@ void TForm1::OpenFile(const QString& file_name) {
   if (extension == QStringLiteral(".DXF")) {
     if (RichEdit1->isVisible()) RichEdit1->hide();
     lines_->Clear();
+    lines_->StartStreaming();  // the text box's document grows meanwhile
     DxfFile = NativePath(file_name);
     if (!ConvertDxf()) TraceProgram();
     if (RichEdit1->isHidden()) RichEdit1->show();
@@ -663,9 +676,12 @@ void TForm1::OpenFile(const QString& file_name) {
                       std::istreambuf_iterator<char>());
     if (in.bad()) throw std::runtime_error("cannot read");
     lines_->SetText(bytes);
-    if (RichEdit1->isHidden()) RichEdit1->show();
+    // The text box fills while the program is traced, and is shown then.
     TraceProgram();
+    lines_->Flush();
+    if (RichEdit1->isHidden()) RichEdit1->show();
   } catch (const std::exception&) {
+    lines_->Flush();
     if (RichEdit1->isHidden()) RichEdit1->show();
     MessageBox(QStringLiteral("Не могу открыть файл\n\r") + Label1->text(),
                QStringLiteral("Внимание"), kMbExclamationOk);
@@ -725,31 +741,5 @@ void TForm1::BitBtn4Click() {
   }
   RichEdit1->setFocus(Qt::OtherFocusReason);
 }
-
-void TForm1::SpeedButton3Click() {
-  if (Busy()) return;
-  const QString path = program_folder_ + QStringLiteral("KERFLOW.DOC");
-  const QString shown = QDir::toNativeSeparators(path);
-  if (!QFileInfo::exists(path)) {
-    MessageBox(
-        QStringLiteral("Файл\n\r") + shown + QStringLiteral("\n\rне найден."),
-        QStringLiteral("Внимание"), kMbExclamationOk);
-    return;
-  }
-  const int result = dialogs_->OpenDocument(path);
-  if (result > 32) return;
-  QString text = QStringLiteral("Ошибка при открытии файла :\n\r") + shown;
-  const QString reason = ShellErrorText(result);
-  if (!reason.isEmpty()) text += QStringLiteral("\n\r") + reason;
-  MessageBox(text, QStringLiteral("Внимание"), kMbExclamationOk);
-}
-
-void TForm1::SpeedButton4Click() {
-  if (Busy()) return;
-  TForm12 about(this);
-  about.exec();
-}
-
-void TForm1::Label3DblClick() { SpeedButton4Click(); }
 
 }  // namespace kerflow

@@ -32,8 +32,8 @@ class TRichEditLines;
 class TSpinEdit final : public QSpinBox {
   Q_OBJECT
  public:
-  using QSpinBox::QSpinBox;
   using QSpinBox::lineEdit;  // the text the operator types
+  using QSpinBox::QSpinBox;
   std::int32_t Value() const;
 
  protected:

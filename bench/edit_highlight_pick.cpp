@@ -1,18 +1,37 @@
 // Caret moves and contour picks on the line table of a program of about a
-// million drawn segments. The drawing itself is not measured (the canvas
-// only counts), the scans are: each is linear in the rows and processes
-// events before every row, so the cost of that pump is measured twice: as a
-// no-op, and as a desktop that reads the clock at every call and pumps only
-// when some milliseconds have passed, as the window's desktop does.
+// million drawn segments, drawn into an off-screen raster. Each scan is
+// linear in the rows and processes events before every row, so the cost of
+// that pump is measured three ways: as a no-op, as a desktop that reads the
+// clock at every call and pumps only when some milliseconds have passed (as
+// the window's desktop does), and as that desktop behind the sparse pump the
+// window's handlers use (the clock read only every 256th row).
+//
+//   edit_bench [--program=PATH] [benchmark options]
+//
+// Without a program the table is made synthetically (1'000'000 rows of small
+// contours); with one, the program text is traced as the window traces it
+// (1600 x 1000 pixels, idle moves hidden) and its table is used.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "cli/console_desktop.h"
 #include "edit/contour_pick.h"
 #include "edit/selection_highlight.h"
+#include "edit/sparse_pump.h"
+#include "platform/program_lines.h"
+#include "trace/raster_canvas.h"
+#include "trace/trace_file.h"
+#include "trace/trace_program.h"
 
 namespace kerflow {
 namespace {
@@ -50,21 +69,13 @@ class ClockPumpDesktop final : public Desktop {
   std::int64_t pumps_ = 0;
 };
 
-class CountingCanvas final : public Canvas {
- public:
-  void RemovePicture() override {}
-  int Width() const override { return 1600; }
-  int Height() const override { return 1000; }
-  void FillRect(int, int, int, int) override {}
-  void SetPenColor(TColor) override {}
-  void MoveTo(int, int) override {}
-  void LineTo(int, int) override { ++lines; }
-  void Ellipse(int, int, int, int) override {}
-  void TextOut(int, int, std::string_view) override {}
-  void Hide() override {}
-  void Show() override {}
-  std::int64_t lines = 0;
-};
+// The drawing the highlights are painted into.
+TRasterCanvas& SharedCanvas() {
+  static TRasterCanvas canvas(1600, 1000);
+  static const bool ready = (canvas.RemovePicture(), true);
+  (void)ready;
+  return canvas;
+}
 
 class NoCaret final : public TextCaret {
  public:
@@ -72,27 +83,40 @@ class NoCaret final : public TextCaret {
   void PutCaretAtLineStart(std::int64_t) override {}
 };
 
-// A sheet of contours as the trace draws them: per contour an idle move, two
-// lines without rows (jet word, dwell), then 6 straight cuts and 2 arcs of 8
-// chords each on a small square of the sheet; 1'000'000 rows in all.
+std::string g_program_path;  // --program=PATH
+
+// The line table the scans run over, with the fields of the window.
 struct Sheet {
   TLineTable table;
   std::int32_t count = 0, drawn = 1, line = 0, contour = 0, follow = 1;
   TPreviewFields fields{table, count, drawn, line, contour, follow};
-  std::int32_t last_line = 0;
 
   Sheet() {
+    if (g_program_path.empty()) {
+      MakeSynthetic();
+    } else {
+      Trace(g_program_path);
+    }
+  }
+
+  // A sheet of contours as the trace draws them: per contour an idle move,
+  // two lines without rows (jet word, dwell), then 6 straight cuts and 2
+  // arcs of 8 chords each on a small square of the sheet; 1'000'000 rows.
+  void MakeSynthetic() {
     constexpr std::int32_t kRows = 1'000'000;
     constexpr std::int32_t kPerContour = 1 + 6 + 2 * 8;
     table.Create(kRows);
     std::int32_t row = 0, program_line = 3, c = 0;
     while (row < kRows) {
       ++c;
-      const std::int32_t x0 = 2 + (c % 400) * 4, y0 = 990 - (c / 400) % 245 * 4;
+      // 400 x 245 cells of 4 x 4 pixels: no two contours overlap.
+      const std::int32_t x0 = 4 + (c % 400) * 4;
+      const std::int32_t y0 = 990 - (c / 400) % 245 * 4;
       auto add = [&](std::int32_t x1, std::int32_t y1, std::int32_t x2,
                      std::int32_t y2, std::int32_t contour_no) {
-        if (row < kRows)
+        if (row < kRows) {
           table[++row] = {x1, y1, x2, y2, contour_no, program_line};
+        }
       };
       add(x0 - 4, y0, x0, y0, 0);  // idle move
       program_line += 3;           // jet word and dwell: no rows
@@ -104,7 +128,27 @@ struct Sheet {
       program_line += 2;
     }
     count = kRows;
-    last_line = program_line;
+  }
+
+  void Trace(const std::string& path) {
+    ProgramLines program;
+    std::ifstream in(path, std::ios::binary);
+    std::string text;
+    while (std::getline(in, text)) {
+      if (!text.empty() && text.back() == '\r') text.pop_back();
+      program.Append(text);
+    }
+    ConsoleDesktop desktop(std::cerr);
+    TRasterCanvas& canvas = SharedCanvas();
+    TTraceParams params;
+    params.ProgramFolder =
+        (std::filesystem::temp_directory_path() / "kerflow_edit_bench_")
+            .string();
+    TTraceView view;
+    TraceProgram(params, program, desktop, canvas, fields, view);
+    DeleteTraceFile(view.TraceFilePath);
+    std::fprintf(stderr, "traced %s: %zu lines, %d rows\n", path.c_str(),
+                 program.LineCount(), count);
   }
 };
 
@@ -113,41 +157,55 @@ Sheet& SharedSheet() {
   return sheet;
 }
 
-// The window's desktop as it could be: the clock is read only every 256th
-// call, which keeps the pumps as frequent in time and makes a call nearly
-// free.
-class CountdownClockPumpDesktop final : public Desktop {
+// The window's path: the clock-reading desktop behind the sparse pump the
+// window's handlers put in front of it.
+class WindowPathDesktop final : public Desktop {
  public:
-  int MessageBox(std::string_view, std::string_view, int) override {
-    return kIdOk;
+  int MessageBox(std::string_view text, std::string_view caption,
+                 int flags) override {
+    return pump_.MessageBox(text, caption, flags);
   }
-  void ProcessMessages() override {
-    if (--countdown_ > 0) return;
-    countdown_ = 256;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_ >= std::chrono::milliseconds(5)) {
-      last_ = now;
-      ++pumps_;
-    }
-  }
+  void ProcessMessages() override { pump_.ProcessMessages(); }
   std::unique_ptr<ProgressWindow> CreateProgressWindow() override {
     return nullptr;
   }
 
  private:
-  int countdown_ = 1;
-  std::chrono::steady_clock::time_point last_ =
-      std::chrono::steady_clock::now();
-  std::int64_t pumps_ = 0;
+  ClockPumpDesktop clock_;
+  TSparsePump pump_{clock_};
 };
 
-// Program lines (0-based, as the caret reports them) and click points near
-// the end of the table, where every search runs over nearly all rows.
-std::int64_t CaretIndexOfRow(const Sheet& sheet, std::int32_t from_end) {
-  return sheet.table[sheet.count - from_end].LineNo - 1;
+// A caret line (0-based, as the caret reports it) of a row near the end of
+// the table that does highlight: its line number lies within the row count.
+std::int64_t LateCaretIndex(const Sheet& sheet, std::int32_t from_end) {
+  for (std::int32_t row = sheet.count - from_end; row > sheet.count / 2;
+       --row) {
+    const std::int32_t line = sheet.table[row].LineNo;
+    if (sheet.table[row].Contour > 0 && line <= sheet.count) return line - 1;
+  }
+  return -1;
 }
-TLineRow RowFromEnd(const Sheet& sheet, std::int32_t from_end) {
-  return sheet.table[sheet.count - from_end];
+
+// A click point near the end of the table whose first hit, in table order,
+// is a late row of a contour other than `other`: the hit scan runs over
+// nearly all rows.
+bool LateClick(const Sheet& sheet, std::int32_t other, TLineRow& target) {
+  const std::int32_t late = sheet.count - sheet.count / 10;
+  int tries = 0;
+  for (std::int32_t row = sheet.count; row > late && tries < 500; --row) {
+    const TLineRow& r = sheet.table[row];
+    if (r.Contour <= 0 || r.Contour == other) continue;
+    ++tries;
+    std::int32_t first_hit = 0;
+    for (std::int32_t i = 1; i <= sheet.count && first_hit == 0; ++i) {
+      if (SegmentHit(sheet.table[i], r.X1, r.Y1)) first_hit = i;
+    }
+    if (first_hit > late && sheet.table[first_hit].Contour == r.Contour) {
+      target = r;
+      return true;
+    }
+  }
+  return false;
 }
 
 // A caret move from one line to another, both near the end: the old line is
@@ -156,17 +214,21 @@ template <class DesktopT>
 void CaretMove(benchmark::State& state) {
   Sheet& sheet = SharedSheet();
   DesktopT desktop;
-  CountingCanvas canvas;
+  TRasterCanvas& canvas = SharedCanvas();
   sheet.line = 0;
   sheet.contour = 0;
-  const std::int64_t a = CaretIndexOfRow(sheet, 40);
-  const std::int64_t b = CaretIndexOfRow(sheet, 5);
+  const std::int64_t a = LateCaretIndex(sheet, 40);
+  const std::int64_t b = LateCaretIndex(sheet, 5);
+  if (a < 0 || b < 0) {
+    state.SkipWithError("no late line within the row count");
+    return;
+  }
   bool flip = false;
   for (auto _ : state) {
     HighlightCaretLine(flip ? a : b, desktop, canvas, sheet.fields);
     flip = !flip;
   }
-  benchmark::DoNotOptimize(canvas.lines);
+  benchmark::ClobberMemory();
 }
 
 // The first caret move after a pick: every row is repainted first.
@@ -174,16 +236,20 @@ template <class DesktopT>
 void CaretMoveAfterPick(benchmark::State& state) {
   Sheet& sheet = SharedSheet();
   DesktopT desktop;
-  CountingCanvas canvas;
-  const std::int64_t a = CaretIndexOfRow(sheet, 5);
+  TRasterCanvas& canvas = SharedCanvas();
+  const std::int64_t a = LateCaretIndex(sheet, 5);
+  if (a < 0) {
+    state.SkipWithError("no late line within the row count");
+    return;
+  }
   for (auto _ : state) {
     state.PauseTiming();
     sheet.line = 0;
-    sheet.contour = RowFromEnd(sheet, 30).Contour;
+    sheet.contour = sheet.table[sheet.count - 30].Contour;
     state.ResumeTiming();
     HighlightCaretLine(a, desktop, canvas, sheet.fields);
   }
-  benchmark::DoNotOptimize(canvas.lines);
+  benchmark::ClobberMemory();
 }
 
 // Clicks on two contours near the end in turn: the hit scan, and the search
@@ -192,19 +258,22 @@ template <class DesktopT>
 void Click(benchmark::State& state) {
   Sheet& sheet = SharedSheet();
   DesktopT desktop;
-  CountingCanvas canvas;
+  TRasterCanvas& canvas = SharedCanvas();
   NoCaret caret;
   sheet.line = 0;
   sheet.contour = 0;
-  const TLineRow first = RowFromEnd(sheet, 60);
-  const TLineRow second = RowFromEnd(sheet, 10);
+  TLineRow first, second;
+  if (!LateClick(sheet, 0, first) || !LateClick(sheet, first.Contour, second)) {
+    state.SkipWithError("no late contour to click");
+    return;
+  }
   bool flip = false;
   for (auto _ : state) {
     const TLineRow& row = flip ? first : second;
     PickContour(row.X1, row.Y1, desktop, canvas, sheet.fields, caret);
     flip = !flip;
   }
-  benchmark::DoNotOptimize(canvas.lines);
+  benchmark::ClobberMemory();
 }
 
 // A click after a caret move: the red line is searched and repainted first,
@@ -213,23 +282,28 @@ template <class DesktopT>
 void ClickAfterCaretMove(benchmark::State& state) {
   Sheet& sheet = SharedSheet();
   DesktopT desktop;
-  CountingCanvas canvas;
+  TRasterCanvas& canvas = SharedCanvas();
   NoCaret caret;
-  const TLineRow target = RowFromEnd(sheet, 10);
+  TLineRow target;
+  const std::int64_t caret_index = LateCaretIndex(sheet, 3);
+  if (!LateClick(sheet, 0, target) || caret_index < 0) {
+    state.SkipWithError("no late contour to click");
+    return;
+  }
   for (auto _ : state) {
     state.PauseTiming();
     sheet.contour = 0;
-    sheet.line = RowFromEnd(sheet, 3).LineNo;
+    sheet.line = static_cast<std::int32_t>(caret_index + 1);
     state.ResumeTiming();
     PickContour(target.X1, target.Y1, desktop, canvas, sheet.fields, caret);
   }
-  benchmark::DoNotOptimize(canvas.lines);
+  benchmark::ClobberMemory();
 }
 
 #define KERFLOW_EDIT_BENCH(name)                                    \
   BENCHMARK(name<NoPumpDesktop>)->Unit(benchmark::kMillisecond);    \
   BENCHMARK(name<ClockPumpDesktop>)->Unit(benchmark::kMillisecond); \
-  BENCHMARK(name<CountdownClockPumpDesktop>)->Unit(benchmark::kMillisecond)
+  BENCHMARK(name<WindowPathDesktop>)->Unit(benchmark::kMillisecond)
 
 KERFLOW_EDIT_BENCH(CaretMove);
 KERFLOW_EDIT_BENCH(CaretMoveAfterPick);
@@ -238,3 +312,21 @@ KERFLOW_EDIT_BENCH(ClickAfterCaretMove);
 
 }  // namespace
 }  // namespace kerflow
+
+int main(int argc, char** argv) {
+  // Takes --program=PATH away before the benchmark library sees the rest.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--program=", 10) == 0) {
+      kerflow::g_program_path = argv[i] + 10;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -14,9 +14,8 @@
 #include "cli/console_desktop.h"
 #include "convert/convert_dxf.h"
 #include "convert/dxf_number.h"
-#if KERFLOW_HAVE_SETTINGS
+#include "platform/cp1251.h"
 #include "platform/settings.h"
-#endif
 
 namespace kerflow {
 namespace {
@@ -44,6 +43,8 @@ constexpr const char* kConvertHelp =
     "(по умолчанию 1.23)\n"
     "  --jet-on-word СЛОВО    слово включения струи (по умолчанию \" M3\")\n"
     "  --jet-off-word СЛОВО   слово выключения струи (по умолчанию \" M5\")\n"
+    "                         (слова струи пишутся в программу в кодировке\n"
+    "                         Windows-1251)\n"
     "  -h, --help             показать эту справку\n"
     "\n"
     "Параметры командной строки важнее файла настроек. Слово струи пишется\n"
@@ -51,9 +52,9 @@ constexpr const char* kConvertHelp =
     "0.005 сек кадра выдержки не даёт.\n"
     "\n"
     "Код завершения: 0 - программа готова; 1 - преобразование прервано\n"
-    "ошибкой (в стандартный вывод выведены кадры, готовые к этому моменту;\n"
-    "файл -o не создаётся, прежний файл остаётся как был); 2 - неверный\n"
-    "параметр или нет файла.\n";
+    "ошибкой (выведены кадры, готовые к этому моменту; обычный файл -o\n"
+    "при этом не создаётся и не заменяется); 2 - неверный параметр или\n"
+    "нет файла.\n";
 
 // The program text written out block by block as the conversion appends
 // it: nothing of the drawing or the program is kept in memory. Only the
@@ -65,22 +66,32 @@ class StreamedProgram final : public ProgramText {
   std::string_view Line(std::size_t index) const override {
     return index + 1 == count_ ? std::string_view(last_) : std::string_view();
   }
+  ~StreamedProgram() override { Flush(); }
   void Append(std::string_view line) override {
     last_.assign(line);
     ++count_;
-    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size() ||
-        std::fwrite("\r\n", 1, 2, out_) != 2) {
+    buffer_.append(line);
+    buffer_ += "\r\n";
+    if (buffer_.size() >= kFlushAt) Flush();
+  }
+  // Writes out what is buffered; false once a write has failed.
+  bool Flush() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(),
+                                        out_) != buffer_.size()) {
       failed_ = true;
     }
+    buffer_.clear();
+    return !failed_;
   }
   void Clear() override {
     count_ = 0;
     last_.clear();
   }
-  bool Failed() const { return failed_; }
 
  private:
+  static constexpr std::size_t kFlushAt = std::size_t{1} << 16;
   std::FILE* out_;
+  std::string buffer_;
   std::size_t count_ = 0;
   std::string last_;
   bool failed_ = false;
@@ -179,9 +190,10 @@ int RunConvertCommand(int argc, char** argv) {
       jet_off_delay = ParseDelay(value);
       if (!jet_off_delay) return WrongUsage(bad_value + " (число секунд x.xx)");
     } else if (name == "--jet-on-word") {
-      jet_on_word = std::string(value);
+      // The command line speaks UTF-8; the program text is Windows-1251.
+      jet_on_word = Utf8ToCp1251(value);
     } else if (name == "--jet-off-word") {
-      jet_off_word = std::string(value);
+      jet_off_word = Utf8ToCp1251(value);
     }
   }
   if (drawing.empty()) return WrongUsage("не указан чертёж");
@@ -197,7 +209,6 @@ int RunConvertCommand(int argc, char** argv) {
     if (!std::filesystem::is_regular_file(settings_file, ec)) {
       return WrongUsage("нет файла настроек: " + settings_file);
     }
-#if KERFLOW_HAVE_SETTINGS
     const TSettings s = ReadSettings(settings_file);
     // The window's spin fields hold the speeds within their limits.
     params.IdleSpeed = SpinLimited(s.IdleSpeed);
@@ -206,10 +217,6 @@ int RunConvertCommand(int argc, char** argv) {
     params.JetOffDelay = s.JetOffDelay;
     params.JetOnWord = s.JetOnWord;
     params.JetOffWord = s.JetOffWord;
-#else
-    (void)SpinLimited;
-    return WrongUsage("файл настроек не поддерживается этой сборкой");
-#endif
   }
   if (idle_speed) params.IdleSpeed = *idle_speed;
   if (work_speed) params.WorkSpeed = *work_speed;
@@ -222,7 +229,17 @@ int RunConvertCommand(int argc, char** argv) {
   // that an old program is never left half overwritten.
   std::FILE* out = stdout;
   std::string temp;
-  if (!output.empty()) {
+  const bool replace_file =
+      !output.empty() && (!std::filesystem::exists(output, ec) ||
+                          std::filesystem::is_regular_file(output, ec));
+  if (!output.empty() && !replace_file) {
+    // A device or a pipe (/dev/null, a FIFO) is written as it is.
+    out = std::fopen(output.c_str(), "wb");
+    if (out == nullptr) {
+      return WrongUsage("не могу открыть " + output + ": " +
+                        std::strerror(errno));
+    }
+  } else if (replace_file) {
     temp = output + ".kerflow-part";
     out = std::fopen(temp.c_str(), "wb");
     if (out == nullptr) {
@@ -230,8 +247,6 @@ int RunConvertCommand(int argc, char** argv) {
                         std::strerror(errno));
     }
   }
-  static char out_buffer[1 << 16];
-  std::setvbuf(out, out_buffer, _IOFBF, sizeof out_buffer);
 
   ConsoleDesktop desktop(std::cerr);
   StreamedProgram program(out);
@@ -240,9 +255,9 @@ int RunConvertCommand(int argc, char** argv) {
   const bool failed =
       ConvertDxf(params, desktop, program, trace_drawn, line_no);
 
-  bool written = std::fflush(out) == 0 && !program.Failed();
+  bool written = program.Flush() && std::fflush(out) == 0;
+  if (out != stdout) written = std::fclose(out) == 0 && written;
   if (!temp.empty()) {
-    written = std::fclose(out) == 0 && written;
     if (failed) {
       // An incomplete program never replaces the operator's earlier file.
       std::filesystem::remove(temp, ec);

@@ -45,7 +45,9 @@ constexpr const char* kHelp =
     "  --svg ПУТЬ         записать рисунок детали в формате SVG\n"
     "  --json             вывести записи траектории, надписи, габариты и\n"
     "                     таблицу отрезков в формате JSON\n"
-    "  --help             показать эту справку\n"
+    "  -h, --help         показать эту справку\n"
+    "\n"
+    "Значение параметра можно писать и через \"=\": --size=1024x768.\n"
     "\n"
     "Коды завершения: 0 - успешно; 1 - расчёт или запись не удались;\n"
     "2 - неверная командная строка или файл программы не открывается.\n";
@@ -62,9 +64,9 @@ struct Options {
   bool json = false;
 };
 
-int Usage(const std::string& problem) {
-  std::cerr << "kerflow-cli trace: " << problem << "\n"
-            << "Подробнее: kerflow-cli trace --help\n";
+int WrongUsage(const std::string& text) {
+  std::cerr << "kerflow-cli trace: " << text << "\n"
+            << "Справка: kerflow-cli trace --help\n";
   return 2;
 }
 
@@ -262,44 +264,69 @@ int RunTraceCommand(int argc, char** argv) {
   bool have_program = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    auto value = [&](std::string_view& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string_view v;
     if (arg == "--help" || arg == "-h") {
       std::cout << kHelp;
       return 0;
-    } else if (arg == "--work") {
-      if (!value(v) || !ParseInt(v, options.work) || options.work < 0) {
-        return Usage("--work ждёт целую подачу в мм/мин, не меньше 0");
-      }
-    } else if (arg == "--idle-shown") {
+    }
+    if (arg == "--idle-shown") {
       options.idle_shown = true;
-    } else if (arg == "--size") {
-      if (!value(v) || !ParseSize(v, options.width, options.height)) {
-        return Usage("--size ждёт размер вида ШxВ, например 800x600");
-      }
-    } else if (arg == "--trace-file" || arg == "--lines" || arg == "--svg") {
-      if (!value(v) || v.empty()) {
-        return Usage(std::string(arg) + " ждёт путь к файлу");
-      }
-      (arg == "--trace-file" ? options.trace_file
-       : arg == "--lines"    ? options.lines
-                             : options.svg) = std::string(v);
-    } else if (arg == "--json") {
+      continue;
+    }
+    if (arg == "--json") {
       options.json = true;
-    } else if (arg.size() > 1 && arg.front() == '-') {
-      return Usage("неизвестный параметр " + std::string(arg));
-    } else if (have_program) {
-      return Usage("указано больше одной программы");
-    } else {
+      continue;
+    }
+    if (arg.size() < 2 || arg.front() != '-') {
+      if (have_program)
+        return WrongUsage("лишний аргумент " + std::string(arg));
       options.program = std::string(arg);
       have_program = true;
+      continue;
+    }
+    // An option with a value: "--name value" or "--name=value".
+    std::string_view name = arg;
+    std::optional<std::string_view> inline_value;
+    if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
+      name = arg.substr(0, eq);
+      inline_value = arg.substr(eq + 1);
+    }
+    if (name != "--work" && name != "--size" && name != "--trace-file" &&
+        name != "--lines" && name != "--svg") {
+      return WrongUsage("неизвестный параметр " + std::string(arg));
+    }
+    std::string_view value;
+    if (inline_value) {
+      value = *inline_value;
+    } else {
+      if (i + 1 >= argc) {
+        return WrongUsage("у параметра " + std::string(name) + " нет значения");
+      }
+      value = argv[++i];
+    }
+    const std::string bad_value = "неверное значение параметра " +
+                                  std::string(name) + ": \"" +
+                                  std::string(value) + "\"";
+    if (name == "--work") {
+      if (!ParseInt(value, options.work) || options.work < 1 ||
+          options.work > 60000) {
+        return WrongUsage(bad_value + " (целое от 1 до 60000)");
+      }
+    } else if (name == "--size") {
+      if (!ParseSize(value, options.width, options.height)) {
+        return WrongUsage(bad_value + " (ШxВ в пикселях, например 800x600)");
+      }
+    } else {
+      if (value.empty()) return WrongUsage(bad_value);
+      (name == "--trace-file" ? options.trace_file
+       : name == "--lines"    ? options.lines
+                              : options.svg) = std::string(value);
     }
   }
-  if (!have_program) return Usage("не указана программа");
+  if (!have_program) return WrongUsage("не указана программа");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(options.program, ec)) {
+    return WrongUsage("нет такого файла: " + options.program);
+  }
 
   ConsoleDesktop desktop(std::cerr);
   ProgramLines program;

@@ -1,6 +1,7 @@
 #include "convert/convert_dxf.h"
 
 #include <climits>
+#include <cmath>
 #include <new>
 
 #include "convert/dxf_converter.h"
@@ -30,12 +31,13 @@ thread_local bool conversion_running = false;
 
 DxfConverter::DxfConverter(const TConvertParams& params, Desktop& desktop,
                            ProgramText& program, std::int32_t& trace_drawn,
-                           std::int32_t& dxf_line_no)
+                           std::int32_t& dxf_line_no, std::size_t buffer_size)
     : params_(params),
       settings_(SettingsOf(params)),
       desktop_(desktop),
       trace_drawn_(trace_drawn),
       dxf_line_no_(dxf_line_no),
+      file_(buffer_size),
       pairs_(file_, desktop, line_no_),
       writer_(settings_, program) {}
 
@@ -97,6 +99,17 @@ double DxfConverter::Number() {
   if (!ParseDxfNumber(value_, v)) {
     // The value line is the last line read.
     std::string text = "Неверное число в файле *.dxf\n\rНомер строки = ";
+    text += std::to_string(line_no_);
+    desktop_.MessageBox(text, kCaption, kMbExclamationOk);
+    throw Failed{};
+  }
+  return v;
+}
+
+double DxfConverter::Computed(double v) {
+  if (!std::isfinite(v)) {
+    std::string text =
+        "Слишком большая координата в файле *.dxf\n\rНомер строки = ";
     text += std::to_string(line_no_);
     desktop_.MessageBox(text, kCaption, kMbExclamationOk);
     throw Failed{};

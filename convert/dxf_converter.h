@@ -24,9 +24,12 @@ struct TPolyVertex {
 
 class DxfConverter {
  public:
+  // `buffer_size` is the size of the drawing's read buffer; only tests
+  // choose a small one, to put line ends at every place in it.
   DxfConverter(const TConvertParams& params, Desktop& desktop,
                ProgramText& program, std::int32_t& trace_drawn,
-               std::int32_t& dxf_line_no);
+               std::int32_t& dxf_line_no,
+               std::size_t buffer_size = std::size_t{1} << 20);
 
   // The whole conversion; true when it failed (its message shown).
   bool Run();
@@ -49,6 +52,10 @@ class DxfConverter {
   // with its line number and ends the conversion.
   double Number();
   double Coord() { return RoundCoord(Number()); }
+  // A point computed from the drawing's numbers (a circle's or an arc's
+  // end, an arc's centre) must be a finite number to be written; one that
+  // is not is reported with the line last read and ends the conversion.
+  double Computed(double v);
 
   void ConvertLine();
   void ConvertCircle();

@@ -31,23 +31,30 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Powers of ten that a double holds exactly.
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kExactMantissa = std::uint64_t{1} << 53;
+
 }  // namespace
 
-bool ParseDxfNumber(std::string_view text, double& value) {
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
+namespace {
+
+// The general parse, for what the fast path below leaves: many digits,
+// large exponents, values out of range.
+bool ParseDxfNumberSlow(const char* begin, const char* end, double& value) {
   const char* p = begin;
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) {
     negative = *p == '-';
     ++p;
   }
-  const char* const mantissa = p;
-  // Decimal exponent of the leading significant digit, to tell an underflow
-  // from an overflow when the parse reports the value out of range.
-  std::int64_t lead_exponent = 0;
-  bool seen_nonzero = false;
+  const char* const mantissa_begin = p;
   int digits = 0;
+  // Where the leading significant digit stands, to tell an underflow from
+  // an overflow when the parse reports the value out of range.
+  bool seen_nonzero = false;
   std::int64_t integer_digits = 0;  // significant digits before the point
   std::int64_t leading_fraction_zeros = 0;
   for (; p != end && IsDigit(*p); ++p) {
@@ -86,11 +93,12 @@ bool ParseDxfNumber(std::string_view text, double& value) {
   if (p != end) return false;
 
   double parsed = 0;
-  const auto result = std::from_chars(mantissa, end, parsed);
+  const auto result = std::from_chars(mantissa_begin, end, parsed);
   if (result.ptr != end) return false;
   if (result.ec == std::errc::result_out_of_range) {
-    lead_exponent = integer_digits > 0 ? integer_digits - 1 + exponent
-                                       : exponent - leading_fraction_zeros - 1;
+    const std::int64_t lead_exponent =
+        integer_digits > 0 ? integer_digits - 1 + exponent
+                           : exponent - leading_fraction_zeros - 1;
     if (lead_exponent >= 0) return false;  // beyond the largest double
     parsed = 0;                            // below the smallest one
   } else if (result.ec != std::errc()) {
@@ -98,6 +106,42 @@ bool ParseDxfNumber(std::string_view text, double& value) {
   }
   value = negative ? -parsed : parsed;
   return true;
+}
+
+}  // namespace
+
+bool ParseDxfNumber(std::string_view text, double& value) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  // The fast path: at most 19 digits, no exponent. The digits as one
+  // integer divided by an exact power of ten give the nearest double in one
+  // correctly rounded operation while that integer is below 2^53.
+  const char* p = begin;
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  for (; p != end && IsDigit(*p); ++p, ++digits) {
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  }
+  int fraction_digits = 0;
+  if (p != end && *p == '.') {
+    ++p;
+    for (; p != end && IsDigit(*p); ++p, ++fraction_digits) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+    }
+    digits += fraction_digits;
+  }
+  if (p == end && digits > 0 && digits <= 19 && mantissa < kExactMantissa &&
+      fraction_digits <= 22) {
+    const double v = static_cast<double>(mantissa) / kPow10[fraction_digits];
+    value = negative ? -v : v;
+    return true;
+  }
+  return ParseDxfNumberSlow(begin, end, value);
 }
 
 }  // namespace kerflow

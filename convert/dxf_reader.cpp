@@ -53,13 +53,35 @@ bool DxfTextFile::AtEnd() {
   return !error_;
 }
 
+namespace {
+
+// The LF that ends the line starting at p, or nullptr. Lines of a drawing
+// are mostly a few bytes long: a plain loop finds their end sooner than a
+// call of memchr, which takes over for long lines.
+const char* FindLineEnd(const char* p, const char* end) {
+  const char* const short_end = end - p > 64 ? p + 64 : end;
+  for (; p != short_end; ++p) {
+    if (*p == '\n') return p;
+  }
+  if (p == end) return nullptr;
+  return static_cast<const char*>(
+      std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+}
+
+bool HasCr(const char* p, const char* end) {
+  for (; p != end; ++p) {
+    if (*p == '\r') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string_view DxfTextFile::Finish(const char* begin, const char* end) {
   while (begin != end && static_cast<unsigned char>(*begin) <= 32) ++begin;
   while (end != begin && static_cast<unsigned char>(end[-1]) <= 32) --end;
   const std::size_t size = static_cast<std::size_t>(end - begin);
-  if (std::memchr(begin, '\r', size) == nullptr) {
-    return std::string_view(begin, size);
-  }
+  if (!HasCr(begin, end)) return std::string_view(begin, size);
   // A CR that does not end the line is dropped from it.
   scratch_.clear();
   for (const char* p = begin; p != end; ++p) {
@@ -73,8 +95,7 @@ bool DxfTextFile::ReadLine(std::string_view& line) {
   if (error_) return false;
   const char* start = buffer_.data() + pos_;
   const std::size_t left = len_ - pos_;
-  if (const void* lf = std::memchr(start, '\n', left)) {
-    const char* end = static_cast<const char*>(lf);
+  if (const char* end = FindLineEnd(start, start + left)) {
     pos_ += static_cast<std::size_t>(end - start) + 1;
     line = Finish(start, end);
     return true;
@@ -125,18 +146,30 @@ bool GroupPairReader::ReadGroupPair(std::int32_t& code,
     desktop_.MessageBox(text, "Внимание", kMbExclamationOk);
     return true;
   }
-  // The code line stays the value when the file ends right after it.
-  value_.assign(line);
+  // The code line stays the value when the file ends right after it. The
+  // end test may refill the buffer the line lies in: keep a copy first.
+  if (!file_.HasBufferedBytes()) {
+    value_.assign(line);
+    line = value_;
+  }
   if (!file_.AtEnd()) {
     if (!file_.ReadLine(line)) {
       desktop_.MessageBox("Не могу прочитать файл", "Внимание",
                           kMbExclamationOk);
       return true;
     }
-    value_.assign(line);
   }
-  if (code == 0 && value_.empty()) value_ = "EOF";
-  value = value_;
+  if (code == 0 && line.empty()) {
+    value = "EOF";
+    return false;
+  }
+  // The caller tests for the end before it looks at the value; a value in
+  // the buffer survives that test unless the buffer has to be refilled.
+  if (!file_.HasBufferedBytes() && line.data() != value_.data()) {
+    value_.assign(line);
+    line = value_;
+  }
+  value = line;
   return false;
 }
 

@@ -2,6 +2,7 @@
 // buffer, and the group pairs made of those lines.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -32,9 +33,14 @@ class DxfTextFile {
   // ReadLine then fails.
   bool AtEnd();
 
+  // True when bytes are left in the buffer, so that AtEnd will not refill
+  // it (and views of earlier lines stay valid).
+  bool HasBufferedBytes() const { return pos_ < len_; }
+
   // Reads the next line without its line end, with the bytes of code 32 or
-  // below trimmed from both ends. The view lasts until the next call of
-  // AtEnd or ReadLine. False on a read error.
+  // below trimmed from both ends. The view lasts until the next ReadLine,
+  // or the next AtEnd when no bytes are left in the buffer (AtEnd then
+  // refills it). False on a read error.
   bool ReadLine(std::string_view& line);
 
   // Counts the lines left in the file, calling `per_line` once per line.
@@ -60,21 +66,13 @@ template <typename PerLine>
 bool DxfTextFile::CountLines(std::int64_t& count, PerLine per_line) {
   count = 0;
   bool open_line = false;  // bytes seen after the last LF
-  for (;;) {
-    if (pos_ >= len_ && !Refill()) break;
-    const char* p = buffer_.data() + pos_;
+  while (pos_ < len_ || Refill()) {
+    const char* const begin = buffer_.data() + pos_;
     const char* const end = buffer_.data() + len_;
-    while (p != end) {
-      const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-      if (lf == nullptr) {
-        open_line = true;
-        break;
-      }
-      ++count;
-      per_line();
-      p = static_cast<const char*>(lf) + 1;
-      open_line = false;
-    }
+    const std::int64_t lines = std::count(begin, end, '\n');
+    for (std::int64_t i = 0; i < lines; ++i) per_line();
+    count += lines;
+    open_line = end[-1] != '\n';
     pos_ = len_;
   }
   if (error_) return false;
@@ -94,9 +92,9 @@ class GroupPairReader {
                   const std::int64_t& line_no);
 
   // Reads the next pair into `code` and `value` (trimmed; the view lasts
-  // until the next call). Every way the drawing ends yields code 0 and
-  // value "EOF". Returns true when reading failed; the reason has then been
-  // shown in a message box.
+  // until the next call, an AtEnd test of the file in between included). Every
+  // way the drawing ends yields code 0 and value "EOF". Returns true when
+  // reading failed; the reason has then been shown in a message box.
   bool ReadGroupPair(std::int32_t& code, std::string_view& value);
 
  private:

@@ -40,7 +40,7 @@ void DxfConverter::ConvertCircle() {
   // The circle starts and ends at its point of angle 0. Whether the tool is
   // there is asked of the sum before rounding.
   const double sum = cx + radius;
-  const double sx = RoundCoord(sum);
+  const double sx = Computed(RoundCoord(sum));
   const double sy = RoundCoord(cy);
   if (!writer_.AtCurrentPosition(sum, cy)) writer_.IdleMove(sx, sy);
   writer_.WorkArc(sx, sy, cx, cy, false);
@@ -83,10 +83,10 @@ void DxfConverter::ConvertArc() {
   const double sdy = radius * std::sin(a1);
   const double edx = radius * std::cos(a2);
   const double edy = radius * std::sin(a2);
-  start_x_ = RoundCoord(cx + sdx);
-  start_y_ = RoundCoord(cy + sdy);
-  end_x_ = RoundCoord(cx + edx);
-  end_y_ = RoundCoord(cy + edy);
+  start_x_ = Computed(RoundCoord(cx + sdx));
+  start_y_ = Computed(RoundCoord(cy + sdy));
+  end_x_ = Computed(RoundCoord(cx + edx));
+  end_y_ = Computed(RoundCoord(cy + edy));
   writer_.IdleMoveUnlessThere(start_x_, start_y_);
   // Always counter-clockwise from start to end, whatever the angles.
   writer_.WorkArc(end_x_, end_y_, cx, cy, false);

@@ -65,6 +65,8 @@ void DxfConverter::EmitSpan(const TPolyVertex& start, double end_x,
     xc = RoundCoord(x1 + (c / 2) * ux - h * uy);
     yc = RoundCoord(y1 + (c / 2) * uy + h * ux);
   }
+  Computed(xc);
+  Computed(yc);
   writer_.IdleMoveUnlessThere(x1, y1);
   writer_.WorkArc(x2, y2, xc, yc, b < 0);
 }

@@ -12,8 +12,16 @@ constexpr long double kSameTolerance = 0.005L;
 
 void AppendInt(std::int64_t v, std::string& out) {
   char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  char* p = buf + sizeof buf;
+  // Through the magnitude as unsigned, so that the lowest value works too.
+  std::uint64_t u =
+      v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) *--p = '-';
+  out.append(p, buf + sizeof buf);
 }
 
 // 15 significant digits, rounded from the exact binary value, written
@@ -55,19 +63,53 @@ void AppendGeneral15(double v, std::string& out) {
   out.append(digits + integer_digits, count - integer_digits);
 }
 
+// The nearest integer, an exact half going to the even neighbour: adding and
+// taking away 2^63 leaves no fraction bit in the 64-bit mantissa, so the
+// addition rounds in the default mode. Never a negative zero. Much faster
+// than nearbyintl, which guards the floating-point environment.
+long double NearestIntegerL(long double x) {
+  constexpr long double kTwo63 = 9223372036854775808.0L;
+  if (!(x > -kTwo63 && x < kTwo63)) return x;  // already whole (or NaN)
+  // Without fast-math the compiler keeps the two steps as written.
+  if (x >= 0) {
+    const long double shifted = x + kTwo63;
+    return shifted - kTwo63;
+  }
+  const long double shifted = x - kTwo63;
+  return shifted + kTwo63;
+}
+
 }  // namespace
 
 double RoundCoord(double v) {
   const long double scaled = static_cast<long double>(v) * 100.0L;
-  // The default rounding mode rounds an exact half to the even neighbour;
-  // adding +0 turns a negative zero into a positive one.
-  const long double whole = std::nearbyintl(scaled) + 0.0L;
+  const long double whole = NearestIntegerL(scaled);
   return static_cast<double>(whole * 0.01L);
 }
 
 void FormatCoord(double v, std::string& out) {
   if (v == 0) {
     out += '0';
+    return;
+  }
+  // A value that RoundCoord gives for n hundredths lies within one unit in
+  // the last place of n / 100, far closer than half a step of 15 digits:
+  // its text is n / 100 itself.
+  const long double hundredths = NearestIntegerL(v * 100.0L);
+  if (hundredths > -1e15L && hundredths < 1e15L &&
+      static_cast<double>(hundredths * 0.01L) == v) {
+    auto n = static_cast<std::int64_t>(hundredths);
+    if (n < 0) {
+      out += '-';
+      n = -n;
+    }
+    AppendInt(n / 100, out);
+    const int cents = static_cast<int>(n % 100);
+    if (cents != 0) {
+      out += '.';
+      out += static_cast<char>('0' + cents / 10);
+      if (cents % 10 != 0) out += static_cast<char>('0' + cents % 10);
+    }
     return;
   }
   // The shortest text that reads back as v: when it has at most 15

@@ -6,4 +6,5 @@
 #include "edit/line_dump.h"            // "_Lines.txt"
 #include "edit/mode_buttons.h"         // edit mode and mark mode presses
 #include "edit/selection_highlight.h"  // the caret's line in red
+#include "edit/sparse_pump.h"          // fewer event pumps for long scans
 #include "edit/text_caret.h"           // the text window as picking sees it

@@ -37,7 +37,7 @@ bool WriteChord(TArcRun& run, double x0, double y0, double x1, double y1) {
   step.StartSpeed = speed;
   step.Speed = speed;
   step.EndSpeed = speed;
-  if (!run.Sink.Append(step)) return false;
+  if (!run.Sink.AppendChord(step)) return false;
   const double dx = x1 - x0;
   const double dy = y1 - y0;
   run.RunTime += TravelSeconds(std::sqrt(dx * dx + dy * dy), run.Feed);

@@ -43,6 +43,7 @@ TViewFit ComputeViewFit(const TExtents& extents, int width, int height) {
   fit.MinY = min_y;
   fit.Scale = (scale_x < scale_y ? scale_x : scale_y) * 0.98;
   fit.BaseY = height - 4;
+  fit.FromExtents = extents.Any;
   return fit;
 }
 
@@ -59,8 +60,8 @@ void DrawOriginMarker(const TViewFit& fit, Canvas& canvas) {
   int py = 0;
   constexpr int kMax = std::numeric_limits<int>::max() - 3;
   constexpr int kMin = std::numeric_limits<int>::min() + 3;
-  if (MapPoint(fit, 0.0, 0.0, px, py) && px >= kMin && px <= kMax &&
-      py >= kMin && py <= kMax) {
+  if (fit.FromExtents && MapPoint(fit, 0.0, 0.0, px, py) && px >= kMin &&
+      px <= kMax && py >= kMin && py <= kMax) {
     canvas.MoveTo(px, py);
     ThreeRings(canvas, px, py);
   } else {
@@ -84,8 +85,7 @@ TDrawOutcome DrawTrace(TTraceFile& trace_file, const TViewFit& fit,
     outcome.ReadFailed = true;
     return outcome;
   }
-  TColor pen = clRed;  // the origin marker's
-  for (;;) {
+  while (!trace_file.AtEnd()) {
     desktop.ProcessMessages();
     if (progress.AbortTag() > 0) {
       outcome.Aborted = true;
@@ -121,11 +121,9 @@ TDrawOutcome DrawTrace(TTraceFile& trace_file, const TViewFit& fit,
         !MapPoint(fit, step.EndX, step.EndY, x2, y2)) {
       continue;
     }
-    const TColor want = working ? clBlack : clBlue;
-    if (want != pen) {
-      canvas.SetPenColor(want);
-      pen = want;
-    }
+    // The pen is set for every segment: a handler run during the event pump
+    // (the caret highlight) may have left the pen in another colour.
+    canvas.SetPenColor(working ? clBlack : clBlue);
     row.X1 = x1;
     row.Y1 = y1;
     row.X2 = x2;

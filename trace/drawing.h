@@ -18,11 +18,15 @@ struct TViewFit {
   double MinY = 0.0;
   double Scale = 0.98;  // pixels per mm
   int BaseY = 0;        // pixel row of MinY: 4 pixels above the bottom
+  // A point entered the extents. Without one the extents stay at 1e21 and
+  // -1e21 and the origin's pixel lies out of reach: the marker takes the
+  // corner, while the segments are drawn relative to the origin.
+  bool FromExtents = true;
 };
 
 // Fits the extents into a width x height area, 2 % left free at the right
 // or the top. Extents that took no point in fit as the origin alone, so that
-// every point still maps near the drawing area.
+// every segment still maps near the drawing area.
 TViewFit ComputeViewFit(const TExtents& extents, int width, int height);
 
 // Maps a world point to its pixel (coordinates rounded half to even). False
@@ -30,7 +34,8 @@ TViewFit ComputeViewFit(const TExtents& extents, int width, int height);
 bool MapPoint(const TViewFit& fit, double x, double y, int& px, int& py);
 
 // Clears the drawing and marks the origin with three red rings, or marks
-// the lower-left corner when the origin's pixel cannot be reached.
+// the lower-left corner when the origin's pixel cannot be reached (also
+// when no point entered the extents).
 void DrawOriginMarker(const TViewFit& fit, Canvas& canvas);
 
 struct TDrawOutcome {

@@ -49,6 +49,9 @@ class TRecordSink {
   virtual ~TRecordSink() = default;
   // Writes the record as the next one. False when it cannot be written.
   virtual bool Append(const TMotionStep& step) = 0;
+  // The same for a chord of an arc, so that a sink which finds out about a
+  // failure late can still tell which kind of record was refused.
+  virtual bool AppendChord(const TMotionStep& step) { return Append(step); }
 };
 
 }  // namespace kerflow

@@ -31,12 +31,14 @@ bool TTraceFile::Create(const std::string& path) {
   read_pos_ = 0;
   read_left_ = 0;
   write_failed_ = false;
+  failed_chord_ = false;
   reading_ = false;
   file_ = std::fopen(path.c_str(), "w+b");
   if (file_ == nullptr) return false;
   // Our own buffer does the batching; stdio passes large blocks through.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   buffer_.resize(kBufferBytes);
+  chords_.assign(kBufferRecords, false);
   return true;
 }
 
@@ -45,18 +47,30 @@ bool TTraceFile::FlushWrites() {
   if (buffered_ > 0) {
     const std::size_t written =
         std::fwrite(buffer_.data(), 1, buffered_, file_);
-    if (written != buffered_) write_failed_ = true;
+    if (written != buffered_) {
+      write_failed_ = true;
+      failed_chord_ = chords_[written / kMotionStepSize];
+    }
     buffered_ = 0;
   }
   return !write_failed_;
 }
 
 bool TTraceFile::Append(const TMotionStep& step) {
+  return AppendRecord(step, false);
+}
+
+bool TTraceFile::AppendChord(const TMotionStep& step) {
+  return AppendRecord(step, true);
+}
+
+bool TTraceFile::AppendRecord(const TMotionStep& step, bool chord) {
   if (file_ == nullptr || write_failed_) return false;
   TraceStep = step;
   if (buffered_ + kMotionStepSize > buffer_.size() && !FlushWrites()) {
     return false;
   }
+  chords_[buffered_ / kMotionStepSize] = chord;
   std::memcpy(buffer_.data() + buffered_, &TraceStep, kMotionStepSize);
   buffered_ += kMotionStepSize;
   ++appended_;

@@ -37,7 +37,12 @@ class TTraceFile final : public TRecordSink {
   // Copies `step` into TraceStep and writes it as the next record. Records
   // are buffered; a failure may show on a later append or at Finalise.
   bool Append(const TMotionStep& step) override;
+  bool AppendChord(const TMotionStep& step) override;
   std::int64_t AppendedCount() const { return appended_; }
+  // A buffered write was refused; the first record that did not reach the
+  // file was an arc chord or not.
+  bool WriteFailed() const { return write_failed_; }
+  bool FailedRecordIsChord() const { return failed_chord_; }
 
   // Rewrites the last record with EndSpeed 0 and the first with
   // StartSpeed 0, so that the motion starts and ends at standstill.
@@ -47,6 +52,8 @@ class TTraceFile final : public TRecordSink {
   // Positions on record 0 and gives the record count (file size in
   // records). False when the file cannot be measured or positioned.
   bool StartReadBack(std::int64_t& record_count);
+  // True once every record counted by StartReadBack has been read.
+  bool AtEnd() const { return read_left_ <= 0; }
   // Reads the next record into TraceStep.
   TRead ReadNext();
 
@@ -57,15 +64,18 @@ class TTraceFile final : public TRecordSink {
 
  private:
   bool FlushWrites();
+  bool AppendRecord(const TMotionStep& step, bool chord);
 
   std::FILE* file_ = nullptr;
   std::string path_;
   std::int64_t appended_ = 0;
   std::vector<unsigned char> buffer_;
+  std::vector<bool> chords_;    // per buffered record: an arc chord
   std::size_t buffered_ = 0;    // bytes waiting in buffer_ (write phase)
   std::size_t read_pos_ = 0;    // next byte in buffer_ (read phase)
   std::int64_t read_left_ = 0;  // records not yet read back
   bool write_failed_ = false;
+  bool failed_chord_ = false;
   bool reading_ = false;  // the read-back has begun
 };
 

@@ -54,6 +54,13 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
     desktop.MessageBox(text + path, kError, kMbExclamationOk);
   };
 
+  // Records reach the file in batches: a refusal names the kind of the
+  // first record that did not get there, whichever append found it out.
+  auto write_failure = [&](const char* text) {
+    if (!TraceFile.WriteFailed()) return text;
+    return TraceFile.FailedRecordIsChord() ? kCannotWriteArc : kCannotWrite;
+  };
+
   const double work_speed = static_cast<double>(params.WorkSpeed);
   TInterpreter interpreter(work_speed);
   TTraceRecorder recorder(TraceFile, params.ShowIdle, work_speed);
@@ -70,11 +77,11 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
         interpreter.InterpretLine(program.Line(i), i, recorder);
     if (result == TLineResult::kEnd) break;
     if (result == TLineResult::kWriteFailed) {
-      fail(kCannotWrite);
+      fail(write_failure(kCannotWrite));
       return;
     }
     if (result == TLineResult::kArcWriteFailed) {
-      fail(kCannotWriteArc);
+      fail(write_failure(kCannotWriteArc));
       return;
     }
   }
@@ -82,7 +89,7 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
   // A trace whose records did not all reach the disk would be drawn wrong:
   // a failure here is a write failure.
   if (TraceFile.Finalise() == TTraceFile::TFinalise::kFailed) {
-    fail(kCannotWrite);
+    fail(write_failure(kCannotWrite));
     return;
   }
   progress->SetGaugeVisible(false);

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/about.h"
+#include "app/splash.h"
 #include "form1_probe.h"
 #include "scripted_dialogs.h"
 
@@ -92,7 +93,8 @@ class TestForm1 : public QObject {
   void startLayout() {
     TWindow w;
     TForm1& f = *w.form;
-    QCOMPARE(f.windowTitle(), QStringLiteral("Просмотр и подготовка файлов для резки"));
+    QCOMPARE(f.windowTitle(),
+             QStringLiteral("Просмотр и подготовка файлов для резки"));
     struct {
       QPushButton* button;
       const char* name;
@@ -103,13 +105,16 @@ class TestForm1 : public QObject {
         {f.BitBtn1, "BitBtn1", "Открыть файл",
          "Открыть файл *.dxf для просмотра и перекодировки в ISO", true},
         {f.BitBtn3, "BitBtn3", "Обновить", "Обновить рисунок на экране", false},
-        {f.BitBtn4, "BitBtn4", "Сохранить", "Записать управляющую программу в файл", false},
+        {f.BitBtn4, "BitBtn4", "Сохранить",
+         "Записать управляющую программу в файл", false},
         {f.SpeedButton1, "SpeedButton1", "Редактировать",
          "Редактировать траекторию движения", false},
-        {f.SpeedButton2, "SpeedButton2", "Пометить", "Пронумеровать контуры", false},
+        {f.SpeedButton2, "SpeedButton2", "Пометить", "Пронумеровать контуры",
+         false},
         {f.SpeedButton3, "SpeedButton3", "Инструкция", "", true},
         {f.SpeedButton4, "SpeedButton4", "Автор", "", true},
-        {f.BitBtn2, "BitBtn2", "Выход", "Выйти из программы (закрыть приложение)", true},
+        {f.BitBtn2, "BitBtn2", "Выход",
+         "Выйти из программы (закрыть приложение)", true},
     };
     for (const auto& b : buttons) {
       QCOMPARE(b.button->objectName(), QString::fromLatin1(b.name));
@@ -130,7 +135,8 @@ class TestForm1 : public QObject {
     QVERIFY(f.RichEdit1->isReadOnly());
     QVERIFY(f.RichEdit1->isVisible());
     QCOMPARE(f.RichEdit1->lineWrapMode(), QPlainTextEdit::NoWrap);
-    QCOMPARE(f.RichEdit1->palette().color(QPalette::Base), QColor(192, 192, 192));
+    QCOMPARE(f.RichEdit1->palette().color(QPalette::Base),
+             QColor(192, 192, 192));
     QCOMPARE(f.RichEdit1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(f.RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QVERIFY(f.RichEdit1->toPlainText().isEmpty());
@@ -138,10 +144,14 @@ class TestForm1 : public QObject {
     QCOMPARE(f.SpinEdit4->maximum(), 60000);
     QCOMPARE(f.SpinEdit4->singleStep(), 100);
     QCOMPARE(f.SpinEdit3->singleStep(), 10);
-    QCOMPARE(f.Label2->text(), QStringLiteral("Скорость холостого хода (мм/мин)"));
-    QCOMPARE(f.Label4->text(), QStringLiteral("Скорость рабочего хода (мм/мин)"));
-    QCOMPARE(f.Label5->text(), QStringLiteral("Задержка перед рабочим ходом (сек)"));
-    QCOMPARE(f.Label6->text(), QStringLiteral("Задержка перед холостым ходом (сек)"));
+    QCOMPARE(f.Label2->text(),
+             QStringLiteral("Скорость холостого хода (мм/мин)"));
+    QCOMPARE(f.Label4->text(),
+             QStringLiteral("Скорость рабочего хода (мм/мин)"));
+    QCOMPARE(f.Label5->text(),
+             QStringLiteral("Задержка перед рабочим ходом (сек)"));
+    QCOMPARE(f.Label6->text(),
+             QStringLiteral("Задержка перед холостым ходом (сек)"));
     QCOMPARE(f.SpinEdit4->toolTip(), f.Label2->text());
     QCOMPARE(f.Edit2->toolTip(), f.Label6->text());
     QCOMPARE(TForm1Probe::FollowSelection(f), 1);
@@ -182,9 +192,10 @@ class TestForm1 : public QObject {
     QSKIP("the settings module is not built yet");
 #endif
     TWindow w(false);
-    WriteAll(w.File("Parvolin.ini"),
-             "[SPEED]\r\nSpeedFree=70000\r\nSpeedWork= 250 \r\nTimeInJet=0.5\r\n"
-             "Other=kept\r\n[INOUTJET]\r\nInJet= M7 \r\n[MINE]\r\nx=1\r\n");
+    WriteAll(
+        w.File("Parvolin.ini"),
+        "[SPEED]\r\nSpeedFree=70000\r\nSpeedWork= 250 \r\nTimeInJet=0.5\r\n"
+        "Other=kept\r\n[INOUTJET]\r\nInJet= M7 \r\n[MINE]\r\nx=1\r\n");
     w.form->show();
     TForm1& f = *w.form;
     QCOMPARE(f.SpinEdit4->text(), QStringLiteral("60000"));
@@ -226,9 +237,10 @@ class TestForm1 : public QObject {
     f.Edit1->setText(QStringLiteral("1,5"));
     f.Edit1Exit();
     QCOMPARE(int(w.script->Messages.size()), 1);
-    QCOMPARE(w.script->Messages[0].Text,
-             QStringLiteral("Ошибка ввода времени входа струи.\n\rВводится число "
-                            "секунд по формату x.xx"));
+    QCOMPARE(
+        w.script->Messages[0].Text,
+        QStringLiteral("Ошибка ввода времени входа струи.\n\rВводится число "
+                       "секунд по формату x.xx"));
     QCOMPARE(w.script->Messages[0].Caption, QStringLiteral("Внимание"));
     QCOMPARE(w.script->Messages[0].Flags, 48);
     QCOMPARE(TForm1Probe::JetOnDelay(f), before);
@@ -237,9 +249,10 @@ class TestForm1 : public QObject {
     QCOMPARE(TForm1Probe::JetOnDelay(f), 1.5);
     f.Edit2->setText(QStringLiteral("x"));
     f.Edit2Exit();
-    QCOMPARE(w.script->Messages.back().Text,
-             QStringLiteral("Ошибка ввода времени выхода струи.\n\rВводится число "
-                            "секунд по формату x.xx"));
+    QCOMPARE(
+        w.script->Messages.back().Text,
+        QStringLiteral("Ошибка ввода времени выхода струи.\n\rВводится число "
+                       "секунд по формату x.xx"));
   }
 
   void leavingFieldsRunsExitHandlers() {
@@ -273,6 +286,21 @@ class TestForm1 : public QObject {
     QCOMPARE(f.SpinEdit3->text(), QStringLiteral("1"));
   }
 
+  void clickingACommandLeavesTheField() {
+    TWindow w;
+    TForm1& f = *w.form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.Edit1->setFocus();
+    QTRY_VERIFY(f.Edit1->hasFocus());
+    f.Edit1->selectAll();
+    QTest::keyClicks(f.Edit1, QStringLiteral("1.5"));
+    // The open command sees the delay just typed.
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QCOMPARE(int(w.script->OpenSpecs.size()), 1);
+    QCOMPARE(TForm1Probe::JetOnDelay(f), 1.5);
+  }
+
   void openCancelChangesNothing() {
     TWindow w;
     TForm1& f = *w.form;
@@ -303,12 +331,11 @@ class TestForm1 : public QObject {
     QCOMPARE(TForm1Probe::Lines(f).LineCount(), std::size_t{7});
     QVERIFY(f.RichEdit1->isVisible());
     QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
-    for (QWidget* shown : {static_cast<QWidget*>(f.BitBtn3),
-                           static_cast<QWidget*>(f.BitBtn4),
-                           static_cast<QWidget*>(f.SpeedButton1),
-                           static_cast<QWidget*>(f.SpeedButton2),
-                           static_cast<QWidget*>(f.Label3),
-                           static_cast<QWidget*>(f.Label7)})
+    for (QWidget* shown :
+         {static_cast<QWidget*>(f.BitBtn3), static_cast<QWidget*>(f.BitBtn4),
+          static_cast<QWidget*>(f.SpeedButton1),
+          static_cast<QWidget*>(f.SpeedButton2),
+          static_cast<QWidget*>(f.Label3), static_cast<QWidget*>(f.Label7)})
       QVERIFY(shown->isVisible());
     QVERIFY(f.Image1->isVisible());
     QVERIFY(w.ImageHasColour(qRgb(255, 0, 0)));  // the origin marker
@@ -358,9 +385,10 @@ class TestForm1 : public QObject {
     TForm1& f = *w.form;
     w.script->OpenNames.push_back(Fixture("plate.dxf"));
     f.BitBtn1Click();
-    QVERIFY2(w.script->Messages.empty(),
-             qPrintable(w.script->Messages.empty() ? QString()
-                                                   : w.script->Messages[0].Text));
+    QVERIFY2(
+        w.script->Messages.empty(),
+        qPrintable(w.script->Messages.empty() ? QString()
+                                              : w.script->Messages[0].Text));
     QVERIFY(TForm1Probe::Lines(f).LineCount() > 10);
     QVERIFY(f.RichEdit1->toPlainText().contains(QStringLiteral("M30")));
     QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
@@ -396,8 +424,9 @@ class TestForm1 : public QObject {
     };
     w.script->OpenNames.push_back(Fixture("bad.dxf"));
     f.BitBtn1Click();
-    QVERIFY(w.Shown(QStringLiteral("Нарушен формат файла *.dxf\n\rНомер строки = 4"),
-                    QStringLiteral("Внимание"), 48));
+    QVERIFY(w.Shown(
+        QStringLiteral("Нарушен формат файла *.dxf\n\rНомер строки = 4"),
+        QStringLiteral("Внимание"), 48));
     QVERIFY(busy_during_message);
     QVERIFY(!closed_during_message);
     QCOMPARE(int(w.script->OpenSpecs.size()), 2);
@@ -410,13 +439,84 @@ class TestForm1 : public QObject {
     QVERIFY(f.BitBtn1->isEnabled());
   }
 
+  void abortPanelAnswersDuringConversion() {
+    TWindow w;
+    TForm1& f = *w.form;
+    // A drawing big enough to take many event pumps.
+    QByteArray dxf = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
+    for (int i = 0; i < 40000; ++i) {
+      const QByteArray x = QByteArray::number(i % 200);
+      const QByteArray y = QByteArray::number(i / 200);
+      dxf += "  0\r\nLINE\r\n 10\r\n" + x + "\r\n 20\r\n" + y + "\r\n 11\r\n" +
+             x + ".5\r\n 21\r\n" + y + ".5\r\n";
+    }
+    dxf += "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    WriteAll(w.File("big.dxf"), dxf);
+    QStringList jobs_aborted;
+    QTimer clicker;
+    clicker.setInterval(0);
+    connect(&clicker, &QTimer::timeout, &f, [&] {
+      if (!SplashForm || !SplashForm->isVisible() || SplashForm->Panel2Tag())
+        return;
+      jobs_aborted << SplashForm->Label4->text();
+      QTest::mouseClick(SplashForm->Panel2, Qt::LeftButton);
+      QVERIFY(!SplashForm->isVisible());
+      clicker.stop();  // only the conversion is aborted
+    });
+    clicker.start();
+    w.script->OpenNames.push_back(w.File("big.dxf"));
+    f.BitBtn1Click();
+    QCOMPARE(jobs_aborted, QStringList{QStringLiteral("создания файла")});
+    QVERIFY(w.script->Messages.empty());
+    // The program ends properly (the conversion looks at the request
+    // between sections), and the trace that followed ran in a fresh window
+    // that nobody aborted: every segment has its row.
+    const QString text = f.RichEdit1->toPlainText();
+    QVERIFY(text.endsWith(QStringLiteral(" M30")));
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
+    QVERIFY(TForm1Probe::LineTableCount(f) >= 40000);
+    QVERIFY(SplashForm == nullptr);
+    QVERIFY(f.BitBtn1->isEnabled());
+  }
+
+  void abortPanelStopsTheTrace() {
+    TWindow w;
+    TForm1& f = *w.form;
+    QByteArray program = "N1 G90\r\nN2 M3\r\n";
+    for (int i = 0; i < 100000; ++i)
+      program += "N" + QByteArray::number(i + 3) + " G1 X" +
+                 QByteArray::number(i % 100) + " Y" +
+                 QByteArray::number(i % 7) + "\r\n";
+    WriteAll(w.File("big.iso"), program);
+    bool clicked = false;
+    QTimer clicker;
+    clicker.setInterval(0);
+    connect(&clicker, &QTimer::timeout, &f, [&] {
+      if (!SplashForm || !SplashForm->isVisible()) return;
+      QTest::mouseClick(SplashForm->Panel2, Qt::LeftButton);
+      clicked = true;
+      clicker.stop();
+    });
+    clicker.start();
+    w.script->OpenNames.push_back(w.File("big.iso"));
+    f.BitBtn1Click();
+    QVERIFY(clicked);
+    QVERIFY(w.script->Messages.empty());
+    QVERIFY(TForm1Probe::LineTableCount(f) < 100000);
+    QCOMPARE(TForm1Probe::Lines(f).LineCount(), std::size_t{100002});
+    QCOMPARE(f.RichEdit1->blockCount(), 100002);
+    QVERIFY(f.RichEdit1->isVisible());
+    QVERIFY(f.Image1->isVisible());
+    QVERIFY(f.BitBtn1->isEnabled());
+  }
+
   void busyWindowRefusesCommandsAndClose() {
     TWindow w;
     TForm1& f = *w.form;
     TForm1Probe::SetBusy(f, true);
-    for (QPushButton* b : {f.BitBtn1, f.BitBtn2, f.BitBtn3, f.BitBtn4,
-                           f.SpeedButton1, f.SpeedButton2, f.SpeedButton3,
-                           f.SpeedButton4})
+    for (QPushButton* b :
+         {f.BitBtn1, f.BitBtn2, f.BitBtn3, f.BitBtn4, f.SpeedButton1,
+          f.SpeedButton2, f.SpeedButton3, f.SpeedButton4})
       QVERIFY(!b->isEnabled());
     w.script->Answers.push_back(6);
     f.BitBtn2Click();
@@ -451,7 +551,8 @@ class TestForm1 : public QObject {
     QCOMPARE(int(w.script->Messages.size()), 1);
     QCOMPARE(w.script->Messages[0].Text,
              QStringLiteral("Действительно хотите завершить работу?"));
-    QCOMPARE(w.script->Messages[0].Caption, QStringLiteral("Подтвердите завершение"));
+    QCOMPARE(w.script->Messages[0].Caption,
+             QStringLiteral("Подтвердите завершение"));
     QCOMPARE(w.script->Messages[0].Flags, 36);
     QVERIFY(f.isVisible());
     f.activateWindow();
@@ -501,8 +602,9 @@ class TestForm1 : public QObject {
     w.form->SpeedButton1->setChecked(true);
     w.form->BitBtn4Click();
     QCOMPARE(int(w.script->Messages.size()), 1);
-    QCOMPARE(w.script->Messages[0].Text,
-             QStringLiteral("Отмените редактирование.\n\rЗатем сохраните файл."));
+    QCOMPARE(
+        w.script->Messages[0].Text,
+        QStringLiteral("Отмените редактирование.\n\rЗатем сохраните файл."));
     QCOMPARE(w.script->Messages[0].Caption, QStringLiteral("Ошибка"));
     QVERIFY(w.script->SaveSpecs.empty());
   }
@@ -523,14 +625,15 @@ class TestForm1 : public QObject {
 
     w.script->SaveNames.push_back(QString());
     f.BitBtn4Click();
-    QVERIFY(w.Shown(QStringLiteral("Имя файла не задано"), QStringLiteral("Внимание"), 48));
+    QVERIFY(w.Shown(QStringLiteral("Имя файла не задано"),
+                    QStringLiteral("Внимание"), 48));
 
     const QString name = w.File("out");
     w.script->SaveNames.push_back(name);
     w.script->Answers.push_back(7);
     f.BitBtn4Click();
-    QVERIFY(w.Shown(QStringLiteral("Вы желаете текст\n\rзаписать в файл\n\r") + name +
-                        QStringLiteral(" ?"),
+    QVERIFY(w.Shown(QStringLiteral("Вы желаете текст\n\rзаписать в файл\n\r") +
+                        name + QStringLiteral(" ?"),
                     QStringLiteral("Подтвердите запись в файл"), 36));
     QVERIFY(!QFile::exists(name));
   }
@@ -538,7 +641,8 @@ class TestForm1 : public QObject {
   void saveWritesWindowTextAsCp1251WithCrLf() {
     TWindow w;
     TForm1& f = *w.form;
-    WriteAll(w.File("p.txt"), "N1 G90 (\xCF\xEB\xE0\xF1\xF2\xE8\xED\xE0)\nN2 M30");
+    WriteAll(w.File("p.txt"),
+             "N1 G90 (\xCF\xEB\xE0\xF1\xF2\xE8\xED\xE0)\nN2 M30");
     w.script->OpenNames.push_back(w.File("p.txt"));
     f.BitBtn1Click();
     // An edit by hand is saved as the window holds it.
@@ -551,8 +655,9 @@ class TestForm1 : public QObject {
     w.script->Answers.push_back(6);
     f.BitBtn4Click();
     QCOMPARE(ReadAll(name),
-             QByteArray("N1 G90 (\xCF\xEB\xE0\xF1\xF2\xE8\xED\xE0)\r\nN2 M30\r\n"
-                        "N3 (\xF0\xF3\xF7\xED\xE0\xFF \xEF\xF0\xE0\xE2\xEA\xE0)\r\n"));
+             QByteArray(
+                 "N1 G90 (\xCF\xEB\xE0\xF1\xF2\xE8\xED\xE0)\r\nN2 M30\r\n"
+                 "N3 (\xF0\xF3\xF7\xED\xE0\xFF \xEF\xF0\xE0\xE2\xEA\xE0)\r\n"));
     QCOMPARE(int(w.script->Messages.size()), 1);
     QVERIFY(f.RichEdit1->hasFocus() || !f.isActiveWindow());
     QVERIFY(f.RichEdit1->isReadOnly());
@@ -584,8 +689,8 @@ class TestForm1 : public QObject {
     w.form->SpeedButton3Click();
     const QString path = w.File("KERFLOW.DOC");
     QCOMPARE(int(w.script->Messages.size()), 1);
-    QCOMPARE(w.script->Messages[0].Text,
-             QStringLiteral("Файл\n\r") + path + QStringLiteral("\n\rне найден."));
+    QCOMPARE(w.script->Messages[0].Text, QStringLiteral("Файл\n\r") + path +
+                                             QStringLiteral("\n\rне найден."));
     QCOMPARE(w.script->Messages[0].Caption, QStringLiteral("Внимание"));
     QCOMPARE(w.script->Messages[0].Flags, 48);
     QVERIFY(w.script->OpenedDocuments.empty());
@@ -595,19 +700,24 @@ class TestForm1 : public QObject {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("expected");  // empty: no message
     QTest::newRow("success") << 42 << QString();
-    QTest::newRow("code 1") << 1 << QStringLiteral("Ошибка при открытии файла :\n\r%1");
+    QTest::newRow("code 1")
+        << 1 << QStringLiteral("Ошибка при открытии файла :\n\r%1");
     QTest::newRow("code 31")
         << 31
-        << QStringLiteral("Ошибка при открытии файла :\n\r%1\n\rНет приложения, "
-                          "связанного с файлом указанного типа, или нет файла, "
-                          "связанного с указанной операцией.");
+        << QStringLiteral(
+               "Ошибка при открытии файла :\n\r%1\n\rНет приложения, "
+               "связанного с файлом указанного типа, или нет файла, "
+               "связанного с указанной операцией.");
     QTest::newRow("code 0")
         << 0
-        << QStringLiteral("Ошибка при открытии файла :\n\r%1\n\rСистеме не хватает "
-                          "памяти,\n\rвыполняемый файл испорчен или\n\rпроизошло "
-                          "ошибочное перераспределение памяти.");
+        << QStringLiteral(
+               "Ошибка при открытии файла :\n\r%1\n\rСистеме не хватает "
+               "памяти,\n\rвыполняемый файл испорчен или\n\rпроизошло "
+               "ошибочное перераспределение памяти.");
     QTest::newRow("code 2")
-        << 2 << QStringLiteral("Ошибка при открытии файла :\n\r%1\n\rФайл не найден.");
+        << 2
+        << QStringLiteral(
+               "Ошибка при открытии файла :\n\r%1\n\rФайл не найден.");
   }
   void instructionsOpenerResults() {
     QFETCH(int, code);

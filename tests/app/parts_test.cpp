@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <string>
 
 #include "app/about.h"
 #include "app/dialogs.h"
@@ -31,12 +34,15 @@ struct TArea {
     panel.resize(w, h);
     panel.show();
   }
-  QRgb At(int x, int y) const { return image->Picture().pixel(x, y) & 0xFFFFFF; }
+  QRgb At(int x, int y) const {
+    return image->Picture().pixel(x, y) & 0xFFFFFF;
+  }
   int Count(QRgb colour) const {
     int n = 0;
     const QImage& p = image->Picture();
     for (int y = 0; y < p.height(); ++y)
-      for (int x = 0; x < p.width(); ++x) n += (p.pixel(x, y) & 0xFFFFFF) == colour;
+      for (int x = 0; x < p.width(); ++x)
+        n += (p.pixel(x, y) & 0xFFFFFF) == colour;
     return n;
   }
 };
@@ -55,11 +61,16 @@ class TestParts : public QObject {
   void messageLineBreaks_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("lf cr") << "a\n\rb\n\rc" << "a\nb\nc";
-    QTest::newRow("cr lf") << "a\r\nb" << "a\nb";
-    QTest::newRow("lone lf") << "a\nb" << "a\nb";
-    QTest::newRow("two breaks") << "a\n\r\n\rb" << "a\n\nb";
-    QTest::newRow("none") << "abc" << "abc";
+    QTest::newRow("lf cr") << "a\n\rb\n\rc"
+                           << "a\nb\nc";
+    QTest::newRow("cr lf") << "a\r\nb"
+                           << "a\nb";
+    QTest::newRow("lone lf") << "a\nb"
+                             << "a\nb";
+    QTest::newRow("two breaks") << "a\n\r\n\rb"
+                                << "a\n\nb";
+    QTest::newRow("none") << "abc"
+                          << "abc";
   }
   void messageLineBreaks() {
     QFETCH(QString, text);
@@ -175,7 +186,8 @@ class TestParts : public QObject {
     QTest::newRow("crlf") << QByteArray("A\r\nB\r\n") << QStringList{"A", "B"};
     QTest::newRow("lf") << QByteArray("A\nB") << QStringList{"A", "B"};
     QTest::newRow("cr") << QByteArray("A\rB\r") << QStringList{"A", "B"};
-    QTest::newRow("blank lines") << QByteArray("A\r\n\r\nB") << QStringList{"A", "", "B"};
+    QTest::newRow("blank lines")
+        << QByteArray("A\r\n\r\nB") << QStringList{"A", "", "B"};
     QTest::newRow("empty") << QByteArray() << QStringList{};
   }
   void richEditLinesLoadAsATextFile() {
@@ -184,6 +196,7 @@ class TestParts : public QObject {
     QPlainTextEdit edit;
     TRichEditLines text(&edit);
     text.SetText(std::string_view(bytes.constData(), bytes.size()));
+    text.Flush();
     QCOMPARE(int(text.LineCount()), lines.size());
     for (int i = 0; i < lines.size(); ++i)
       QCOMPARE(QString::fromStdString(std::string(text.Line(i))), lines[i]);
@@ -194,7 +207,7 @@ class TestParts : public QObject {
     QPlainTextEdit edit;
     TRichEditLines text(&edit);
     text.Append("N1 G90");
-    text.Append("N2 (\xD0\xE5\xE7)");  // Windows-1251 bytes
+    text.Append("N2 (\xD0\xE5\xE7)");       // Windows-1251 bytes
     QVERIFY(edit.toPlainText().isEmpty());  // shown only at the flush
     text.Flush();
     QCOMPARE(edit.toPlainText(), QStringLiteral("N1 G90\nN2 (Рез)"));
@@ -204,6 +217,41 @@ class TestParts : public QObject {
     QCOMPARE(text.TextWithCrLf(),
              std::string("N1 G90\r\nN2 (\xD0\xE5\xE7)\r\nN3 \xC6\r\n"));
     text.Clear();
+    QCOMPARE(int(text.LineCount()), 0);
+    QVERIFY(edit.toPlainText().isEmpty());
+  }
+
+  void richEditLinesStreamInChunks() {
+    QPlainTextEdit edit;
+    TRichEditLines text(&edit);
+    // Lines handed over in several chunks while they are appended.
+    text.StartStreaming();
+    const int count = 100003;
+    for (int i = 0; i < count; ++i) {
+      const QByteArray line =
+          i % 1000 == 0 ? QByteArray() : "N" + QByteArray::number(i);
+      text.Append(std::string_view(line.constData(), line.size()));
+    }
+    QVERIFY(edit.toPlainText().isEmpty());
+    text.Flush();
+    QCOMPARE(edit.blockCount(), count);
+    QCOMPARE(edit.document()->findBlockByNumber(0).text(), QString());
+    QCOMPARE(edit.document()->findBlockByNumber(1).text(),
+             QStringLiteral("N1"));
+    QCOMPARE(edit.document()->findBlockByNumber(32768).text(),
+             QStringLiteral("N32768"));
+    QCOMPARE(edit.document()->findBlockByNumber(count - 1).text(),
+             QStringLiteral("N100002"));
+    QCOMPARE(int(text.LineCount()), count);
+    // The operator's edits in the new document are followed too.
+    edit.appendPlainText(QStringLiteral("N9"));
+    QCOMPARE(int(text.LineCount()), count + 1);
+    // A stream dropped halfway leaves an empty text box.
+    text.Clear();
+    text.StartStreaming();
+    for (int i = 0; i < 40000; ++i) text.Append("N1 G1 X1");
+    text.Clear();
+    text.Flush();
     QCOMPARE(int(text.LineCount()), 0);
     QVERIFY(edit.toPlainText().isEmpty());
   }
@@ -245,7 +293,10 @@ class TestParts : public QObject {
   }
 
   void splashIsForgottenWhenDestroyed() {
-    { TSplashProgress progress; QVERIFY(SplashForm); }
+    {
+      TSplashProgress progress;
+      QVERIFY(SplashForm);
+    }
     QVERIFY(SplashForm == nullptr);
   }
 
@@ -257,7 +308,8 @@ class TestParts : public QObject {
     QCOMPARE(about.PageControl1->tabText(0), QStringLiteral("О программе"));
     QCOMPARE(about.PageControl1->tabText(1), QStringLiteral("О ..."));
     QCOMPARE(about.BitBtn1->text(), QStringLiteral("Закрыть"));
-    QCOMPARE(about.BitBtn1->toolTip(), QStringLiteral("Закрыть окно с информацией ..."));
+    QCOMPARE(about.BitBtn1->toolTip(),
+             QStringLiteral("Закрыть окно с информацией ..."));
     QCOMPARE(about.Panel1->height(), 41);
     const QStringList memo = about.Memo1->toPlainText().split('\n');
     QVERIFY(memo.size() >= 7);
@@ -266,7 +318,8 @@ class TestParts : public QObject {
     QCOMPARE(memo[2], QStringLiteral("AutoCAD-х файлов формата DXF в"));
     QCOMPARE(memo[3], QStringLiteral("формат ISO-файлов (G-коды)."));
     QCOMPARE(memo[4], QStringLiteral("Версия 1.3.2"));
-    QCOMPARE(memo[5], QStringLiteral("Выводит на экран чертеж, масштабирует его."));
+    QCOMPARE(memo[5],
+             QStringLiteral("Выводит на экран чертеж, масштабирует его."));
     QCOMPARE(memo[6], QString());
     QVERIFY(about.Memo1->isReadOnly());
     about.show();
@@ -281,9 +334,10 @@ class TestParts : public QObject {
 
   void shellErrorTexts() {
     for (int code : {1, 4, 7, 9, 17, 18, 22, 23, 24, 25})
-      QVERIFY2(ShellErrorText(code).isEmpty(), qPrintable(QString::number(code)));
-    for (int code : {0, 2, 3, 5, 6, 8, 10, 11, 12, 13, 14, 15, 16, 19, 20, 21,
-                     26, 27, 28, 29, 30, 31, 32})
+      QVERIFY2(ShellErrorText(code).isEmpty(),
+               qPrintable(QString::number(code)));
+    for (int code : {0,  2,  3,  5,  6,  8,  10, 11, 12, 13, 14, 15,
+                     16, 19, 20, 21, 26, 27, 28, 29, 30, 31, 32})
       QVERIFY(!ShellErrorText(code).isEmpty());
     QCOMPARE(ShellErrorText(16),
              QStringLiteral("Попытка запустить второй экземпляр приложения,\n\r"

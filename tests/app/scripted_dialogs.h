@@ -53,19 +53,13 @@ class TScriptedDialogs final : public TDialogs {
   std::optional<QString> OpenFile(QWidget*,
                                   const TFileDialogSpec& spec) override {
     script_->OpenSpecs.push_back(spec);
-    if (script_->OpenNames.empty()) return std::nullopt;
-    auto name = script_->OpenNames.front();
-    script_->OpenNames.pop_front();
-    return name;
+    return Next(script_->OpenNames);
   }
 
   std::optional<QString> SaveFile(QWidget*,
                                   const TFileDialogSpec& spec) override {
     script_->SaveSpecs.push_back(spec);
-    if (script_->SaveNames.empty()) return std::nullopt;
-    auto name = script_->SaveNames.front();
-    script_->SaveNames.pop_front();
-    return name;
+    return Next(script_->SaveNames);
   }
 
   int OpenDocument(const QString& path) override {
@@ -74,6 +68,16 @@ class TScriptedDialogs final : public TDialogs {
   }
 
  private:
+  static std::optional<QString> Next(
+      std::deque<std::optional<QString>>& names) {
+    if (names.empty()) return std::nullopt;
+    const bool chosen = names.front().has_value();
+    const QString name = chosen ? *names.front() : QString();
+    names.pop_front();
+    if (!chosen) return std::nullopt;
+    return name;
+  }
+
   std::shared_ptr<TDialogScript> script_;
 };
 

@@ -358,6 +358,34 @@ TEST(ConvertDxf, AValueThatIsNotANumberStopsWithItsLineNumber) {
   }
 }
 
+TEST(ConvertDxf, AComputedPointBeyondTheDoublesStopsWithItsLineNumber) {
+  const struct {
+    const char* name;
+    const char* entities;
+    int line;  // the last line read when the point was computed
+  } cases[] = {
+      {"circle start", "0 CIRCLE|10 1.7e308|20 0|40 1.7e308", 14},
+      {"arc end", "0 ARC|10 0|20 -1.7e308|40 1.7e308|50 0|51 270", 18},
+      {"bulge centre", "0 LWPOLYLINE|10 -1e308|20 0|42 0.5|10 1e308|20 0", 18},
+      {"polyline vertex centre",
+       "0 POLYLINE|0 VERTEX|10 0|20 -1.5e308|42 -3|0 VERTEX|10 0|20 1.5e308|"
+       "0 SEQEND",
+       22},
+  };
+  for (const auto& c : cases) {
+    Conversion conv;
+    Convert(EntitiesDxf(c.entities), conv);
+    EXPECT_TRUE(conv.failed) << c.name;
+    EXPECT_TRUE(conv.body.empty()) << c.name;
+    const std::vector<RecordedMessage> expected = {
+        {"Слишком большая координата в файле *.dxf\n\rНомер строки = " +
+             std::to_string(c.line),
+         "Внимание", 48}};
+    EXPECT_EQ(conv.desktop.messages, expected) << c.name;
+    EXPECT_TRUE(conv.desktop.progress->destroyed) << c.name;
+  }
+}
+
 TEST(ConvertDxf, NumbersInEveryAcceptedForm) {
   const BodyCase cases[] = {
       {"sign, missing digits around the point, exponent, underflow",

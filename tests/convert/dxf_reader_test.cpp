@@ -41,6 +41,8 @@ ReadResult ReadPairs(const std::string& text, int max_pairs,
       break;
     }
     line_no += 2;
+    // The converter tests for the end before it looks at the value.
+    dxf.AtEnd();
     r.pairs.push_back(std::to_string(code) + ":" + std::string(value));
   }
   r.messages = desktop.messages;

@@ -2,8 +2,14 @@
 // coordinate text, the same-point test and the dwell milliseconds.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <random>
 #include <string>
+#include <system_error>
 
 #include "convert/dxf_number.h"
 #include "convert/program_writer.h"
@@ -151,6 +157,64 @@ TEST(DwellMilliseconds, RoundsHalfToEvenAndNeverWritesMinusZero) {
                {0, "0"},       {-0.0001, "0"}, {-2, "-2000"}};
   for (const auto& c : cases) {
     EXPECT_EQ(DwellMilliseconds(c.seconds), c.ms) << c.seconds;
+  }
+}
+
+}  // namespace
+}  // namespace kerflow
+
+namespace kerflow {
+namespace {
+
+// The fast paths against the general ones, over many values of the kinds a
+// drawing holds.
+TEST(DxfNumber, AgreesWithTheGeneralParserOnManyNumbers) {
+  std::mt19937_64 rnd(20261212);
+  const char* const shapes[] = {"%.6f",  "%.3f",  "%.0f", "%.17g",
+                                "%.12e", "%.20f", "%.9f"};
+  for (int i = 0; i < 200000; ++i) {
+    const int exponent = static_cast<int>(rnd() % 40) - 20;
+    const double magnitude = std::ldexp(static_cast<double>(rnd() >> 11), -53) *
+                             std::pow(10.0, exponent);
+    const double v = (rnd() & 1) ? -magnitude : magnitude;
+    char text[64];
+    std::snprintf(text, sizeof text, shapes[rnd() % std::size(shapes)], v);
+    double expected = 0;
+    const char* begin = text[0] == '-' ? text + 1 : text;
+    const auto r = std::from_chars(begin, begin + std::strlen(begin), expected);
+    ASSERT_EQ(r.ec, std::errc()) << text;
+    if (text[0] == '-') expected = -expected;
+    double parsed = 0;
+    ASSERT_TRUE(ParseDxfNumber(text, parsed)) << text;
+    ASSERT_EQ(std::memcmp(&parsed, &expected, sizeof parsed), 0) << text;
+  }
+}
+
+TEST(FormatCoord, AgreesWithFifteenDigitPrintfOnManyValues) {
+  std::mt19937_64 rnd(1251);
+  for (int i = 0; i < 200000; ++i) {
+    double v = 0;
+    switch (i % 3) {
+      case 0:  // a rounded coordinate
+        v = RoundCoord(static_cast<double>(
+                           static_cast<std::int64_t>(rnd() % 2000000000000ULL) -
+                           1000000000000LL) /
+                       997.0);
+        break;
+      case 1:  // the unrounded midpoint of two rounded coordinates
+        v = (RoundCoord(static_cast<double>(rnd() % 100000000) / 1000.0) +
+             RoundCoord(-static_cast<double>(rnd() % 100000) / 7.0)) /
+            2;
+        break;
+      default:  // anything within the range printf writes without exponent
+        v = std::ldexp(static_cast<double>(rnd() >> 11), -53) *
+            std::pow(10.0, static_cast<int>(rnd() % 18) - 4);
+        break;
+    }
+    if (v == 0 || std::fabs(v) < 1e-4 || std::fabs(v) >= 1e15) continue;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    ASSERT_EQ(FormatCoord(v), text) << text;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct RecordedMessage {
   std::string caption;
   int flags = 0;
   bool operator==(const RecordedMessage&) const = default;
+  friend std::ostream& operator<<(std::ostream& os, const RecordedMessage& m) {
+    return os << '"' << m.text << "\", \"" << m.caption << "\", " << m.flags;
+  }
 };
 
 struct ProgressRecord {

@@ -302,11 +302,13 @@ TEST(CliHostile, ProgramTargetsThatCannotBeWritten) {
                        ": No such file or directory\nСправка: kerflow-cli "
                        "convert --help\n");
 
+  // A folder is no regular file: it is opened as a device would be.
   const std::string a_folder = folder.File("folder");
   r = RunCli(folder, "convert " + Quote(drawing) + " -o " + Quote(a_folder));
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "kerflow-cli convert: не могу записать программу в " +
-                       a_folder + "\n");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "kerflow-cli convert: не могу открыть " + a_folder +
+                       ": Is a directory\nСправка: kerflow-cli convert "
+                       "--help\n");
   EXPECT_EQ(ReadBytes(folder.File("folder/inside")), "kept");
   EXPECT_EQ(folder.Names(),
             (std::vector<std::string>{"d.dxf", "folder", "plain"}));

@@ -94,5 +94,27 @@ TEST(OriginMarker, ThreeRingsAroundTheOriginOrTheFallbackCorner) {
             (std::vector<int>{3, base - 5, 5, base - 3}));
 }
 
+// No point entered the extents: they stay at 1e21 and -1e21, the origin's
+// pixel lies far out of the integer range, and the marker takes the corner,
+// whatever fit the segments are drawn with.
+TEST(OriginMarker, NoPointInTheExtentsMarksTheFallbackCorner) {
+  for (const auto& [width, height] :
+       {std::pair{500, 300}, std::pair{800, 600}}) {
+    TRecordingCanvas canvas(width, height);
+    DrawOriginMarker(ComputeViewFit(TExtents{}, width, height), canvas);
+    const int base = height - 4;
+    std::vector<TCanvasOp> want = {
+        TCanvasOp::Make(Kind::kFillRect, 0, 0, width, height),
+        TCanvasOp::Make(Kind::kSetPenColor),
+        TCanvasOp::Make(Kind::kEllipse, 1, base - 7, 7, base - 1),
+        TCanvasOp::Make(Kind::kEllipse, 2, base - 6, 6, base - 2),
+        TCanvasOp::Make(Kind::kEllipse, 3, base - 5, 5, base - 3),
+    };
+    want[0].Color = clBlack;
+    for (std::size_t i = 1; i < want.size(); ++i) want[i].Color = clRed;
+    EXPECT_EQ(canvas.Ops(), want) << width << "x" << height;
+  }
+}
+
 }  // namespace
 }  // namespace kerflow

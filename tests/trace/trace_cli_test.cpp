@@ -92,7 +92,7 @@ TEST_F(TraceCli, LineEndsOfAnyKindReadAlike) {
 TEST_F(TraceCli, LinesFileInTheDumpFormat) {
   const std::string program = Write("part.nc", kWorkedExample);
   const std::string lines = PathOf("lines.txt");
-  const Result r = Run(Q(program) + " --size 500x500 --lines " + Q(lines) +
+  const Result r = Run(Q(program) + " --size=500x500 --lines " + Q(lines) +
                        " --trace-file " + Q(PathOf("t.bin")));
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(ReadBytes(lines),
@@ -143,8 +143,9 @@ TEST_F(TraceCli, ExitCodes) {
   for (const std::string& args :
        {std::string(""), "--bogus " + Q(program), Q(program) + " --size 0x5",
         Q(program) + " --size 800", Q(program) + " --work abc",
-        Q(program) + " --work -5", Q(program) + " --lines",
-        Q(program) + " " + Q(program)}) {
+        Q(program) + " --work -5", Q(program) + " --work 0",
+        Q(program) + " --work 60001", Q(program) + " --lines",
+        Q(program) + " --svg=", Q(program) + " " + Q(program)}) {
     const Result r = Run(args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_EQ(r.out, "") << args;
@@ -153,10 +154,9 @@ TEST_F(TraceCli, ExitCodes) {
 
   const Result missing = Run(Q(PathOf("nothing.nc")));
   EXPECT_EQ(missing.code, 2);
-  EXPECT_NE(missing.err.find("Внимание: Не могу открыть файл\n" +
-                             PathOf("nothing.nc")),
-            std::string::npos)
-      << missing.err;
+  EXPECT_EQ(missing.err,
+            "kerflow-cli trace: нет такого файла: " + PathOf("nothing.nc") +
+                "\nСправка: kerflow-cli trace --help\n");
 
   const std::string bad_trace = PathOf("no/such/folder/t.bin");
   const Result failed = Run(Q(program) + " --trace-file " + Q(bad_trace));

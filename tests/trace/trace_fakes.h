@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ struct TMessage {
   std::string Text;
   std::string Caption;
   int Flags = 0;
+  bool ProgressOpen = false;  // a progress window existed when it was shown
 };
 
 struct TProgressLog {
@@ -71,12 +73,14 @@ class FakeDesktop final : public Desktop {
  public:
   int MessageBox(std::string_view text, std::string_view caption,
                  int flags) override {
-    Messages.push_back({std::string(text), std::string(caption), flags});
+    Messages.push_back({std::string(text), std::string(caption), flags,
+                        ProgressCreated > 0 && !Progress.Destroyed});
     return kIdOk;
   }
   void ProcessMessages() override {
     ++Events;
     if (AbortAtEvent > 0 && Events == AbortAtEvent) Progress.Abort = 1;
+    if (OnEvent) OnEvent(Events);
   }
   std::unique_ptr<ProgressWindow> CreateProgressWindow() override {
     ++ProgressCreated;
@@ -89,6 +93,7 @@ class FakeDesktop final : public Desktop {
   int ProgressCreated = 0;
   std::int64_t Events = 0;
   std::int64_t AbortAtEvent = 0;  // press "Прервать" during this event
+  std::function<void(std::int64_t)> OnEvent;  // runs during every event
 };
 
 class VectorSink final : public TRecordSink {

@@ -7,8 +7,13 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
+#include "trace/raster_canvas.h"
 #include "trace/recording_canvas.h"
+#if KERFLOW_HAVE_CONVERT
+#include "convert/convert_dxf.h"
+#endif
 #include "trace/trace_file.h"
 #include "trace_fakes.h"
 
@@ -180,6 +185,35 @@ TEST(TraceProgram, IdleShownWidensTheViewAndDrawsIdleMovesBlue) {
   EXPECT_EQ(run.fields.LineTable[3].Y2, 496);
 }
 
+TEST(TraceProgram, DrawsIntoTheOffScreenRaster) {
+  TempFolder folder;
+  FakeDesktop desktop;
+  TRasterCanvas canvas(500, 500);
+  WindowFields fields;
+  TTraceView view;
+  TTraceParams params;
+  params.ProgramFolder = folder.Folder();
+  params.ShowIdle = true;
+  TraceProgram(params, WorkedExample(), desktop, canvas, fields.View, view);
+  ASSERT_TRUE(view.Completed);
+  EXPECT_TRUE(canvas.Visible());
+  // The working line from (82, 414) to (490, 414); the idle moves in and
+  // out of it start on its ends and are drawn over them in blue (the one
+  // out of it runs level for its first three pixels).
+  const TLineRow& cut = fields.LineTable[2];
+  ASSERT_EQ(cut.Y1, cut.Y2);
+  for (int x = cut.X1 + 1; x < cut.X2 - 2; ++x) {
+    ASSERT_EQ(canvas.Pixel(x, cut.Y1), clBlack) << x;
+  }
+  EXPECT_EQ(canvas.Pixel(cut.X1, cut.Y1), clBlack);
+  EXPECT_EQ(canvas.Pixel(cut.X2, cut.Y2), clBlue);
+  EXPECT_EQ(canvas.Pixel(cut.X2 - 2, cut.Y2), clBlue);
+  EXPECT_EQ(canvas.Pixel(cut.X1, cut.Y1 + 1), clWhite);
+  // The origin marker's outer ring around (0, 496).
+  EXPECT_EQ(canvas.Pixel(0, 498), clRed);
+  EXPECT_EQ(canvas.Pixel(0, 493), clRed);
+}
+
 TEST(TraceProgram, AbortDuringInterpretationLeavesOnlyTheOriginMarker) {
   TraceRun run;
   run.desktop.AbortAtEvent = 4;  // while line 4 is about to be read
@@ -212,6 +246,68 @@ TEST(TraceProgram, AbortDuringDrawingKeepsTheRowsDrawnSoFar) {
   EXPECT_TRUE(run.view.Aborted);
 }
 
+TEST(TraceProgram, EventsOncePerLineAndOncePerRecord) {
+  TraceRun run;
+  run.Trace(WorkedExample());
+  EXPECT_EQ(run.desktop.Events, 10 + 5);
+}
+
+TEST(TraceProgram, ReadFailureKeepsTheRowsReadAndReportsAtTheEnd) {
+  TraceRun run;
+  const auto trace = run.folder.Path() / "_Parvolin.$$$";
+  run.desktop.OnEvent = [&](std::int64_t event) {
+    // The first event of the drawing: something cuts the file short.
+    if (event == 11) std::filesystem::resize_file(trace, 69);
+  };
+  run.Trace(WorkedExample());
+  ASSERT_EQ(run.desktop.Messages.size(), 1u);
+  EXPECT_EQ(run.desktop.Messages[0].Text,
+            "Не могу прочитать файл :\n\r" + trace.string());
+  EXPECT_EQ(run.desktop.Messages[0].Caption, "Ошибка");
+  EXPECT_EQ(run.desktop.Messages[0].Flags, 48);
+  EXPECT_FALSE(run.desktop.Messages[0].ProgressOpen);
+  EXPECT_EQ(run.fields.LineTable.RowCount(), 5u);
+  EXPECT_EQ(run.fields.LineTableCount, 1);
+  EXPECT_EQ(run.fields.LineTable[1].LineNo, 3);
+  EXPECT_TRUE(run.view.LabelsSet);
+  EXPECT_EQ(run.fields.TraceDrawn, 1);
+  EXPECT_EQ(run.canvas.Ops().back().Kind, Kind::kShow);
+}
+
+TEST(TraceProgram, EverySegmentTakesItsOwnPenWhateverTheEventsDrew) {
+  // A caret move handled during the event pump of the drawing paints the
+  // caret line's rows red and leaves the pen red; the next segment must
+  // still come out in its own colour.
+  TraceRun run;
+  run.params.ShowIdle = true;
+  const ProgramLines program =
+      Program({"M3", "G1 X10 Y0", "G1 X20 Y0", "M5", "G1 X30 Y5", "G1 X40 Y5",
+               "M3", "G1 X50 Y0"});
+  run.desktop.OnEvent = [&](std::int64_t event) {
+    if (event > static_cast<std::int64_t>(program.LineCount())) {
+      run.canvas.SetPenColor(clRed);
+    }
+  };
+  run.Trace(program);
+  ASSERT_TRUE(run.view.Completed);
+  const std::vector<TColor> expected = {clBlack, clBlack, clBlue, clBlue,
+                                        clBlack};
+  const auto segments = run.canvas.Segments();
+  ASSERT_EQ(segments.size(), expected.size());
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    EXPECT_EQ(segments[i].Color, expected[i]) << "segment " << i;
+  }
+}
+
+TEST(TraceProgram, NegativeFeedMovesAreSkippedLikeDwells) {
+  TraceRun run;
+  run.params.ShowIdle = true;
+  run.Trace(Program({"M3", "G1 X10 Y0 F-600", "G1 X20 Y0 F600"}));
+  ASSERT_EQ(run.view.RecordCount, 2);
+  ASSERT_EQ(run.fields.LineTableCount, 1);
+  EXPECT_EQ(run.fields.LineTable[1].LineNo, 3);
+}
+
 TEST(TraceProgram, EmptyProgramEndsInOrder) {
   for (const auto& program : {Program({}), Program({"N1 G90", "%"})}) {
     TraceRun run;
@@ -226,13 +322,13 @@ TEST(TraceProgram, EmptyProgramEndsInOrder) {
     EXPECT_EQ(run.fields.TraceDrawn, 1);
     EXPECT_TRUE(run.desktop.Progress.Destroyed);
     EXPECT_TRUE(run.desktop.Messages.empty());
-    // No point in the extents: the view fits the origin, which is marked
-    // at the lower-left corner.
+    // No point in the extents: the origin marker takes the fallback
+    // corner around (4, BaseY - 4).
     const auto& ops = run.canvas.Ops();
-    ASSERT_GE(ops.size(), 6u);
-    EXPECT_EQ(ops[4].Kind, Kind::kMoveTo);
-    EXPECT_EQ(ops[4].A, 0);
-    EXPECT_EQ(ops[4].B, 496);
+    ASSERT_GE(ops.size(), 7u);
+    EXPECT_EQ(ops[4].Kind, Kind::kEllipse);
+    EXPECT_EQ((std::vector<int>{ops[4].A, ops[4].B, ops[4].C, ops[4].D}),
+              (std::vector<int>{1, 489, 7, 495}));
   }
 }
 
@@ -249,6 +345,14 @@ TEST(TraceProgram, MovesAwayFromWorkSpeedStillDrawWithoutExtents) {
   EXPECT_EQ(row.Y1, 486);
   EXPECT_EQ(row.X2, 59);  // Round(58.8)
   EXPECT_EQ(row.Y2, 486);
+  // The origin marker, though, is where no point in the extents puts it:
+  // in the fallback corner.
+  std::vector<std::vector<int>> rings;
+  for (const auto& op : run.canvas.Ops()) {
+    if (op.Kind == Kind::kEllipse) rings.push_back({op.A, op.B, op.C, op.D});
+  }
+  EXPECT_EQ(rings, (std::vector<std::vector<int>>{
+                       {1, 489, 7, 495}, {2, 490, 6, 494}, {3, 491, 5, 493}}));
 }
 
 TEST(TraceProgram, FeedZeroAddsNoTimeAndShowsNoInfinity) {
@@ -310,6 +414,7 @@ void ExpectWriteFailure(const ProgramLines& program, const char* text) {
   EXPECT_EQ(run.desktop.Messages[0].Text, std::string(text) + "/dev/full");
   EXPECT_EQ(run.desktop.Messages[0].Caption, "Ошибка");
   EXPECT_EQ(run.desktop.Messages[0].Flags, 48);
+  EXPECT_FALSE(run.desktop.Messages[0].ProgressOpen);
   EXPECT_TRUE(run.desktop.Progress.Hidden);
   EXPECT_TRUE(run.desktop.Progress.Destroyed);
   EXPECT_FALSE(run.view.LabelsSet);
@@ -338,6 +443,25 @@ TEST(TraceProgram, ArcThatCannotBeWritten) {
                      "Не могу записать дугу в файл \n\r");
 }
 
+// The message names the kind of the first record that did not reach the
+// file, however many records were held back before the device refused them.
+TEST(TraceProgram, WriteFailureNamesTheRecordThatFailed) {
+  // A full circle of R = 10 mm: 63 chords, all of them refused.
+  ExpectWriteFailure(Program({"G3 X0 Y0 I10 J0 F600"}),
+                     "Не могу записать дугу в файл \n\r");
+}
+
+TEST(TraceProgram, WriteFailureOfAStraightMoveBeforeAnArc) {
+  // The straight move is refused first, whatever follows it.
+  ExpectWriteFailure(Program({"G1 X100000 Y0 F600", "G3 X100000 Y0 I0 J0"}),
+                     "Не могу записать в файл \n\r");
+}
+
+TEST(TraceProgram, WriteFailureOfADwellBeforeAnArc) {
+  ExpectWriteFailure(Program({"G4 P500", "G3 X0 Y0 I100000 J0 F600"}),
+                     "Не могу записать в файл \n\r");
+}
+
 TEST(TraceProgram, LongLinesReadWithoutWrapping) {
   TraceRun run;
   run.params.ShowIdle = true;
@@ -350,6 +474,107 @@ TEST(TraceProgram, LongLinesReadWithoutWrapping) {
   EXPECT_EQ(Val(records[0].EndX), 12.5);
   EXPECT_EQ(Val(records[0].EndY), 7.0);
 }
+
+// Lines of random words and noise: every run must end in order, with a
+// trace file of whole records and a line table within its size.
+TEST(TraceProgram, RandomTextAlwaysEndsInOrder) {
+  const std::string alphabet = "GMXYIJFNP0123456789.-+ ,eg()";
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 20; ++round) {
+    ProgramLines program;
+    for (int i = 0; i < 200; ++i) {
+      std::string line;
+      const std::size_t length = next() % (round == 0 ? 600 : 40);
+      for (std::size_t k = 0; k < length; ++k) {
+        line += alphabet[next() % alphabet.size()];
+      }
+      // Keep the program going: the end words are not what is tested here.
+      for (std::size_t at; (at = line.find("M2")) != std::string::npos;) {
+        line[at] = 'm';
+      }
+      for (std::size_t at; (at = line.find("M02")) != std::string::npos;) {
+        line[at] = 'm';
+      }
+      program.Append(line);
+    }
+    TraceRun run;
+    run.params.ShowIdle = (round % 2) == 0;
+    run.Trace(program);
+    ASSERT_TRUE(run.view.Completed) << round;
+    EXPECT_TRUE(run.desktop.Messages.empty());
+    EXPECT_EQ(run.TraceBytes().size(),
+              static_cast<std::size_t>(run.view.RecordCount) * 69);
+    EXPECT_LE(static_cast<std::size_t>(run.fields.LineTableCount),
+              run.fields.LineTable.RowCount());
+    EXPECT_EQ(run.view.TimeLabel.find("inf"), std::string::npos);
+    EXPECT_EQ(run.view.TimeLabel.find("nan"), std::string::npos);
+  }
+}
+
+// Drawings nobody on the project wrote, opened as program text (as any
+// file that is not taken for a drawing would be): every one ends in order.
+TEST(TraceProgram, ForeignTextsEndInOrder) {
+  const std::filesystem::path corpus = KERFLOW_CORPUS;
+  if (!std::filesystem::is_directory(corpus)) {
+    GTEST_SKIP() << "no corpus folder at " << corpus;
+  }
+  int traced = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (!entry.is_regular_file()) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const std::string bytes = ReadBytes(entry.path());
+    ProgramLines program;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n' || bytes[i] == '\r') {
+        program.Append(std::string_view(bytes).substr(start, i - start));
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+          ++i;
+        }
+        start = i + 1;
+      }
+    }
+    TraceRun run;
+    run.params.ShowIdle = true;
+    run.Trace(program);
+    ASSERT_TRUE(run.view.Completed);
+    EXPECT_TRUE(run.desktop.Messages.empty());
+    EXPECT_EQ(run.TraceBytes().size(),
+              static_cast<std::size_t>(run.view.RecordCount) * 69);
+    ++traced;
+  }
+  EXPECT_GT(traced, 0);
+}
+
+#if KERFLOW_HAVE_CONVERT
+// The converter's own program for one line from (10, 10) to (60, 10) traces
+// to the five records of the worked example.
+TEST(TraceProgram, ConvertedLineTracesToTheWorkedExample) {
+  TraceRun run;
+  const auto dxf = run.folder.Path() / "line.dxf";
+  std::ofstream(dxf, std::ios::binary)
+      << "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  8\r\n0\r\n"
+         " 10\r\n10.0\r\n 20\r\n10.0\r\n 11\r\n60.0\r\n 21\r\n10.0\r\n"
+         "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+  TConvertParams params;
+  params.DxfPath = dxf.string();
+  ProgramLines program;
+  std::int32_t dxf_line_no = 0;
+  ASSERT_FALSE(ConvertDxf(params, run.desktop, program, run.fields.TraceDrawn,
+                          dxf_line_no));
+  ASSERT_EQ(program.lines(), WorkedExample().lines());
+  run.Trace(program);
+  const auto records = Records(run.TraceBytes());
+  ASSERT_EQ(records.size(), 5u);
+  ExpectStep(records[0], 3, 0, 3, -1, 0, 0, 10, 10, 0, 100, 100);
+  ExpectStep(records[4], 9, 0, 9, -1, 60, 10, 0, 0, 100, 100, 0);
+  EXPECT_NEAR(run.view.RunTime, 11.2997, 0.0001);
+}
+#endif
 
 }  // namespace
 }  // namespace kerflow

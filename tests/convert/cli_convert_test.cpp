@@ -1,0 +1,271 @@
+// kerflow-cli convert run as a process: exit status, standard output and
+// error, the program file's bytes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/convert/convert_fixture.h"
+
+namespace kerflow {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::EntitiesDxf;
+using testing::ReadFileBytes;
+using testing::TempFile;
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string Quoted(const std::string& arg) {
+  std::string q = "'";
+  for (char c : arg) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  return q + "'";
+}
+
+// Runs kerflow-cli with the arguments, in the folder of `scratch`.
+CliRun RunCli(const std::vector<std::string>& args, const TempFile& scratch) {
+  const fs::path dir = fs::path(scratch.path()).parent_path();
+  const fs::path out = dir / "stdout.bin";
+  const fs::path err = dir / "stderr.txt";
+  const fs::path rc = dir / "status.txt";
+  std::string command = Quoted(KERFLOW_CLI_PATH) + " convert";
+  for (const auto& a : args) {
+    command += ' ';
+    command += Quoted(a);
+  }
+  command += " >";
+  command += Quoted(out.string());
+  command += " 2>";
+  command += Quoted(err.string());
+  command += "; echo $? >";
+  command += Quoted(rc.string());
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  CliRun r;
+  r.status = std::stoi(ReadFileBytes(rc));
+  r.out = ReadFileBytes(out);
+  r.err = ReadFileBytes(err);
+  return r;
+}
+
+const fs::path kGolden = KERFLOW_CONVERT_GOLDEN_DIR;
+
+TEST(CliConvert, ProgramToStandardOutputWithCrLf) {
+  TempFile scratch("");
+  const CliRun r =
+      RunCli({(kGolden / "bracket" / "drawing.dxf").string()}, scratch);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, ReadFileBytes(kGolden / "bracket" / "expected.iso"));
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(CliConvert, ProgramToAFileReplacingAnOldOne) {
+  TempFile scratch("");
+  const std::string target =
+      (fs::path(scratch.path()).parent_path() / "part.iso").string();
+  std::ofstream(target) << "old program\n";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{
+            (kGolden / "r12_polylines" / "drawing.dxf").string(), "-o", target},
+        std::vector<std::string>{
+            "--output=" + target,
+            (kGolden / "r12_polylines" / "drawing.dxf").string()}}) {
+    const CliRun r = RunCli(args, scratch);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(ReadFileBytes(target),
+              ReadFileBytes(kGolden / "r12_polylines" / "expected.iso"));
+    std::ofstream(target) << "old program\n";
+  }
+  // Nothing is left beside the program.
+  int files = 0;
+  for (const auto& e :
+       fs::directory_iterator(fs::path(scratch.path()).parent_path())) {
+    files += e.path().extension() == ".kerflow-part";
+  }
+  EXPECT_EQ(files, 0);
+}
+
+TEST(CliConvert, ADeviceIsWrittenAsItIs) {
+  TempFile scratch("");
+  const CliRun r = RunCli(
+      {(kGolden / "bracket" / "drawing.dxf").string(), "-o", "/dev/null"},
+      scratch);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(CliConvert, OptionsSetTheSixMachineValues) {
+  TempFile drawing(EntitiesDxf("0 LINE|10 10|20 10|11 20|21 10"));
+  const std::string expected =
+      "N1 G17 G40 G21 G71 G90 G94 G49 G61 F7000\r\nN2 S1000\r\n"
+      "N3 G1 X10 Y10 F7000\r\nN4 M7\r\nN5 G4 P1500\r\nN6 G1 X20 Y10 F450\r\n"
+      "N7 G1 X0 Y0 F7000\r\nN8 M30\r\n";
+  const CliRun spaced =
+      RunCli({drawing.path(), "--idle-speed", "7000", "--work-speed", "450",
+              "--jet-on-delay", "1.5", "--jet-off-delay", "0.005e-1",
+              "--jet-on-word", "M7", "--jet-off-word", ""},
+             drawing);
+  EXPECT_EQ(spaced.status, 0) << spaced.err;
+  EXPECT_EQ(spaced.out, expected);
+  const CliRun joined =
+      RunCli({"--idle-speed=7000", "--work-speed=450", "--jet-on-delay=1.5",
+              "--jet-off-delay=0", "--jet-on-word=M7",
+              "--jet-off-word=", drawing.path()},
+             drawing);
+  EXPECT_EQ(joined.status, 0) << joined.err;
+  EXPECT_EQ(joined.out, expected);
+}
+
+TEST(CliConvert, JetWordsFromTheCommandLineAreWrittenInWindows1251) {
+  TempFile drawing(EntitiesDxf("0 LINE|10 10|20 10|11 20|21 10"));
+  const CliRun r = RunCli(
+      {drawing.path(), "--jet-on-word", "М3 струя", "--jet-off-word", "M5"},
+      drawing);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\r\nN4 \xcc"
+                       "3 \xf1\xf2\xf0\xf3\xff\r\n"),
+            std::string::npos);
+}
+
+TEST(CliConvert, DefaultsAreThoseOfAFirstStart) {
+  TempFile drawing(EntitiesDxf("0 LINE|10 10|20 10|11 20|21 10"));
+  const CliRun r = RunCli({drawing.path()}, drawing);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "N1 G17 G40 G21 G71 G90 G94 G49 G61 F6000\r\nN2 S1000\r\n"
+            "N3 G1 X10 Y10 F6000\r\nN4  M3\r\nN5 G4 P4320\r\n"
+            "N6 G1 X20 Y10 F600\r\nN7 G4 P1230\r\nN8  M5\r\n"
+            "N9 G1 X0 Y0 F6000\r\nN10 M30\r\n");
+}
+
+// Into a file, an incomplete program is never written: neither a new file
+// nor over an earlier one, which stays as it was.
+TEST(CliConvert, AFailedConversionWritesTheBlocksSoFarAndExitsWith1) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string out_tail;
+    std::string err;
+  } cases[] = {
+      {"broken code line", EntitiesDxf("0 POINT|10 1|20 1|0 LINE|x 5"),
+       "N3 G1 X1 Y1 F6000\r\n",
+       "Внимание: Нарушен формат файла *.dxf\nНомер строки = 12\n"},
+      {"a coordinate that is not a number",
+       EntitiesDxf("0 POINT|10 1|20 1|0 LINE|10 1e400"),
+       "N3 G1 X1 Y1 F6000\r\n",
+       "Внимание: Неверное число в файле *.dxf\nНомер строки = 14\n"},
+  };
+  for (const auto& c : cases) {
+    TempFile drawing(c.text);
+    const std::string target =
+        (fs::path(drawing.path()).parent_path() / "out.iso").string();
+    const std::string head =
+        "N1 G17 G40 G21 G71 G90 G94 G49 G61 F6000\r\nN2 S1000\r\n";
+    const CliRun to_stdout = RunCli({drawing.path()}, drawing);
+    EXPECT_EQ(to_stdout.status, 1) << c.name;
+    EXPECT_EQ(to_stdout.out, head + c.out_tail) << c.name;
+    EXPECT_EQ(to_stdout.err, c.err) << c.name;
+    const CliRun to_file = RunCli({drawing.path(), "-o", target}, drawing);
+    EXPECT_EQ(to_file.status, 1) << c.name;
+    EXPECT_EQ(to_file.out, "") << c.name;
+    EXPECT_EQ(
+        to_file.err,
+        c.err + "kerflow-cli convert: программа не записана в " + target + "\n")
+        << c.name;
+    EXPECT_FALSE(fs::exists(target)) << c.name;
+    std::ofstream(target, std::ios::binary) << "earlier program\r\n";
+    EXPECT_EQ(RunCli({drawing.path(), "-o", target}, drawing).status, 1);
+    EXPECT_EQ(ReadFileBytes(target), "earlier program\r\n") << c.name;
+    fs::remove(target);
+  }
+}
+
+TEST(CliConvert, WrongCommandLinesExitWith2) {
+  TempFile drawing(EntitiesDxf("0 POINT|10 1|20 1"));
+  const std::string missing_dir =
+      (fs::path(drawing.path()).parent_path() / "no" / "such" / "p.iso")
+          .string();
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--no-such-option", drawing.path()},
+      {drawing.path(), "-o"},
+      {drawing.path(), drawing.path()},
+      {"missing-drawing-kerflow.dxf"},
+      {fs::path(drawing.path()).parent_path().string()},
+      {drawing.path(), "--idle-speed", "0"},
+      {drawing.path(), "--idle-speed", "60001"},
+      {drawing.path(), "--work-speed", "fast"},
+      {drawing.path(), "--work-speed", "600.5"},
+      {drawing.path(), "--jet-on-delay", "1,5"},
+      {drawing.path(), "--jet-off-delay", "nan"},
+      {drawing.path(), "--settings", "missing-settings-kerflow.ini"},
+      {drawing.path(), "-o", missing_dir},
+  };
+  for (const auto& args : cases) {
+    const CliRun r = RunCli(args, drawing);
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.out, "") << shown;
+    EXPECT_NE(r.err, "") << shown;
+  }
+}
+
+TEST(CliConvert, HelpIsInRussianAndNamesEveryOption) {
+  TempFile scratch("");
+  const CliRun r = RunCli({"--help"}, scratch);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  for (const char* text :
+       {"Использование", "--output", "--settings", "--idle-speed",
+        "--work-speed", "--jet-on-delay", "--jet-off-delay", "--jet-on-word",
+        "--jet-off-word", "Код завершения"}) {
+    EXPECT_NE(r.out.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(CliConvert, SettingsFileThenOptions) {
+  TempFile drawing(EntitiesDxf("0 LINE|10 10|20 10|11 20|21 10"));
+  const fs::path ini = fs::path(drawing.path()).parent_path() / "Parvolin.ini";
+  std::ofstream(ini) << "[SPEED]\nSpeedFree=70000\nSpeedWork=450\n"
+                        "TimeInJet= 1.5 \nTimeOutJet=0\n"
+                        "[INOUTJET]\nInJet= M7\nOutJet=M9\n";
+  const CliRun r =
+      RunCli({drawing.path(), "--settings", ini.string()}, drawing);
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The idle speed is limited as the window's spin field limits it; the
+  // words lose their blanks.
+  EXPECT_EQ(r.out,
+            "N1 G17 G40 G21 G71 G90 G94 G49 G61 F60000\r\nN2 S1000\r\n"
+            "N3 G1 X10 Y10 F60000\r\nN4 M7\r\nN5 G4 P1500\r\n"
+            "N6 G1 X20 Y10 F450\r\nN7 M9\r\nN8 G1 X0 Y0 F60000\r\n"
+            "N9 M30\r\n");
+  const CliRun o = RunCli({drawing.path(), "--settings", ini.string(),
+                           "--idle-speed", "5000", "--jet-off-word", " M5"},
+                          drawing);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.out,
+            "N1 G17 G40 G21 G71 G90 G94 G49 G61 F5000\r\nN2 S1000\r\n"
+            "N3 G1 X10 Y10 F5000\r\nN4 M7\r\nN5 G4 P1500\r\n"
+            "N6 G1 X20 Y10 F450\r\nN7  M5\r\nN8 G1 X0 Y0 F5000\r\n"
+            "N9 M30\r\n");
+}
+
+}  // namespace
+}  // namespace kerflow
