@@ -37,9 +37,15 @@ mkdir -p $out/corpus/convert $out/corpus/trace $out/findings/fixed
 shared_corpus=../shared/corpus
 # Drawings: ours (the test fixtures gathered into one folder, since libFuzzer
 # takes folders), and the shared ones where they lie.
+# Each copy is named by its whole path: golden cases share file names.
 mkdir -p $out/seeds/convert $out/seeds/trace
-find samples tests -iname '*.dxf' -size -1024k -exec cp -n {} $out/seeds/convert/ \; 2>/dev/null || true
-find samples tests -iname '*.iso' -size -1024k -exec cp -n {} $out/seeds/trace/ \; 2>/dev/null || true
+gather() {  # PATTERN FOLDER
+  while IFS= read -r -d '' f; do
+    cp "$f" "$2/$(echo "$f" | tr '/' '_')"
+  done < <(find samples tests -type f -iname "$1" -size -1024k -print0 2>/dev/null || true)
+}
+gather '*.dxf' $out/seeds/convert
+gather '*.iso' $out/seeds/trace
 convert_seeds=(fuzz/seeds/convert $out/seeds/convert)
 [ -d "$shared_corpus" ] && convert_seeds+=("$shared_corpus")
 # Programs: ours, and the programs of the seed drawings as converted now.
