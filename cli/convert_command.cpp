@@ -52,8 +52,9 @@ constexpr const char* kConvertHelp =
     "0.005 сек кадра выдержки не даёт.\n"
     "\n"
     "Код завершения: 0 - программа готова; 1 - преобразование прервано\n"
-    "ошибкой (выведены кадры, готовые к этому моменту); 2 - неверный\n"
-    "параметр или нет файла.\n";
+    "ошибкой (выведены кадры, готовые к этому моменту; обычный файл -o\n"
+    "при этом не создаётся и не заменяется); 2 - неверный параметр или\n"
+    "нет файла.\n";
 
 // The program text written out block by block as the conversion appends
 // it: nothing of the drawing or the program is kept in memory. Only the
@@ -257,6 +258,13 @@ int RunConvertCommand(int argc, char** argv) {
   bool written = program.Flush() && std::fflush(out) == 0;
   if (out != stdout) written = std::fclose(out) == 0 && written;
   if (!temp.empty()) {
+    if (failed) {
+      // An incomplete program never replaces the operator's earlier file.
+      std::filesystem::remove(temp, ec);
+      std::cerr << "kerflow-cli convert: программа не записана в " << output
+                << "\n";
+      return 1;
+    }
     if (written) {
       std::filesystem::rename(temp, output, ec);
       written = !ec;

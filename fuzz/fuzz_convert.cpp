@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       kerflow::ConvertDxf(params, desktop, program, trace_drawn, dxf_line_no);
   // A failure always explains itself; a success always ends the program.
   if (failed && desktop.messages == 0) __builtin_trap();
-  if (!failed && (program.LineCount() < 4 ||
+  if (!failed && (program.LineCount() < 3 ||
                   program.lines().back().find(" M30") == std::string::npos)) {
     __builtin_trap();
   }

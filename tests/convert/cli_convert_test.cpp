@@ -154,6 +154,8 @@ TEST(CliConvert, DefaultsAreThoseOfAFirstStart) {
             "N9 G1 X0 Y0 F6000\r\nN10 M30\r\n");
 }
 
+// Into a file, an incomplete program is never written: neither a new file
+// nor over an earlier one, which stays as it was.
 TEST(CliConvert, AFailedConversionWritesTheBlocksSoFarAndExitsWith1) {
   const struct {
     const char* name;
@@ -181,7 +183,16 @@ TEST(CliConvert, AFailedConversionWritesTheBlocksSoFarAndExitsWith1) {
     EXPECT_EQ(to_stdout.err, c.err) << c.name;
     const CliRun to_file = RunCli({drawing.path(), "-o", target}, drawing);
     EXPECT_EQ(to_file.status, 1) << c.name;
-    EXPECT_EQ(ReadFileBytes(target), head + c.out_tail) << c.name;
+    EXPECT_EQ(to_file.out, "") << c.name;
+    EXPECT_EQ(
+        to_file.err,
+        c.err + "kerflow-cli convert: программа не записана в " + target + "\n")
+        << c.name;
+    EXPECT_FALSE(fs::exists(target)) << c.name;
+    std::ofstream(target, std::ios::binary) << "earlier program\r\n";
+    EXPECT_EQ(RunCli({drawing.path(), "-o", target}, drawing).status, 1);
+    EXPECT_EQ(ReadFileBytes(target), "earlier program\r\n") << c.name;
+    fs::remove(target);
   }
 }
 
