@@ -52,8 +52,8 @@ constexpr const char* kConvertHelp =
     "0.005 сек кадра выдержки не даёт.\n"
     "\n"
     "Код завершения: 0 - программа готова; 1 - преобразование прервано\n"
-    "ошибкой (выведены кадры, готовые к этому моменту; обычный файл -o\n"
-    "при этом не создаётся и не заменяется); 2 - неверный параметр или\n"
+    "ошибкой (выведены кадры, готовые к этому моменту; прежний файл -o\n"
+    "незаконченной программой не заменяется); 2 - неверный параметр или\n"
     "нет файла.\n";
 
 // The program text written out block by block as the conversion appends
@@ -229,6 +229,8 @@ int RunConvertCommand(int argc, char** argv) {
   // that an old program is never left half overwritten.
   std::FILE* out = stdout;
   std::string temp;
+  const bool earlier_file =
+      !output.empty() && std::filesystem::is_regular_file(output, ec);
   const bool replace_file =
       !output.empty() && (!std::filesystem::exists(output, ec) ||
                           std::filesystem::is_regular_file(output, ec));
@@ -258,8 +260,9 @@ int RunConvertCommand(int argc, char** argv) {
   bool written = program.Flush() && std::fflush(out) == 0;
   if (out != stdout) written = std::fclose(out) == 0 && written;
   if (!temp.empty()) {
-    if (failed) {
-      // An incomplete program never replaces the operator's earlier file.
+    if (failed && earlier_file) {
+      // An incomplete program never replaces the operator's earlier file;
+      // where there was none, the blocks converted so far are written.
       std::filesystem::remove(temp, ec);
       std::cerr << "kerflow-cli convert: программа не записана в " << output
                 << "\n";

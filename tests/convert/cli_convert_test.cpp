@@ -154,8 +154,8 @@ TEST(CliConvert, DefaultsAreThoseOfAFirstStart) {
             "N9 G1 X0 Y0 F6000\r\nN10 M30\r\n");
 }
 
-// Into a file, an incomplete program is never written: neither a new file
-// nor over an earlier one, which stays as it was.
+// Into a new file, the blocks converted so far are written; an earlier file
+// is never replaced by an incomplete program and stays as it was.
 TEST(CliConvert, AFailedConversionWritesTheBlocksSoFarAndExitsWith1) {
   const struct {
     const char* name;
@@ -184,13 +184,15 @@ TEST(CliConvert, AFailedConversionWritesTheBlocksSoFarAndExitsWith1) {
     const CliRun to_file = RunCli({drawing.path(), "-o", target}, drawing);
     EXPECT_EQ(to_file.status, 1) << c.name;
     EXPECT_EQ(to_file.out, "") << c.name;
+    EXPECT_EQ(to_file.err, c.err) << c.name;
+    EXPECT_EQ(ReadFileBytes(target), head + c.out_tail) << c.name;
+    std::ofstream(target, std::ios::binary) << "earlier program\r\n";
+    const CliRun over_file = RunCli({drawing.path(), "-o", target}, drawing);
+    EXPECT_EQ(over_file.status, 1) << c.name;
     EXPECT_EQ(
-        to_file.err,
+        over_file.err,
         c.err + "kerflow-cli convert: программа не записана в " + target + "\n")
         << c.name;
-    EXPECT_FALSE(fs::exists(target)) << c.name;
-    std::ofstream(target, std::ios::binary) << "earlier program\r\n";
-    EXPECT_EQ(RunCli({drawing.path(), "-o", target}, drawing).status, 1);
     EXPECT_EQ(ReadFileBytes(target), "earlier program\r\n") << c.name;
     fs::remove(target);
   }
