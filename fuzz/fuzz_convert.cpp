@@ -7,7 +7,7 @@
 #include <string>
 
 #include "convert/convert_dxf.h"
-#include "fuzz/quiet_desktop.h"
+#include "platform/null_desktop.h"
 #include "platform/program_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   } else {
     return 0;
   }
-  kerflow::QuietDesktop desktop;
+  kerflow::NullDesktop desktop;
   kerflow::ProgramLines program;
   kerflow::TConvertParams params;
   params.DxfPath = path;
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool failed =
       kerflow::ConvertDxf(params, desktop, program, trace_drawn, dxf_line_no);
   // A failure always explains itself; a success always ends the program.
-  if (failed && desktop.messages == 0) __builtin_trap();
+  if (failed && desktop.MessageCount() == 0) __builtin_trap();
   if (!failed && (program.LineCount() < 3 ||
                   program.lines().back().find(" M30") == std::string::npos)) {
     __builtin_trap();

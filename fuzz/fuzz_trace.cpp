@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fuzz/quiet_desktop.h"
+#include "platform/null_desktop.h"
 #include "platform/program_lines.h"
 #include "trace/trace_program.h"
 
@@ -31,14 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   if (!line.empty()) program.Append(line);
 
-  kerflow::QuietDesktop desktop;
-  kerflow::QuietCanvas canvas;
+  kerflow::NullDesktop desktop;
+  kerflow::NullCanvas canvas(640, 480);
   kerflow::TLineTable table;
   std::int32_t count = 0, drawn = 0, highlight_line = 0, highlight_contour = 0,
                follow = 1;
-  kerflow::TPreviewFields fields{table,          count,
-                                 drawn,          highlight_line,
-                                 highlight_contour, follow};
+  kerflow::TPreviewFields fields{
+      table, count, drawn, highlight_line, highlight_contour, follow};
   kerflow::TTraceParams params;
   params.ProgramFolder = folder;
   params.WorkSpeed = static_cast<std::int32_t>(size % 3 == 0 ? 0 : 600);
