@@ -12,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_desktop.h"
+#include "cli/option_value.h"
 #include "convert/convert_dxf.h"
 #include "convert/dxf_number.h"
 #include "platform/cp1251.h"
@@ -135,15 +136,8 @@ int RunConvertCommand(int argc, char** argv) {
       std::cout << kConvertHelp;
       return 0;
     }
-    std::string_view name = arg;
-    std::optional<std::string_view> inline_value;
-    if (arg.size() > 2 && arg.substr(0, 2) == "--") {
-      const auto eq = arg.find('=');
-      if (eq != std::string_view::npos) {
-        name = arg.substr(0, eq);
-        inline_value = arg.substr(eq + 1);
-      }
-    }
+    const TOptionValue option = SplitOption(arg);
+    const std::string_view name = option.name;
     const bool is_option = name == "-o" || name == "--output" ||
                            name == "--settings" || name == "--idle-speed" ||
                            name == "--work-speed" || name == "--jet-on-delay" ||
@@ -159,18 +153,10 @@ int RunConvertCommand(int argc, char** argv) {
       drawing = std::string(arg);
       continue;
     }
-    std::string_view value;
-    if (inline_value) {
-      value = *inline_value;
-    } else {
-      if (i + 1 >= argc) {
-        return WrongUsage("у параметра " + std::string(name) + " нет значения");
-      }
-      value = argv[++i];
-    }
-    const std::string bad_value = "неверное значение параметра " +
-                                  std::string(name) + ": \"" +
-                                  std::string(value) + "\"";
+    const auto taken = TakeOptionValue(option, argc, argv, i);
+    if (!taken) return WrongUsage(MissingValueText(name));
+    const std::string_view value = *taken;
+    const std::string bad_value = BadValueText(name, value);
     if (name == "-o" || name == "--output") {
       if (value.empty()) return WrongUsage(bad_value);
       output = std::string(value);

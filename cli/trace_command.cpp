@@ -16,6 +16,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_desktop.h"
+#include "cli/option_value.h"
 #include "platform/null_desktop.h"
 #include "platform/program_lines.h"
 #include "trace/motion_step.h"
@@ -263,28 +264,16 @@ int RunTraceCommand(int argc, char** argv) {
       continue;
     }
     // An option with a value: "--name value" or "--name=value".
-    std::string_view name = arg;
-    std::optional<std::string_view> inline_value;
-    if (const std::size_t eq = arg.find('='); eq != std::string_view::npos) {
-      name = arg.substr(0, eq);
-      inline_value = arg.substr(eq + 1);
-    }
+    const TOptionValue option = SplitOption(arg);
+    const std::string_view name = option.name;
     if (name != "--work" && name != "--size" && name != "--trace-file" &&
         name != "--lines" && name != "--svg") {
       return WrongUsage("неизвестный параметр " + std::string(arg));
     }
-    std::string_view value;
-    if (inline_value) {
-      value = *inline_value;
-    } else {
-      if (i + 1 >= argc) {
-        return WrongUsage("у параметра " + std::string(name) + " нет значения");
-      }
-      value = argv[++i];
-    }
-    const std::string bad_value = "неверное значение параметра " +
-                                  std::string(name) + ": \"" +
-                                  std::string(value) + "\"";
+    const auto taken = TakeOptionValue(option, argc, argv, i);
+    if (!taken) return WrongUsage(MissingValueText(name));
+    const std::string_view value = *taken;
+    const std::string bad_value = BadValueText(name, value);
     if (name == "--work") {
       if (!ParseInt(value, options.work) || options.work < 1 ||
           options.work > 60000) {
