@@ -70,6 +70,7 @@ class DxfConverter {
   void ReadLwVertexGroups();
 
   void StartPolylineState();
+  bool TakeFirstVertex();
 
   const TConvertParams& params_;
   TProgramSettings settings_;

@@ -48,18 +48,7 @@ void DxfConverter::ReadLwVertexGroups() {
 
 void DxfConverter::ReadLwVertex() {
   ReadLwVertexGroups();
-  if (await_first_vertex_) {
-    await_first_vertex_ = false;
-    if (poly_closed_) {
-      first_vertex_x_ = end_x_;
-      first_vertex_y_ = end_y_;
-    }
-    start_x_ = end_x_;
-    start_y_ = end_y_;
-    span_start_bulge_ = span_end_bulge_;
-    span_end_bulge_ = 0;
-    if (code_ == 10) ReadLwVertexGroups();
-  }
+  if (TakeFirstVertex() && code_ == 10) ReadLwVertexGroups();
   EmitSpan({start_x_, start_y_, span_start_bulge_}, end_x_, end_y_, false);
   desktop_.ProcessMessages();
   start_x_ = end_x_;

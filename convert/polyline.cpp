@@ -52,21 +52,28 @@ void DxfConverter::ReadPolylineVertexGroups() {
   }
 }
 
+// The first vertex of a polyline only starts its first span (and, for a
+// closed one, is kept for the closing span). True when the vertex just read
+// was that one.
+bool DxfConverter::TakeFirstVertex() {
+  if (!await_first_vertex_) return false;
+  await_first_vertex_ = false;
+  if (poly_closed_) {
+    first_vertex_x_ = end_x_;
+    first_vertex_y_ = end_y_;
+  }
+  start_x_ = end_x_;
+  start_y_ = end_y_;
+  span_start_bulge_ = span_end_bulge_;
+  span_end_bulge_ = 0;
+  return true;
+}
+
 void DxfConverter::ReadPolylineVertex() {
   span_end_bulge_ = 0;
   ReadPolylineVertexGroups();
-  if (await_first_vertex_) {
-    await_first_vertex_ = false;
-    if (poly_closed_) {
-      first_vertex_x_ = end_x_;
-      first_vertex_y_ = end_y_;
-    }
-    start_x_ = end_x_;
-    start_y_ = end_y_;
-    span_start_bulge_ = span_end_bulge_;
-    span_end_bulge_ = 0;
-    if (code_ == 0 && value_ == "VERTEX") ReadPolylineVertexGroups();
-  }
+  if (TakeFirstVertex() && code_ == 0 && value_ == "VERTEX")
+    ReadPolylineVertexGroups();
   EmitSpan({start_x_, start_y_, span_start_bulge_}, end_x_, end_y_, false);
   desktop_.ProcessMessages();
   start_x_ = end_x_;

@@ -252,8 +252,7 @@ void ProgramWriter::PrepareWorkMove() {
   Mode = TMoveMode::mmWork;
 }
 
-void ProgramWriter::IdleMove(double x, double y) {
-  PrepareIdleMove();
+void ProgramWriter::StraightBlock(double x, double y) {
   CurX = x;
   CurY = y;
   BeginBlock();
@@ -261,6 +260,11 @@ void ProgramWriter::IdleMove(double x, double y) {
   AppendXY(x, y);
   block_ += FeedText;
   EndBlock();
+}
+
+void ProgramWriter::IdleMove(double x, double y) {
+  PrepareIdleMove();
+  StraightBlock(x, y);
 }
 
 void ProgramWriter::IdleMoveUnlessThere(double x, double y) {
@@ -269,13 +273,7 @@ void ProgramWriter::IdleMoveUnlessThere(double x, double y) {
 
 void ProgramWriter::WorkLine(double x, double y) {
   PrepareWorkMove();
-  CurX = x;
-  CurY = y;
-  BeginBlock();
-  block_ += " G1";
-  AppendXY(x, y);
-  block_ += FeedText;
-  EndBlock();
+  StraightBlock(x, y);
 }
 
 void ProgramWriter::WorkArc(double x, double y, double i, double j,

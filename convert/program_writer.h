@@ -82,6 +82,8 @@ class ProgramWriter {
   std::string DwellOffText;
 
  private:
+  // A straight motion block to (x, y), which becomes the current position.
+  void StraightBlock(double x, double y);
   void BeginBlock();
   void AppendXY(double x, double y);
   void EndBlock();
