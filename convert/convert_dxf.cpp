@@ -188,7 +188,7 @@ void DxfConverter::EntityLoop() {
 
 bool ConvertDxf(const TConvertParams& params, Desktop& desktop,
                 ProgramText& program, std::int32_t& TraceDrawn,
-                std::int32_t& DxfLineNo) {
+                std::int32_t& DxfLineNo, TConvertReport* report) {
   if (conversion_running) {
     desktop.MessageBox("Преобразование чертежа уже идёт", kCaption,
                        kMbExclamationOk);
@@ -200,7 +200,9 @@ bool ConvertDxf(const TConvertParams& params, Desktop& desktop,
   } reset;
   try {
     DxfConverter converter(params, desktop, program, TraceDrawn, DxfLineNo);
-    return converter.Run();
+    const bool failed = converter.Run();
+    if (report != nullptr) *report = converter.Report();
+    return failed;
   } catch (const std::bad_alloc&) {
     desktop.MessageBox("Недостаточно памяти для преобразования", kCaption,
                        kMbExclamationOk);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/desktop.h"
 
@@ -17,6 +18,43 @@ struct TConvertParams {
   double JetOffDelay = 1.23;      // seconds
   std::string JetOnWord = " M3";
   std::string JetOffWord = " M5";
+
+  // The operator's options beyond the standard conversion, all off by
+  // default; while they are off the program is the standard one.
+  bool FullGeometry = false;  // SPLINE, ELLIPSE, INSERT, extrusion, fitting
+  bool CutOrder = false;      // pieces joined into contours, cut-ready order
+  std::vector<std::string> SkipLayers;  // never cut in cut-ready order
+};
+
+// Cuttable geometry the standard conversion left out, by kind.
+struct TSkippedGeometry {
+  std::int64_t Splines = 0;
+  std::int64_t Ellipses = 0;
+  std::int64_t Inserts = 0;            // INSERT (and MINSERT) references
+  std::int64_t Extruded = 0;           // mirrored or tilted extrusion direction
+  std::int64_t ClosedFlagged = 0;      // polylines closed by a flag 70 not "1"
+  std::int64_t FitFramePolylines = 0;  // fitted 2D polylines with frame points
+  bool Any() const {
+    return Splines + Ellipses + Inserts + Extruded + ClosedFlagged +
+               FitFramePolylines !=
+           0;
+  }
+};
+
+// The figures of a conversion in cut-ready order.
+struct TCutOrderReport {
+  std::int64_t Contours = 0;
+  std::int64_t Pierces = 0;
+  double CutLength = 0;            // mm
+  double IdleTravel = 0;           // mm
+  double FileOrderIdleTravel = 0;  // mm, the same pieces in the file's order
+};
+
+// What a conversion tells its caller besides the program.
+struct TConvertReport {
+  TSkippedGeometry Skipped;  // standard mode only
+  bool CutOrdered = false;   // CutOrder below is filled
+  TCutOrderReport CutOrder;
 };
 
 // Appends the program's blocks to `program` (which the caller has emptied).
@@ -27,6 +65,6 @@ struct TConvertParams {
 // `DxfLineNo`.
 bool ConvertDxf(const TConvertParams& params, Desktop& desktop,
                 ProgramText& program, std::int32_t& TraceDrawn,
-                std::int32_t& DxfLineNo);
+                std::int32_t& DxfLineNo, TConvertReport* report = nullptr);
 
 }  // namespace kerflow

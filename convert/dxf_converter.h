@@ -33,6 +33,7 @@ class DxfConverter {
 
   // The whole conversion; true when it failed (its message shown).
   bool Run();
+  const TConvertReport& Report() const { return report_; }
 
   // Writes the span from (start.X, start.Y) to (end_x, end_y), shaped by
   // start.Bulge. `closing` is true only for the span written when the entity
@@ -82,6 +83,7 @@ class DxfConverter {
   GroupPairReader pairs_;
   ProgramWriter writer_;
   std::unique_ptr<ProgressWindow> progress_;
+  TConvertReport report_;
 
   // The current group pair.
   std::int32_t code_ = 0;
