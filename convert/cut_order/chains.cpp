@@ -12,11 +12,12 @@ namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+// A piece by its place in the paths, and the clusters of its ends.
 struct TEdge {
-  TSpan Span;
-  std::uint32_t From = 0;  // the clusters of its ends
-  std::uint32_t To = 0;
   std::uint32_t PathIndex = 0;
+  std::uint32_t PieceIndex = 0;
+  std::uint32_t From = 0;
+  std::uint32_t To = 0;
 };
 
 bool Near(double x0, double y0, double x1, double y1) {
@@ -27,17 +28,14 @@ bool Near(double x0, double y0, double x1, double y1) {
 
 // Two pieces between the same two points are one when both are straight,
 // or both are arcs about the same centre turning the same way between them.
-bool SamePiece(const TEdge& a, const TEdge& b) {
-  if (a.Span.Piece.Arc != b.Span.Piece.Arc) return false;
-  if (!a.Span.Piece.Arc) return true;
+bool SamePiece(const TEdge& a, const TPathPiece& pa, const TEdge& b,
+               const TPathPiece& pb) {
+  if (pa.Arc != pb.Arc) return false;
+  if (!pa.Arc) return true;
   const bool a_forward = a.From < a.To;
   const bool b_forward = b.From < b.To;
-  if ((a.Span.Piece.Clockwise == b.Span.Piece.Clockwise) !=
-      (a_forward == b_forward)) {
-    return false;
-  }
-  return Near(a.Span.Piece.CenterX, a.Span.Piece.CenterY, b.Span.Piece.CenterX,
-              b.Span.Piece.CenterY);
+  if ((pa.Clockwise == pb.Clockwise) != (a_forward == b_forward)) return false;
+  return Near(pa.CenterX, pa.CenterY, pb.CenterX, pb.CenterY);
 }
 
 class ChainBuilder {
@@ -65,32 +63,48 @@ class ChainBuilder {
       if (!used_[e]) Walk(edges_[e].From, e);
     }
     for (const std::uint32_t e : loops_) EmitLoop(e);
-    std::stable_sort(chains_.begin(), chains_.end(),
-                     [](const TChain& a, const TChain& b) {
-                       return a.FileOrder < b.FileOrder;
-                     });
-    return std::move(chains_);
+    // Each piece is in one chain, so no two chains share their earliest.
+    std::vector<std::pair<std::size_t, std::uint32_t>> order;
+    order.reserve(chains_.size());
+    for (std::uint32_t c = 0; c < chains_.size(); ++c)
+      order.emplace_back(chains_[c].FileOrder, c);
+    std::sort(order.begin(), order.end());
+    std::vector<TChain> sorted;
+    sorted.reserve(chains_.size());
+    for (const auto& [file_order, c] : order)
+      sorted.push_back(std::move(chains_[c]));
+    return sorted;
   }
 
  private:
+  const TPathPiece& PieceOf(const TEdge& e) const {
+    return paths_[e.PathIndex].Pieces[e.PieceIndex];
+  }
+
+  TSpan SpanOf(const TEdge& e) const {
+    const TPath& path = paths_[e.PathIndex];
+    TSpan span;
+    span.X0 = e.PieceIndex == 0 ? path.StartX : path.Pieces[e.PieceIndex - 1].X;
+    span.Y0 = e.PieceIndex == 0 ? path.StartY : path.Pieces[e.PieceIndex - 1].Y;
+    span.Piece = path.Pieces[e.PieceIndex];
+    return span;
+  }
+
   void SplitIntoEdges() {
     std::size_t count = 0;
     for (const auto& path : paths_) count += path.Pieces.size();
     edges_.reserve(count);
+    ends_.Reserve(count + paths_.size());
     for (std::uint32_t p = 0; p < paths_.size(); ++p) {
-      double x = paths_[p].StartX;
-      double y = paths_[p].StartY;
+      std::uint32_t at = ends_.Add(paths_[p].StartX, paths_[p].StartY);
+      std::uint32_t i = 0;
       for (const auto& piece : paths_[p].Pieces) {
         TEdge e;
-        e.Span.X0 = x;
-        e.Span.Y0 = y;
-        e.Span.Piece = piece;
-        e.From = ends_.Add(x, y);
-        e.To = ends_.Add(piece.X, piece.Y);
         e.PathIndex = p;
+        e.PieceIndex = i++;
+        e.From = at;
+        e.To = at = ends_.Add(piece.X, piece.Y);
         edges_.push_back(e);
-        x = piece.X;
-        y = piece.Y;
       }
     }
     used_.assign(edges_.size(), false);
@@ -107,17 +121,17 @@ class ChainBuilder {
       const TEdge& edge = edges_[e];
       if (edge.From != edge.To) continue;
       used_[e] = true;
-      if (!edge.Span.Piece.Arc || LengthOf(edge.Span) <= kJoinTolerance)
-        continue;
+      const TSpan span = SpanOf(edge);
+      if (!span.Piece.Arc || LengthOf(span) <= kJoinTolerance) continue;
       const std::uint32_t c =
-          centres.Add(edge.Span.Piece.CenterX, edge.Span.Piece.CenterY);
+          centres.Add(span.Piece.CenterX, span.Piece.CenterY);
       if (c == first_at_centre.size()) first_at_centre.push_back(kNone);
-      const double radius = RadiusOf(edge.Span);
+      const double radius = RadiusOf(span);
       bool duplicate = false;
       for (std::uint32_t o = first_at_centre[c]; o != kNone && !duplicate;
            o = next_at_centre[o]) {
         duplicate =
-            std::fabs(RadiusOf(edges_[o].Span) - radius) <= kJoinTolerance;
+            std::fabs(RadiusOf(SpanOf(edges_[o])) - radius) <= kJoinTolerance;
       }
       if (duplicate) continue;
       next_at_centre[e] = first_at_centre[c];
@@ -172,7 +186,9 @@ class ChainBuilder {
       for (std::size_t i = 0; i < here.size(); ++i) {
         const std::uint32_t e = here[i];
         for (std::size_t j = i; j-- > 0 && Other(here[j], n) == Other(e, n);) {
-          if (!used_[here[j]] && SamePiece(edges_[here[j]], edges_[e])) {
+          const TEdge& other = edges_[here[j]];
+          if (!used_[here[j]] &&
+              SamePiece(other, PieceOf(other), edges_[e], PieceOf(edges_[e]))) {
             used_[e] = true;
             --remaining_[edges_[e].From];
             --remaining_[edges_[e].To];
@@ -216,7 +232,8 @@ class ChainBuilder {
       used_[e] = true;
       --remaining_[edge.From];
       --remaining_[edge.To];
-      spans_.push_back(edge.From == at ? edge.Span : Reversed(edge.Span));
+      const TSpan span = SpanOf(edge);
+      spans_.push_back(edge.From == at ? span : Reversed(span));
       edge_ids_.push_back(e);
       at = Other(e, at);
       if (at == start) break;
@@ -263,16 +280,17 @@ class ChainBuilder {
 
   void EmitLoop(std::uint32_t e) {
     const TEdge& edge = edges_[e];
+    const TSpan span = SpanOf(edge);
     TChain chain;
     chain.FileOrder = e;
     chain.Closed = true;
     chain.Path.Layer = paths_[edge.PathIndex].Layer;
-    chain.Path.StartX = edge.Span.X0;
-    chain.Path.StartY = edge.Span.Y0;
-    chain.Path.Pieces.push_back(edge.Span.Piece);
+    chain.Path.StartX = span.X0;
+    chain.Path.StartY = span.Y0;
+    chain.Path.Pieces.push_back(span.Piece);
     // An arc all but closed is cut as the full circle.
-    chain.Path.Pieces.back().X = edge.Span.X0;
-    chain.Path.Pieces.back().Y = edge.Span.Y0;
+    chain.Path.Pieces.back().X = span.X0;
+    chain.Path.Pieces.back().Y = span.Y0;
     chains_.push_back(std::move(chain));
   }
 

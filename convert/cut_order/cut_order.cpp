@@ -67,7 +67,7 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
     return path.Pieces.empty() || filter.Skips(path.Layer) || !Finite(path);
   });
   report.FileOrderIdleTravel = FileOrderTravel(paths);
-  const std::vector<TChain> chains = JoinIntoChains(paths);
+  std::vector<TChain> chains = JoinIntoChains(paths);
   paths = std::vector<TPath>{};
   const std::vector<std::uint32_t> surrounding = SurroundingContours(chains);
 
@@ -91,7 +91,7 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   double x = 0;
   double y = 0;
   for (const TCutStep& step : best) {
-    ordered.push_back(Arranged(chains[step.Chain], step));
+    ordered.push_back(Arranged(std::move(chains[step.Chain]), step));
     const TPath& path = ordered.back();
     if (ordered.size() == 1 || !SamePoint(x, y, path.StartX, path.StartY))
       ++report.Pierces;

@@ -5,99 +5,103 @@
 namespace kerflow {
 namespace {
 
-// Cell numbers are kept within this bound, so that any finite coordinate
-// has one; the few points beyond it share the outermost cells.
-constexpr double kCellLimit = 1e15;
+// Block numbers are kept within 32 bits; points farther out share the
+// outermost blocks, which only makes them slower to find.
+constexpr double kBlockLimit = 2147483647.0;
 
-std::uint64_t Mix(std::int64_t cx, std::int64_t cy) {
-  std::uint64_t h = static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull;
-  h ^= static_cast<std::uint64_t>(cy) + 0x632BE59BD9B4E019ull + (h << 6) +
-       (h >> 2);
-  h ^= h >> 31;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 29;
+std::uint32_t BlockNumber(double v, double block) {
+  double b = std::floor(v / block);
+  if (!(b > -kBlockLimit)) b = -kBlockLimit;  // NaN included
+  if (b > kBlockLimit) b = kBlockLimit;
+  return static_cast<std::uint32_t>(static_cast<std::int32_t>(b));
+}
+
+std::uint64_t Mix(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
   return h;
 }
 
 }  // namespace
 
 PointClusters::PointClusters(double tolerance)
-    : tolerance_(tolerance),
-      slot_cx_(1024),
-      slot_cy_(1024),
-      slot_first_(1024, kNone) {}
+    : tolerance_(tolerance), block_(32 * tolerance), slots_(1024) {}
 
-std::int64_t PointClusters::CellOf(double v) const {
-  double c = std::floor(v / tolerance_);
-  if (!(c > -kCellLimit)) c = -kCellLimit;  // NaN included
-  if (c > kCellLimit) c = kCellLimit;
-  return static_cast<std::int64_t>(c);
+void PointClusters::Reserve(std::size_t points) {
+  points_.reserve(points);
+  std::size_t size = slots_.size();
+  while (size < points) size *= 2;
+  if (size != slots_.size()) Rehash(size);
 }
 
-std::size_t PointClusters::SlotOf(std::int64_t cx, std::int64_t cy) const {
-  const std::size_t mask = slot_first_.size() - 1;
-  std::size_t i = Mix(cx, cy) & mask;
-  while (slot_first_[i] != kNone && (slot_cx_[i] != cx || slot_cy_[i] != cy)) {
+std::uint64_t PointClusters::BlockOf(double x, double y) const {
+  return static_cast<std::uint64_t>(BlockNumber(x, block_)) << 32 |
+         BlockNumber(y, block_);
+}
+
+std::size_t PointClusters::SlotOf(std::uint64_t block) const {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = Mix(block) & mask;
+  while (slots_[i].First != kNone && slots_[i].Block != block)
     i = (i + 1) & mask;
-  }
   return i;
 }
 
-void PointClusters::Grow() {
-  std::vector<std::int64_t> old_cx;
-  std::vector<std::int64_t> old_cy;
-  std::vector<std::uint32_t> old_first;
-  old_cx.swap(slot_cx_);
-  old_cy.swap(slot_cy_);
-  old_first.swap(slot_first_);
-  slot_cx_.assign(old_first.size() * 2, 0);
-  slot_cy_.assign(old_first.size() * 2, 0);
-  slot_first_.assign(old_first.size() * 2, kNone);
-  for (std::size_t i = 0; i < old_first.size(); ++i) {
-    if (old_first[i] == kNone) continue;
-    const std::size_t slot = SlotOf(old_cx[i], old_cy[i]);
-    slot_cx_[slot] = old_cx[i];
-    slot_cy_[slot] = old_cy[i];
-    slot_first_[slot] = old_first[i];
+void PointClusters::Rehash(std::size_t size) {
+  std::vector<TSlot> old(size);
+  old.swap(slots_);
+  for (const TSlot& s : old) {
+    if (s.First != kNone) slots_[SlotOf(s.Block)] = s;
   }
 }
 
 std::uint32_t PointClusters::Add(double x, double y) {
-  const std::int64_t cx = CellOf(x);
-  const std::int64_t cy = CellOf(y);
+  // The blocks that the square of the tolerance around the point reaches:
+  // mostly one, at a block's edge two or four.
+  const std::uint64_t low = BlockOf(x - tolerance_, y - tolerance_);
+  const std::uint64_t high = BlockOf(x + tolerance_, y + tolerance_);
   std::uint32_t best = kNone;
   double best_d2 = tolerance_ * tolerance_;
-  for (std::int64_t dx = -1; dx <= 1; ++dx) {
-    for (std::int64_t dy = -1; dy <= 1; ++dy) {
-      const std::size_t slot = SlotOf(cx + dx, cy + dy);
-      for (std::uint32_t c = slot_first_[slot]; c != kNone;
-           c = next_in_cell_[c]) {
-        const double ex = xs_[c] - x;
-        const double ey = ys_[c] - y;
-        const double d2 = ex * ex + ey * ey;
-        if (d2 <= best_d2 && (best == kNone || d2 < best_d2 || c < best)) {
-          best = c;
-          best_d2 = d2;
-        }
+  const auto look = [&](std::uint64_t block) {
+    for (std::uint32_t c = slots_[SlotOf(block)].First; c != kNone;
+         c = points_[c].NextInBlock) {
+      const double ex = points_[c].X - x;
+      const double ey = points_[c].Y - y;
+      const double d2 = ex * ex + ey * ey;
+      if (d2 <= best_d2 && (best == kNone || d2 < best_d2 || c < best)) {
+        best = c;
+        best_d2 = d2;
       }
     }
+  };
+  const std::uint64_t low_x = low & 0xFFFFFFFF00000000ull;
+  const std::uint64_t high_x = high & 0xFFFFFFFF00000000ull;
+  const std::uint64_t low_y = low & 0xFFFFFFFFull;
+  const std::uint64_t high_y = high & 0xFFFFFFFFull;
+  look(low);
+  if (high_y != low_y) look(low_x | high_y);
+  if (high_x != low_x) {
+    look(high_x | low_y);
+    if (high_y != low_y) look(high);
   }
   if (best != kNone) return best;
 
-  const auto cluster = static_cast<std::uint32_t>(xs_.size());
-  xs_.push_back(x);
-  ys_.push_back(y);
-  if ((used_slots_ + 1) * 2 > slot_first_.size()) Grow();
-  const std::size_t slot = SlotOf(cx, cy);
-  if (slot_first_[slot] == kNone) {
+  const auto cluster = static_cast<std::uint32_t>(points_.size());
+  const std::uint64_t block = BlockOf(x, y);
+  std::size_t slot = SlotOf(block);
+  if (slots_[slot].First == kNone) {
+    if ((used_slots_ + 1) * 2 > slots_.size()) {
+      Rehash(slots_.size() * 2);
+      slot = SlotOf(block);
+    }
     ++used_slots_;
-    slot_cx_[slot] = cx;
-    slot_cy_[slot] = cy;
-    next_in_cell_.push_back(kNone);
-  } else {
-    next_in_cell_.push_back(slot_first_[slot]);
+    slots_[slot].Block = block;
   }
-  slot_first_[slot] = cluster;
+  points_.push_back(TClusterPoint{x, y, slots_[slot].First});
+  slots_[slot].First = cluster;
   return cluster;
 }
 

@@ -1,7 +1,8 @@
 // Points gathered into clusters: a point within the tolerance of a
-// cluster's first point belongs to that cluster. A hash grid of cells as
-// wide as the tolerance finds the candidates in the nine cells around a
-// point.
+// cluster's first point belongs to that cluster. The clusters are listed
+// by blocks 32 tolerances wide, found through a hash table of the blocks:
+// most points need one look into the table, and the points of one part of
+// a drawing, which come one after another, share blocks.
 #pragma once
 
 #include <cstdint>
@@ -13,30 +14,40 @@ class PointClusters {
  public:
   explicit PointClusters(double tolerance);
 
+  // Makes room for this many points, so that the table is seldom rebuilt
+  // while they are added.
+  void Reserve(std::size_t points);
+
   // The cluster of (x, y): the nearest cluster whose first point lies
   // within the tolerance, or a new one. Clusters are numbered from 0 in the
   // order they are made.
   std::uint32_t Add(double x, double y);
 
-  std::size_t Count() const { return xs_.size(); }
-  double X(std::uint32_t cluster) const { return xs_[cluster]; }
-  double Y(std::uint32_t cluster) const { return ys_[cluster]; }
+  std::size_t Count() const { return points_.size(); }
+  double X(std::uint32_t cluster) const { return points_[cluster].X; }
+  double Y(std::uint32_t cluster) const { return points_[cluster].Y; }
 
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-  std::int64_t CellOf(double v) const;
-  std::size_t SlotOf(std::int64_t cx, std::int64_t cy) const;
-  void Grow();
+  struct TClusterPoint {
+    double X;
+    double Y;
+    std::uint32_t NextInBlock;
+  };
+  struct TSlot {
+    std::uint64_t Block = 0;      // the block's two numbers, packed
+    std::uint32_t First = kNone;  // kNone: the slot is free
+  };
+
+  std::uint64_t BlockOf(double x, double y) const;
+  std::size_t SlotOf(std::uint64_t block) const;
+  void Rehash(std::size_t size);
 
   double tolerance_;
-  std::vector<double> xs_;
-  std::vector<double> ys_;
-  std::vector<std::uint32_t> next_in_cell_;
-  // Open addressing: the cell's key and its first cluster.
-  std::vector<std::int64_t> slot_cx_;
-  std::vector<std::int64_t> slot_cy_;
-  std::vector<std::uint32_t> slot_first_;
+  double block_;
+  std::vector<TClusterPoint> points_;
+  std::vector<TSlot> slots_;  // open addressing, a power of two
   std::size_t used_slots_ = 0;
 };
 

@@ -165,8 +165,9 @@ std::vector<TCutStep> FileOrderWithinRule(
   return steps;
 }
 
-TPath Arranged(const TChain& chain, const TCutStep& step) {
+TPath Arranged(TChain&& chain, const TCutStep& step) {
   const TPath& p = chain.Path;
+  if (step.Vertex == 0) return std::move(chain.Path);
   TPath out;
   out.Layer = p.Layer;
   if (!chain.Closed && step.Vertex == 1) {
@@ -183,7 +184,6 @@ TPath Arranged(const TChain& chain, const TCutStep& step) {
     }
     return out;
   }
-  if (step.Vertex == 0) return p;
   StartOf(chain, step.Vertex, out.StartX, out.StartY);
   out.Pieces.reserve(p.Pieces.size());
   out.Pieces.insert(out.Pieces.end(), p.Pieces.begin() + step.Vertex,

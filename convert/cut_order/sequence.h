@@ -34,8 +34,8 @@ std::vector<TCutStep> FileOrderWithinRule(
     const std::vector<TChain>& chains,
     const std::vector<std::uint32_t>& surrounding, bool nearest_start);
 
-// The chain as it is cut in this step.
-TPath Arranged(const TChain& chain, const TCutStep& step);
+// The chain as it is cut in this step; the chain is left empty.
+TPath Arranged(TChain&& chain, const TCutStep& step);
 
 // The idle travel of a program that cuts these steps in turn, from the
 // origin and back to it (mm).

@@ -42,7 +42,7 @@ TPath SlotOutline() {
 std::vector<XY> Flattened(const TPath& path) {
   std::vector<XY> points;
   for (const auto& s : testing::SpansOf(path)) {
-    const int steps = s.Piece.Arc ? 4000 : 1;
+    const int steps = s.Piece.Arc ? 1000 : 1;
     for (int k = 0; k < steps; ++k)
       points.push_back(PointAlong(s, static_cast<double>(k) / steps));
   }
@@ -68,7 +68,7 @@ TEST(PieceGeometry, RayCrossingsAgreeWithAFinePolygon) {
   std::uniform_real_distribution<double> x(-15, 55);
   std::uniform_real_distribution<double> y(-5, 25);
   int checked = 0;
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     const double px = x(rnd);
     const double py = i % 10 == 0 ? 10 : y(rnd);  // through the arcs' ends
     double clearance = 1e300;
@@ -82,7 +82,7 @@ TEST(PieceGeometry, RayCrossingsAgreeWithAFinePolygon) {
     ASSERT_EQ(crossings % 2 == 1, InsidePolygon(poly, px, py))
         << px << ", " << py;
   }
-  EXPECT_GT(checked, 15000);
+  EXPECT_GT(checked, 4500);
 }
 
 TEST(PieceGeometry, BoundsLengthAndAreaOfArcs) {

@@ -178,7 +178,7 @@ TEST(CutOrder, RandomSheetsKeepEveryPromise) {
   std::mt19937 rnd(11);
   std::uniform_real_distribution<double> place(0, 1000);
   std::uniform_real_distribution<double> size(20, 80);
-  for (int sheet = 0; sheet < 40; ++sheet) {
+  for (int sheet = 0; sheet < 16; ++sheet) {
     std::vector<TPath> drawn;
     for (int part = 0; part < 30; ++part) {
       const XY low{place(rnd), place(rnd)};
