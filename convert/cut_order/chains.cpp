@@ -253,9 +253,26 @@ class ChainBuilder {
       if (e == kNone) break;
     }
     const TPathPiece& last = spans_.back().Piece;
-    Emit(0, spans_.size(),
-         at == start || Near(last.X, last.Y, spans_[0].X0, spans_[0].Y0));
+    const bool closed =
+        at == start || Near(last.X, last.Y, spans_[0].X0, spans_[0].Y0);
+    if (closed || !Sliver(start, at)) Emit(0, spans_.size(), closed);
     for (const std::uint32_t n : nodes_) place_[n] = kNone;
+  }
+
+  // An open run no longer than twice the tolerance that hangs off other
+  // pieces (a polyline drawn a hair past its own start, say) lies within
+  // that of what is cut anyway; cutting it would cost a pierce.
+  bool Sliver(std::uint32_t start, std::uint32_t end) const {
+    const auto pieces_at = [this](std::uint32_t n) {
+      return offsets_[n + 1] - offsets_[n];
+    };
+    if (pieces_at(start) < 2 && pieces_at(end) < 2) return false;
+    double length = 0;
+    for (const TSpan& span : spans_) {
+      length += LengthOf(span);
+      if (length > 2 * kJoinTolerance) return false;
+    }
+    return true;
   }
 
   // The spans [from, to) of the walk as one chain.

@@ -29,7 +29,9 @@ struct TChain {
 // that comes back to a point it passed leaves the loop it went round as a
 // closed chain of its own, so that a closed outline stays closed whatever
 // touches it. A full circle is a chain of its own and is never reversed;
-// a piece no longer than the tolerance whose ends meet is left out. The
+// a piece no longer than the tolerance whose ends meet is left out, and so
+// is an open run no longer than twice the tolerance hanging off other
+// pieces. The
 // chains come in the order of their earliest pieces.
 std::vector<TChain> JoinIntoChains(const std::vector<TPath>& paths);
 

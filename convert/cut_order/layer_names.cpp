@@ -13,10 +13,9 @@ std::vector<std::string> DrawingLayerNames(const std::string& dxf_path) {
   std::vector<std::string> names;
   const auto add = [&names](std::string_view name) {
     if (name.empty()) return;
-    const bool known =
-        std::any_of(names.begin(), names.end(), [name](const std::string& n) {
-          return SameLayerName(n, name);
-        });
+    const bool known = std::any_of(
+        names.begin(), names.end(),
+        [name](const std::string& n) { return SameLayerName(n, name); });
     if (!known) names.emplace_back(name);
   };
   DxfTextFile file;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "convert/cut_order/piece_geometry.h"
 
@@ -41,30 +42,115 @@ double AreaOf(const TPath& path) {
 
 enum class TSide { kInside, kOutside, kOnOutline };
 
-TSide SideOf(const TPath& outline, double px, double py) {
-  int crossings = 0;
-  bool near = false;
-  ForEachSpan(outline, [&](const TSpan& s) {
-    if (s.Piece.Arc) {
-      const double r = RadiusOf(s);
-      const double cx = s.Piece.CenterX;
-      const double cy = s.Piece.CenterY;
-      const double dx = px - cx;
-      const double dy = py - cy;
-      // The distance to the whole circle bounds the distance to the arc.
-      if (!near && std::fabs(std::sqrt(dx * dx + dy * dy) - r) <= kClearance)
-        near = DistanceTo(s, px, py) <= kClearance;
-      if (py > cy + r || py < cy - r || px > cx + r) return;
-    } else if (!near) {
+// Adds what one span of an outline tells about a point: whether the ray
+// from it crosses the span, and whether the span passes close by.
+void Weigh(const TSpan& s, double px, double py, int& crossings, bool& near) {
+  if (s.Piece.Arc) {
+    const double r = RadiusOf(s);
+    const double cx = s.Piece.CenterX;
+    const double cy = s.Piece.CenterY;
+    const double dx = px - cx;
+    const double dy = py - cy;
+    // The distance to the whole circle bounds the distance to the arc.
+    if (!near && std::fabs(std::sqrt(dx * dx + dy * dy) - r) <= kClearance)
       near = DistanceTo(s, px, py) <= kClearance;
-    }
-    crossings += RayCrossings(s, px, py);
-  });
+    if (py > cy + r || py < cy - r || px > cx + r) return;
+  } else if (!near) {
+    near = DistanceTo(s, px, py) <= kClearance;
+  }
+  crossings += RayCrossings(s, px, py);
+}
+
+TSide Side(int crossings, bool near) {
   if (near) return TSide::kOnOutline;
   return crossings % 2 == 1 ? TSide::kInside : TSide::kOutside;
 }
 
-bool LiesInside(const TPath& inner, const TPath& outer, const TBox& outer_box) {
+TSide SideOf(const TPath& outline, double px, double py) {
+  int crossings = 0;
+  bool near = false;
+  ForEachSpan(outline,
+              [&](const TSpan& s) { Weigh(s, px, py, crossings, near); });
+  return Side(crossings, near);
+}
+
+// An outline of many pieces with its spans sorted into horizontal bands:
+// only the spans of the band at a point's height can cross the ray from it
+// or pass within the clearance of it.
+class BandedOutline {
+ public:
+  explicit BandedOutline(const TPath& outline) {
+    TBox all{outline.StartX, outline.StartY, outline.StartX, outline.StartY};
+    std::vector<TBox> boxes;
+    ForEachSpan(outline, [&](const TSpan& s) {
+      TBox box{s.X0, s.Y0, s.X0, s.Y0};
+      ExtendBox(box, s);
+      ExtendBox(all, s);
+      spans_.push_back(s);
+      boxes.push_back(box);
+    });
+    min_y_ = all.MinY - kClearance;
+    const double height = all.MaxY + kClearance - min_y_;
+    bands_ = spans_.size() / 4 + 1;
+    band_height_ = height / static_cast<double>(bands_);
+    if (!(band_height_ > 0) || !std::isfinite(band_height_)) {
+      bands_ = 1;
+      band_height_ = 0;
+    }
+    offsets_.assign(bands_ + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<std::uint32_t> fill;
+      if (pass == 1) {
+        for (std::size_t b = 0; b < bands_; ++b) offsets_[b + 1] += offsets_[b];
+        members_.resize(offsets_[bands_]);
+        fill.assign(offsets_.begin(), offsets_.end() - 1);
+      }
+      for (std::uint32_t i = 0; i < spans_.size(); ++i) {
+        const std::size_t b0 = Band(boxes[i].MinY - kClearance);
+        const std::size_t b1 = Band(boxes[i].MaxY + kClearance);
+        for (std::size_t b = b0; b <= b1; ++b) {
+          if (pass == 0) {
+            ++offsets_[b + 1];
+          } else {
+            members_[fill[b]++] = i;
+          }
+        }
+      }
+    }
+  }
+
+  TSide SideOf(double px, double py) const {
+    int crossings = 0;
+    bool near = false;
+    const std::size_t b = Band(py);
+    for (std::size_t k = offsets_[b]; k < offsets_[b + 1]; ++k)
+      Weigh(spans_[members_[k]], px, py, crossings, near);
+    return Side(crossings, near);
+  }
+
+ private:
+  std::size_t Band(double y) const {
+    if (!(band_height_ > 0)) return 0;
+    const double b = std::floor((y - min_y_) / band_height_);
+    if (!(b > 0)) return 0;
+    if (b >= static_cast<double>(bands_ - 1)) return bands_ - 1;
+    return static_cast<std::size_t>(b);
+  }
+
+  std::vector<TSpan> spans_;
+  double min_y_ = 0;
+  double band_height_ = 0;
+  std::size_t bands_ = 1;
+  std::vector<std::uint32_t> offsets_;
+  std::vector<std::uint32_t> members_;
+};
+
+// Outlines of more pieces than this are looked at through their bands.
+constexpr std::size_t kBandedPieces = 48;
+
+template <typename SideOfPoint>
+bool LiesInside(const TPath& inner, const TBox& outer_box,
+                SideOfPoint side_of) {
   const std::size_t pieces = inner.Pieces.size();
   const std::size_t step =
       pieces <= kMaxTestPieces ? 1 : pieces / kMaxTestPieces;
@@ -78,7 +164,7 @@ bool LiesInside(const TPath& inner, const TPath& outer, const TBox& outer_box) {
     MidpointOf(span, mx, my);
     for (const auto& [px, py] : {std::pair{span.X0, span.Y0}, {mx, my}}) {
       if (!outer_box.Contains(TBox{px, py, px, py}, kClearance)) return false;
-      const TSide side = SideOf(outer, px, py);
+      const TSide side = side_of(px, py);
       if (side != TSide::kOnOutline) return side == TSide::kInside;
     }
   }
@@ -179,6 +265,7 @@ std::vector<std::uint32_t> SurroundingContours(
   }
   const ContourGrid grid(closed, boxes);
   std::vector<std::uint32_t> candidates;
+  std::unordered_map<std::uint32_t, BandedOutline> banded;
   for (const std::uint32_t c : closed) {
     candidates.clear();
     const TPath& path = chains[c].Path;
@@ -191,7 +278,22 @@ std::vector<std::uint32_t> SurroundingContours(
                 return areas[a] != areas[b] ? areas[a] < areas[b] : a < b;
               });
     for (const std::uint32_t o : candidates) {
-      if (LiesInside(path, chains[o].Path, boxes[o])) {
+      const TPath& outer = chains[o].Path;
+      bool inside = false;
+      if (outer.Pieces.size() > kBandedPieces) {
+        auto found = banded.find(o);
+        if (found == banded.end())
+          found = banded.emplace(o, BandedOutline(outer)).first;
+        const BandedOutline& bands = found->second;
+        inside = LiesInside(path, boxes[o], [&bands](double x, double y) {
+          return bands.SideOf(x, y);
+        });
+      } else {
+        inside = LiesInside(path, boxes[o], [&outer](double x, double y) {
+          return SideOf(outer, x, y);
+        });
+      }
+      if (inside) {
         surrounding[c] = o;
         break;
       }

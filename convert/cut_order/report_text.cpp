@@ -27,17 +27,14 @@ std::string Shortest(double v) {
 
 }  // namespace
 
-std::string Metres(double millimetres) {
-  return Fixed(millimetres / 1000, 3);
-}
+std::string Metres(double millimetres) { return Fixed(millimetres / 1000, 3); }
 
 std::string CutOrderSummary(const TCutOrderReport& report) {
   return "Контуров: " + std::to_string(report.Contours) +
          ", врезок: " + std::to_string(report.Pierces) +
          ", рез: " + Metres(report.CutLength) +
          " м, холостой ход: " + Metres(report.IdleTravel) +
-         " м (в порядке файла: " + Metres(report.FileOrderIdleTravel) +
-         " м)";
+         " м (в порядке файла: " + Metres(report.FileOrderIdleTravel) + " м)";
 }
 
 std::string CutOrderJson(const TCutOrderReport& report) {
@@ -45,8 +42,7 @@ std::string CutOrderJson(const TCutOrderReport& report) {
          ",\"pierces\":" + std::to_string(report.Pierces) +
          ",\"cut_length_m\":" + Metres(report.CutLength) +
          ",\"idle_travel_m\":" + Metres(report.IdleTravel) +
-         ",\"file_order_idle_travel_m\":" +
-         Metres(report.FileOrderIdleTravel) +
+         ",\"file_order_idle_travel_m\":" + Metres(report.FileOrderIdleTravel) +
          ",\"cut_length_mm\":" + Shortest(report.CutLength) +
          ",\"idle_travel_mm\":" + Shortest(report.IdleTravel) +
          ",\"file_order_idle_travel_mm\":" +

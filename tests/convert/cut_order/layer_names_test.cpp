@@ -24,8 +24,8 @@ TEST(DrawingLayerNames, TableAndEntitiesEachLayerOnce) {
       "0 SECTION|2 ENTITIES|0 LINE|8 HELPER|10 0|0 LINE|8 CUT|10 1|"
       "0 CIRCLE|8 \xCE\xF1\xE5\xE2\xFB\xE5|0 ARC|8 \xCE\xD1\xC5\xC2\xDB\xC5|"
       "0 ENDSEC|0 EOF"));
-  const std::vector<std::string> expected = {
-      "0", "Helper", "BoltLayer", "CUT", "\xCE\xF1\xE5\xE2\xFB\xE5"};
+  const std::vector<std::string> expected = {"0", "Helper", "BoltLayer", "CUT",
+                                             "\xCE\xF1\xE5\xE2\xFB\xE5"};
   EXPECT_EQ(DrawingLayerNames(dxf.path()), expected);
 }
 

@@ -11,8 +11,8 @@ TEST(CutOrderReportText, MetresHaveThreeDecimals) {
   const struct {
     double millimetres;
     const char* text;
-  } cases[] = {{0, "0.000"},        {1, "0.001"},       {1234.5, "1.234"},
-               {1235.5, "1.236"},   {999.9996, "1.000"}, {-0.0, "0.000"},
+  } cases[] = {{0, "0.000"},           {1, "0.001"},        {1234.5, "1.234"},
+               {1235.5, "1.236"},      {999.9996, "1.000"}, {-0.0, "0.000"},
                {12345678, "12345.678"}};
   for (const auto& c : cases) EXPECT_EQ(Metres(c.millimetres), c.text);
 }
