@@ -59,10 +59,12 @@ class ChainBuilder {
         if (!used_[e] && remaining_[n] % 2 == 1) Walk(n, e);
       }
     }
+    // Every point left joins an even number of pieces.
     for (std::uint32_t e = 0; e < edges_.size(); ++e) {
-      if (!used_[e]) Walk(edges_[e].From, e);
+      if (!used_[e]) Circuit(e);
     }
     for (const std::uint32_t e : loops_) EmitLoop(e);
+    EmitLoneSpecks();
     // Each piece is in one chain, so no two chains share their earliest.
     std::vector<std::pair<std::size_t, std::uint32_t>> order;
     order.reserve(chains_.size());
@@ -122,7 +124,14 @@ class ChainBuilder {
       if (edge.From != edge.To) continue;
       used_[e] = true;
       const TSpan span = SpanOf(edge);
-      if (!span.Piece.Arc || LengthOf(span) <= kJoinTolerance) continue;
+      // An arc whose ends meet is a circle when it goes (all but) round;
+      // one that turns less is short enough to lie within the tolerance
+      // of the point.
+      if (!span.Piece.Arc || LengthOf(span) <= kJoinTolerance ||
+          SweepOf(span) <= kTwoPi / 2) {
+        specks_.push_back(e);
+        continue;
+      }
       const std::uint32_t c =
           centres.Add(span.Piece.CenterX, span.Piece.CenterY);
       if (c == first_at_centre.size()) first_at_centre.push_back(kNone);
@@ -137,6 +146,7 @@ class ChainBuilder {
       next_at_centre[e] = first_at_centre[c];
       first_at_centre[c] = e;
       loops_.push_back(e);
+      loop_points_.push_back(edge.From);
     }
   }
 
@@ -217,14 +227,14 @@ class ChainBuilder {
 
   // Walks from `start` along unused pieces, `first` first, until no piece
   // is left at the point reached or the walk is back at its start. A walk
-  // that comes back to a point it passed has gone round a loop: the loop
-  // becomes a closed chain of its own and the walk goes on from there.
+  // that ends elsewhere leaves each loop it went round on the way (a point
+  // passed twice) as a closed chain of its own, so that a closed outline
+  // stays closed whatever hangs off it.
   void Walk(std::uint32_t start, std::uint32_t first) {
     spans_.clear();
     nodes_.clear();
     edge_ids_.clear();
     nodes_.push_back(start);
-    place_[start] = 0;
     std::uint32_t at = start;
     std::uint32_t e = first;
     for (;;) {
@@ -236,27 +246,82 @@ class ChainBuilder {
       spans_.push_back(edge.From == at ? span : Reversed(span));
       edge_ids_.push_back(e);
       at = Other(e, at);
+      nodes_.push_back(at);
       if (at == start) break;
-      if (place_[at] != kNone) {
-        const std::uint32_t from = place_[at];
-        Emit(from, spans_.size(), true);
-        for (std::size_t i = from + 1; i < nodes_.size(); ++i)
-          place_[nodes_[i]] = kNone;
-        spans_.resize(from);
-        edge_ids_.resize(from);
-        nodes_.resize(from + 1);
-      } else {
-        place_[at] = static_cast<std::uint32_t>(nodes_.size());
-        nodes_.push_back(at);
-      }
       e = Choose(at, start);
       if (e == kNone) break;
     }
     const TPathPiece& last = spans_.back().Piece;
-    const bool closed =
-        at == start || Near(last.X, last.Y, spans_[0].X0, spans_[0].Y0);
-    if (closed || !Sliver(start, at)) Emit(0, spans_.size(), closed);
-    for (const std::uint32_t n : nodes_) place_[n] = kNone;
+    if (at == start || Near(last.X, last.Y, spans_[0].X0, spans_[0].Y0)) {
+      Emit(spans_, edge_ids_, 0, spans_.size(), true);
+      return;
+    }
+    // Peel the loops off the open walk.
+    kept_spans_.clear();
+    kept_ids_.clear();
+    kept_nodes_.assign(1, start);
+    place_[start] = 0;
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+      kept_spans_.push_back(spans_[i]);
+      kept_ids_.push_back(edge_ids_[i]);
+      const std::uint32_t n = nodes_[i + 1];
+      if (place_[n] == kNone) {
+        place_[n] = static_cast<std::uint32_t>(kept_nodes_.size());
+        kept_nodes_.push_back(n);
+        continue;
+      }
+      const std::uint32_t from = place_[n];
+      Emit(kept_spans_, kept_ids_, from, kept_spans_.size(), true);
+      for (std::size_t k = from + 1; k < kept_nodes_.size(); ++k)
+        place_[kept_nodes_[k]] = kNone;
+      kept_spans_.resize(from);
+      kept_ids_.resize(from);
+      kept_nodes_.resize(from + 1);
+    }
+    for (const std::uint32_t n : kept_nodes_) place_[n] = kNone;
+    if (!kept_spans_.empty() && !Sliver(start, kept_nodes_.back()))
+      Emit(kept_spans_, kept_ids_, 0, kept_spans_.size(), false);
+  }
+
+  // Where every point joins an even number of pieces, the pieces that hang
+  // together are one closed chain, however often it passes a point: the
+  // circuit through all of them (each detour that a walk left behind is
+  // taken where the walk passed its start), begun with `first` as drawn.
+  void Circuit(std::uint32_t first) {
+    struct TStep {
+      std::uint32_t At;    // the point reached
+      std::uint32_t Edge;  // the piece that led there
+      TSpan Span;          // that piece, run towards At
+    };
+    std::vector<TStep> stack;
+    spans_.clear();
+    edge_ids_.clear();
+    const std::uint32_t start = edges_[first].From;
+    stack.push_back(TStep{start, kNone, TSpan{}});
+    std::uint32_t next = first;
+    while (!stack.empty()) {
+      const std::uint32_t at = stack.back().At;
+      const std::uint32_t e = next != kNone ? next : NextUnused(at);
+      next = kNone;
+      if (e == kNone) {
+        if (stack.back().Edge != kNone) {
+          spans_.push_back(stack.back().Span);
+          edge_ids_.push_back(stack.back().Edge);
+        }
+        stack.pop_back();
+        continue;
+      }
+      const TEdge& edge = edges_[e];
+      used_[e] = true;
+      --remaining_[edge.From];
+      --remaining_[edge.To];
+      const TSpan span = SpanOf(edge);
+      stack.push_back(
+          TStep{Other(e, at), e, edge.From == at ? span : Reversed(span)});
+    }
+    std::reverse(spans_.begin(), spans_.end());
+    std::reverse(edge_ids_.begin(), edge_ids_.end());
+    Emit(spans_, edge_ids_, 0, spans_.size(), true);
   }
 
   // An open run no longer than twice the tolerance that hangs off other
@@ -268,31 +333,67 @@ class ChainBuilder {
     };
     if (pieces_at(start) < 2 && pieces_at(end) < 2) return false;
     double length = 0;
-    for (const TSpan& span : spans_) {
+    for (const TSpan& span : kept_spans_) {
       length += LengthOf(span);
       if (length > 2 * kJoinTolerance) return false;
     }
     return true;
   }
 
-  // The spans [from, to) of the walk as one chain.
-  void Emit(std::size_t from, std::size_t to, bool closed) {
+  // The spans [from, to) as one chain. Each piece starts where the one
+  // before it ends, which moves an arc's start by up to the tolerance; an
+  // arc so short that the move would turn it the other way round is cut
+  // straight instead.
+  void Emit(const std::vector<TSpan>& spans,
+            const std::vector<std::uint32_t>& ids, std::size_t from,
+            std::size_t to, bool closed) {
     TChain chain;
     chain.Closed = closed;
-    chain.FileOrder = edge_ids_[from];
-    chain.Path.Layer = paths_[edges_[edge_ids_[from]].PathIndex].Layer;
-    chain.Path.StartX = spans_[from].X0;
-    chain.Path.StartY = spans_[from].Y0;
+    chain.FileOrder = ids[from];
+    chain.Path.Layer = paths_[edges_[ids[from]].PathIndex].Layer;
+    chain.Path.StartX = spans[from].X0;
+    chain.Path.StartY = spans[from].Y0;
     chain.Path.Pieces.reserve(to - from);
+    TSpan moved;
+    moved.X0 = chain.Path.StartX;
+    moved.Y0 = chain.Path.StartY;
     for (std::size_t i = from; i < to; ++i) {
-      chain.Path.Pieces.push_back(spans_[i].Piece);
-      chain.FileOrder = std::min<std::size_t>(chain.FileOrder, edge_ids_[i]);
-    }
-    if (closed) {
-      chain.Path.Pieces.back().X = chain.Path.StartX;
-      chain.Path.Pieces.back().Y = chain.Path.StartY;
+      moved.Piece = spans[i].Piece;
+      if (closed && i + 1 == to) {
+        moved.Piece.X = chain.Path.StartX;
+        moved.Piece.Y = chain.Path.StartY;
+      }
+      if (moved.Piece.Arc &&
+          std::fabs(SweepOf(moved) - SweepOf(spans[i])) > kTwoPi / 2) {
+        moved.Piece.Arc = false;
+      }
+      chain.Path.Pieces.push_back(moved.Piece);
+      chain.FileOrder = std::min<std::size_t>(chain.FileOrder, ids[i]);
+      moved.X0 = moved.Piece.X;
+      moved.Y0 = moved.Piece.Y;
     }
     chains_.push_back(std::move(chain));
+  }
+
+  // A piece too short to join anything lies within the tolerance of what
+  // is cut at its point, if anything is; a speck with nothing else at its
+  // point is cut as drawn, once.
+  void EmitLoneSpecks() {
+    std::vector<bool> taken(ends_.Count(), false);
+    for (const std::uint32_t n : loop_points_) taken[n] = true;
+    for (const std::uint32_t e : specks_) {
+      const std::uint32_t n = edges_[e].From;
+      if (taken[n] || offsets_[n + 1] != offsets_[n]) continue;
+      taken[n] = true;
+      const TSpan span = SpanOf(edges_[e]);
+      TChain chain;
+      chain.FileOrder = e;
+      chain.Path.Layer = paths_[edges_[e].PathIndex].Layer;
+      chain.Path.StartX = span.X0;
+      chain.Path.StartY = span.Y0;
+      chain.Path.Pieces.push_back(span.Piece);
+      chains_.push_back(std::move(chain));
+    }
   }
 
   void EmitLoop(std::uint32_t e) {
@@ -316,16 +417,22 @@ class ChainBuilder {
   std::vector<TEdge> edges_;
   std::vector<bool> used_;  // cut, left out, or a loop
   std::vector<std::uint32_t> loops_;
+  std::vector<std::uint32_t> loop_points_;  // where the circles start
+  std::vector<std::uint32_t> specks_;       // pieces too short to join
   std::vector<std::uint32_t> offsets_;
   std::vector<std::uint32_t> adjacent_;
   std::vector<std::uint32_t> cursor_;
   std::vector<std::uint32_t> remaining_;
   std::vector<TChain> chains_;
-  // The walk under way: its spans, the pieces they come from, the points it
-  // passed, and each point's place among them.
+  // The walk under way: its spans, the pieces they come from and the points
+  // it passed.
   std::vector<TSpan> spans_;
   std::vector<std::uint32_t> edge_ids_;
   std::vector<std::uint32_t> nodes_;
+  // The open walk as its loops are peeled off, and each point's place in it.
+  std::vector<TSpan> kept_spans_;
+  std::vector<std::uint32_t> kept_ids_;
+  std::vector<std::uint32_t> kept_nodes_;
   std::vector<std::uint32_t> place_;
 };
 

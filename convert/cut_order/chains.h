@@ -22,17 +22,19 @@ struct TChain {
 };
 
 // Splits the paths into their pieces and joins the pieces into chains.
-// Chains start at loose ends where there are any, so that an open run is
-// cut from end to end; the rest are closed loops, each begun with its
-// earliest piece as drawn. Where more than two pieces meet, a piece that
-// closes the chain is taken first, then the earliest in the file; a walk
-// that comes back to a point it passed leaves the loop it went round as a
-// closed chain of its own, so that a closed outline stays closed whatever
-// touches it. A full circle is a chain of its own and is never reversed;
-// a piece no longer than the tolerance whose ends meet is left out, and so
-// is an open run no longer than twice the tolerance hanging off other
-// pieces. The
-// chains come in the order of their earliest pieces.
+// Chains start at loose ends and other points where an odd number of
+// pieces meet, so that an open run is cut from end to end; where more than
+// two pieces meet, a piece that closes the chain is taken first, then the
+// earliest in the file, and an open chain leaves each loop it went round as
+// a closed chain of its own, so that a closed outline stays closed whatever
+// hangs off it. The pieces left then meet in even numbers everywhere: the
+// pieces that hang together are cut as one closed chain, begun with the
+// earliest of them as drawn, however often it passes a point. A full
+// circle is a chain of its own and is never reversed. A piece whose ends
+// meet that is no circle is left out where other pieces are cut at its
+// point (and cut on its own where none are); so is an open run no longer
+// than twice the tolerance hanging off other pieces. The chains come in the
+// order of their earliest pieces.
 std::vector<TChain> JoinIntoChains(const std::vector<TPath>& paths);
 
 }  // namespace kerflow

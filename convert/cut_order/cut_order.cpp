@@ -28,6 +28,56 @@ bool Finite(const TPath& path) {
   return true;
 }
 
+// The path on the program's grid: every point rounded as the program writes
+// it. A piece that vanishes in the rounding is left out, but an arc that
+// turns more than half a circle is a full circle; an arc so short that the
+// rounding turns it the other way round becomes a straight piece. What
+// remains is written as it stands, so that the figures are the program's.
+void RoundToProgramGrid(TPath& path) {
+  double drawn_x = path.StartX;  // where the piece starts as drawn
+  double drawn_y = path.StartY;
+  double x = path.StartX = RoundCoord(path.StartX);  // and as written
+  double y = path.StartY = RoundCoord(path.StartY);
+  std::size_t kept = 0;
+  for (const TPathPiece& piece : path.Pieces) {
+    const TSpan drawn{drawn_x, drawn_y, piece};
+    TPathPiece out = piece;
+    out.X = RoundCoord(piece.X);
+    out.Y = RoundCoord(piece.Y);
+    out.CenterX = RoundCoord(piece.CenterX);
+    out.CenterY = RoundCoord(piece.CenterY);
+    drawn_x = piece.X;
+    drawn_y = piece.Y;
+    if (out.X == x && out.Y == y) {
+      if (!piece.Arc || SweepOf(drawn) <= kTwoPi / 2) continue;
+    } else if (out.Arc && std::fabs(SweepOf(TSpan{x, y, out}) -
+                                    SweepOf(drawn)) > kTwoPi / 2) {
+      out.Arc = false;
+    }
+    path.Pieces[kept++] = out;
+    x = out.X;
+    y = out.Y;
+  }
+  path.Pieces.resize(kept);
+}
+
+// Joining lets a piece start where the piece before it ends, which may be
+// its own end: such a piece cuts nothing and is left out. A path of one
+// arc ending at its start is a full circle.
+void DropStillPieces(TPath& path) {
+  if (path.Pieces.size() == 1 && path.Pieces[0].Arc) return;
+  double x = path.StartX;
+  double y = path.StartY;
+  std::size_t kept = 0;
+  for (const TPathPiece& piece : path.Pieces) {
+    if (piece.X == x && piece.Y == y) continue;
+    x = piece.X;
+    y = piece.Y;
+    path.Pieces[kept++] = piece;
+  }
+  path.Pieces.resize(kept);
+}
+
 // The idle travel of the paths cut one after another as they come, each
 // from where it was drawn to start, from the origin and back to it.
 double FileOrderTravel(const std::vector<TPath>& paths) {
@@ -63,9 +113,15 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
                                    TCutOrderReport& report) {
   report = TCutOrderReport{};
   const LayerFilter filter(skip_layers);
-  std::erase_if(paths, [&filter](const TPath& path) {
-    return path.Pieces.empty() || filter.Skips(path.Layer) || !Finite(path);
-  });
+  std::size_t kept = 0;
+  for (TPath& path : paths) {
+    if (filter.Skips(path.Layer) || !Finite(path)) continue;
+    RoundToProgramGrid(path);
+    if (path.Pieces.empty()) continue;
+    if (&paths[kept] != &path) paths[kept] = std::move(path);
+    ++kept;
+  }
+  paths.resize(kept);
   report.FileOrderIdleTravel = FileOrderTravel(paths);
   std::vector<TChain> chains = JoinIntoChains(paths);
   paths = std::vector<TPath>{};
@@ -91,16 +147,19 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   double x = 0;
   double y = 0;
   for (const TCutStep& step : best) {
-    ordered.push_back(Arranged(std::move(chains[step.Chain]), step));
-    const TPath& path = ordered.back();
-    if (ordered.size() == 1 || !SamePoint(x, y, path.StartX, path.StartY))
+    TPath path = Arranged(std::move(chains[step.Chain]), step);
+    DropStillPieces(path);
+    if (path.Pieces.empty()) continue;
+    if (ordered.empty() || !SamePoint(x, y, path.StartX, path.StartY))
       ++report.Pierces;
+    report.IdleTravel += Distance(x, y, path.StartX, path.StartY);
     report.CutLength += CutLengthOf(path);
     x = path.Pieces.back().X;
     y = path.Pieces.back().Y;
+    ordered.push_back(std::move(path));
   }
   report.Contours = static_cast<std::int64_t>(ordered.size());
-  report.IdleTravel = best_travel;
+  report.IdleTravel += Distance(x, y, 0, 0);
   return ordered;
 }
 

@@ -13,7 +13,9 @@
 namespace kerflow {
 
 // The paths to cut, in cutting order, each one run without lifting the
-// jet. `paths` are the drawing's paths in the file's order.
+// jet. `paths` are the drawing's paths in the file's order. Their points
+// come back rounded to the program's 0.01 mm, so that the program writes
+// them as they stand and the figures are those of the program.
 std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
                                    const std::vector<std::string>& skip_layers,
                                    TCutOrderReport& report);

@@ -258,10 +258,15 @@ std::vector<std::uint32_t> SurroundingContours(
   }
   if (closed.size() < 2) return surrounding;
   std::vector<TBox> boxes(chains.size());
-  std::vector<double> areas(chains.size(), 0);
+  // A contour inside another has the smaller bounds, or bounds as large
+  // and a smaller area; a contour that crosses itself may enclose more than
+  // its signed area says, so the bounds come first.
+  std::vector<std::pair<double, double>> sizes(chains.size());
   for (const std::uint32_t c : closed) {
     boxes[c] = BoxOf(chains[c].Path);
-    areas[c] = AreaOf(chains[c].Path);
+    sizes[c] = {
+        (boxes[c].MaxX - boxes[c].MinX) * (boxes[c].MaxY - boxes[c].MinY),
+        AreaOf(chains[c].Path)};
   }
   const ContourGrid grid(closed, boxes);
   std::vector<std::uint32_t> candidates;
@@ -270,12 +275,12 @@ std::vector<std::uint32_t> SurroundingContours(
     candidates.clear();
     const TPath& path = chains[c].Path;
     grid.ForEachAt(path.StartX, path.StartY, [&](std::uint32_t o) {
-      if (areas[o] > areas[c] && boxes[o].Contains(boxes[c], kJoinTolerance))
+      if (sizes[o] > sizes[c] && boxes[o].Contains(boxes[c], kJoinTolerance))
         candidates.push_back(o);
     });
     std::sort(candidates.begin(), candidates.end(),
               [&](std::uint32_t a, std::uint32_t b) {
-                return areas[a] != areas[b] ? areas[a] < areas[b] : a < b;
+                return sizes[a] != sizes[b] ? sizes[a] < sizes[b] : a < b;
               });
     for (const std::uint32_t o : candidates) {
       const TPath& outer = chains[o].Path;

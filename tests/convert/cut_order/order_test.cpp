@@ -59,11 +59,11 @@ TEST(CutOrder, ThreeNestingLevelsAreCutInnermostFirstInAnyFileOrder) {
 }
 
 TEST(CutOrder, AHoleTouchingItsPartIsStillInsideIt) {
-  // The circle touches the part's left edge from inside; the small square
-  // shares the part's corner.
-  const std::vector<TPath> cut =
-      Ordered({SquarePath({0, 0}, 50), CirclePath({5, 25}, 5),
-               SquarePath({40, 40}, 10)});
+  // The circle touches the part's left edge from inside; the diamond's
+  // corner lies on its right edge.
+  const std::vector<TPath> cut = Ordered(
+      {SquarePath({0, 0}, 50), CirclePath({5, 25}, 5),
+       testing::Polyline({{50, 25}, {45, 30}, {40, 25}, {45, 20}, {50, 25}})});
   ASSERT_EQ(cut.size(), 3u);
   EXPECT_EQ(PlaceOf(cut, {0, 0}), 2);
 }
@@ -194,8 +194,10 @@ TEST(CutOrder, RandomSheetsKeepEveryPromise) {
     TCutOrderReport report;
     const std::vector<TPath> cut = OrderForCutting(drawn, {}, report);
     EXPECT_LE(report.IdleTravel, report.FileOrderIdleTravel) << sheet;
-    EXPECT_NEAR(report.CutLength, TotalLength(drawn), 1e-6) << sheet;
-    EXPECT_LT(FarthestMiss(drawn, cut), 1e-6) << sheet;
+    // The points come back on the program's 0.01 mm grid.
+    EXPECT_NEAR(report.CutLength, TotalLength(drawn), 0.01 * 150) << sheet;
+    EXPECT_NEAR(report.CutLength, TotalLength(cut), 1e-6) << sheet;
+    EXPECT_LT(FarthestMiss(drawn, cut), 0.02) << sheet;
     EXPECT_EQ(report.Contours, static_cast<std::int64_t>(cut.size()));
   }
 }

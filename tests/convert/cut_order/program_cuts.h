@@ -127,9 +127,7 @@ class SpanGrid {
   long long Cell(double v) const {
     return static_cast<long long>(std::floor(v / cell_));
   }
-  static long long Key(long long x, long long y) {
-    return x * 0x1000003LL ^ y;
-  }
+  static long long Key(long long x, long long y) { return x * 0x1000003LL ^ y; }
   const std::vector<TSpan>& spans_;
   double cell_;
   std::unordered_map<long long, std::vector<std::uint32_t>> cells_;

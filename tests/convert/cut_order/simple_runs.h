@@ -26,7 +26,8 @@ inline std::vector<std::vector<std::uint32_t>> SimpleRuns(
   for (std::uint32_t p = 0; p < paths.size(); ++p) {
     vertices.push_back({paths[p].StartX, paths[p].StartY, p, 0});
     for (std::uint32_t i = 0; i < paths[p].Pieces.size(); ++i)
-      vertices.push_back({paths[p].Pieces[i].X, paths[p].Pieces[i].Y, p, i + 1});
+      vertices.push_back(
+          {paths[p].Pieces[i].X, paths[p].Pieces[i].Y, p, i + 1});
   }
   const auto key = [near](double x, double y) {
     return static_cast<long long>(std::floor(x / near)) * 0x1000003LL ^
@@ -44,8 +45,8 @@ inline std::vector<std::vector<std::uint32_t>> SimpleRuns(
     return p;
   };
   for (const TVertex& v : vertices) {
-    const std::uint32_t last = static_cast<std::uint32_t>(
-        paths[v.Path].Pieces.size());
+    const std::uint32_t last =
+        static_cast<std::uint32_t>(paths[v.Path].Pieces.size());
     const bool end = v.Index == 0 || v.Index == last;
     int other_ends = 0;
     for (int dx = -1; dx <= 1; ++dx) {
@@ -62,8 +63,8 @@ inline std::vector<std::vector<std::uint32_t>> SimpleRuns(
             if (gap > 1 && !own_ends) usable[v.Path] = false;
             continue;
           }
-          const std::uint32_t w_last = static_cast<std::uint32_t>(
-              paths[w.Path].Pieces.size());
+          const std::uint32_t w_last =
+              static_cast<std::uint32_t>(paths[w.Path].Pieces.size());
           const bool w_end = w.Index == 0 || w.Index == w_last;
           if (!end || !w_end) {
             usable[v.Path] = false;
