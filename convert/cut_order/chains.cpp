@@ -39,6 +39,16 @@ bool SamePiece(const TEdge& a, const TPathPiece& pa, const TEdge& b,
 }
 
 class ChainBuilder {
+  // Specks and slivers, to be cut within a chain that passes their point.
+  struct TAttachment {
+    std::uint32_t Point = 0;
+    std::size_t FileOrder = 0;
+    std::vector<TSpan> Spans;  // from the point back to it
+    std::vector<TSpan> Whole;  // a sliver as walked
+    std::vector<std::uint32_t> WholeIds;
+    std::vector<std::uint32_t> WholeNodes;
+  };
+
  public:
   explicit ChainBuilder(const std::vector<TPath>& paths) : paths_(paths) {}
 
@@ -64,7 +74,7 @@ class ChainBuilder {
       if (!used_[e]) Circuit(e);
     }
     for (const std::uint32_t e : loops_) EmitLoop(e);
-    EmitLoneSpecks();
+    SpliceAttachments();
     // Each piece is in one chain, so no two chains share their earliest.
     std::vector<std::pair<std::size_t, std::uint32_t>> order;
     order.reserve(chains_.size());
@@ -129,7 +139,12 @@ class ChainBuilder {
       // of the point.
       if (!span.Piece.Arc || LengthOf(span) <= kJoinTolerance ||
           SweepOf(span) <= kTwoPi / 2) {
-        specks_.push_back(e);
+        TAttachment a;
+        a.FileOrder = e;
+        a.Point = edge.From;
+        a.Spans.push_back(span);
+        a.Spans.push_back(Reversed(span));
+        attachments_.push_back(std::move(a));
         continue;
       }
       const std::uint32_t c =
@@ -253,7 +268,7 @@ class ChainBuilder {
     }
     const TPathPiece& last = spans_.back().Piece;
     if (at == start || Near(last.X, last.Y, spans_[0].X0, spans_[0].Y0)) {
-      Emit(spans_, edge_ids_, 0, spans_.size(), true);
+      Emit(spans_, edge_ids_, nodes_, 0, spans_.size(), true);
       return;
     }
     // Peel the loops off the open walk.
@@ -271,7 +286,7 @@ class ChainBuilder {
         continue;
       }
       const std::uint32_t from = place_[n];
-      Emit(kept_spans_, kept_ids_, from, kept_spans_.size(), true);
+      Emit(kept_spans_, kept_ids_, kept_nodes_, from, kept_spans_.size(), true);
       for (std::size_t k = from + 1; k < kept_nodes_.size(); ++k)
         place_[kept_nodes_[k]] = kNone;
       kept_spans_.resize(from);
@@ -279,8 +294,34 @@ class ChainBuilder {
       kept_nodes_.resize(from + 1);
     }
     for (const std::uint32_t n : kept_nodes_) place_[n] = kNone;
-    if (!kept_spans_.empty() && !Sliver(start, kept_nodes_.back()))
-      Emit(kept_spans_, kept_ids_, 0, kept_spans_.size(), false);
+    if (kept_spans_.empty()) return;
+    const std::uint32_t end = kept_nodes_.back();
+    if (!Sliver()) {
+      Emit(kept_spans_, kept_ids_, kept_nodes_, 0, kept_spans_.size(), false);
+      return;
+    }
+    // The sliver is cut out and back from the point where it hangs off.
+    TAttachment a;
+    a.FileOrder = kept_ids_.front();
+    const bool at_end = PiecesAt(end) >= 2;
+    a.Point = at_end ? end : start;
+    std::vector<TSpan> out(kept_spans_);
+    if (at_end) {
+      std::reverse(out.begin(), out.end());
+      for (TSpan& span : out) span = Reversed(span);
+    }
+    a.Spans = out;
+    for (auto it = out.rbegin(); it != out.rend(); ++it)
+      a.Spans.push_back(Reversed(*it));
+    // Kept whole in case nothing passes the point.
+    a.Whole = kept_spans_;
+    a.WholeIds = kept_ids_;
+    a.WholeNodes = kept_nodes_;
+    attachments_.push_back(std::move(a));
+  }
+
+  std::uint32_t PiecesAt(std::uint32_t n) const {
+    return offsets_[n + 1] - offsets_[n];
   }
 
   // Where every point joins an even number of pieces, the pieces that hang
@@ -296,6 +337,7 @@ class ChainBuilder {
     std::vector<TStep> stack;
     spans_.clear();
     edge_ids_.clear();
+    nodes_.clear();
     const std::uint32_t start = edges_[first].From;
     stack.push_back(TStep{start, kNone, TSpan{}});
     std::uint32_t next = first;
@@ -307,6 +349,7 @@ class ChainBuilder {
         if (stack.back().Edge != kNone) {
           spans_.push_back(stack.back().Span);
           edge_ids_.push_back(stack.back().Edge);
+          nodes_.push_back(stack[stack.size() - 2].At);
         }
         stack.pop_back();
         continue;
@@ -321,17 +364,17 @@ class ChainBuilder {
     }
     std::reverse(spans_.begin(), spans_.end());
     std::reverse(edge_ids_.begin(), edge_ids_.end());
-    Emit(spans_, edge_ids_, 0, spans_.size(), true);
+    std::reverse(nodes_.begin(), nodes_.end());
+    Emit(spans_, edge_ids_, nodes_, 0, spans_.size(), true);
   }
 
   // An open run no longer than twice the tolerance that hangs off other
-  // pieces (a polyline drawn a hair past its own start, say) lies within
-  // that of what is cut anyway; cutting it would cost a pierce.
-  bool Sliver(std::uint32_t start, std::uint32_t end) const {
-    const auto pieces_at = [this](std::uint32_t n) {
-      return offsets_[n + 1] - offsets_[n];
-    };
-    if (pieces_at(start) < 2 && pieces_at(end) < 2) return false;
+  // pieces (a polyline drawn a hair past its own start, say) would cost a
+  // pierce of its own; it is cut out and back within a chain that passes
+  // the point it hangs off.
+  bool Sliver() const {
+    if (PiecesAt(kept_nodes_.front()) < 2 && PiecesAt(kept_nodes_.back()) < 2)
+      return false;
     double length = 0;
     for (const TSpan& span : kept_spans_) {
       length += LengthOf(span);
@@ -345,8 +388,11 @@ class ChainBuilder {
   // arc so short that the move would turn it the other way round is cut
   // straight instead.
   void Emit(const std::vector<TSpan>& spans,
-            const std::vector<std::uint32_t>& ids, std::size_t from,
+            const std::vector<std::uint32_t>& ids,
+            const std::vector<std::uint32_t>& nodes, std::size_t from,
             std::size_t to, bool closed) {
+    vertex_nodes_.emplace_back(nodes.begin() + from, nodes.begin() + to);
+    if (!closed) vertex_nodes_.back().push_back(nodes[to]);
     TChain chain;
     chain.Closed = closed;
     chain.FileOrder = ids[from];
@@ -375,28 +421,77 @@ class ChainBuilder {
     chains_.push_back(std::move(chain));
   }
 
-  // A piece too short to join anything lies within the tolerance of what
-  // is cut at its point, if anything is; a speck with nothing else at its
-  // point is cut as drawn, once.
-  void EmitLoneSpecks() {
-    std::vector<bool> taken(ends_.Count(), false);
-    for (const std::uint32_t n : loop_points_) taken[n] = true;
-    for (const std::uint32_t e : specks_) {
-      const std::uint32_t n = edges_[e].From;
-      if (taken[n] || offsets_[n + 1] != offsets_[n]) continue;
-      taken[n] = true;
-      const TSpan span = SpanOf(edges_[e]);
-      TChain chain;
-      chain.FileOrder = e;
-      chain.Path.Layer = paths_[edges_[e].PathIndex].Layer;
-      chain.Path.StartX = span.X0;
-      chain.Path.StartY = span.Y0;
-      chain.Path.Pieces.push_back(span.Piece);
-      chains_.push_back(std::move(chain));
+  // A piece too short to join anything, or a sliver, is cut within a chain
+  // that passes its point: a speck as it is, a sliver out and back, each
+  // piece straight (none is longer than twice the tolerance) and the last
+  // ending where the chain goes on. Where no chain passes, a sliver is cut
+  // on its own, and one speck of the point is.
+  void SpliceAttachments() {
+    std::vector<std::uint32_t> passing(ends_.Count(), kNone);
+    std::vector<std::uint32_t> vertex(ends_.Count(), 0);
+    for (const TAttachment& a : attachments_) passing[a.Point] = kNone - 1;
+    for (std::uint32_t c = 0; c < vertex_nodes_.size(); ++c) {
+      const auto& nodes = vertex_nodes_[c];
+      for (std::uint32_t k = 0; k < nodes.size(); ++k) {
+        if (passing[nodes[k]] != kNone - 1) continue;
+        passing[nodes[k]] = c;
+        vertex[nodes[k]] = k;
+      }
+    }
+    // Into each chain from its last vertex back, so that places hold.
+    std::vector<std::uint32_t> order(attachments_.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(
+        order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+          const std::uint32_t pa = attachments_[a].Point;
+          const std::uint32_t pb = attachments_[b].Point;
+          return passing[pa] != passing[pb] ? passing[pa] < passing[pb]
+                                            : vertex[pa] > vertex[pb];
+        });
+    // A circle that starts at the point covers a speck there.
+    std::vector<bool> lone_speck_cut(ends_.Count(), false);
+    for (const std::uint32_t n : loop_points_) lone_speck_cut[n] = true;
+    for (const std::uint32_t i : order) {
+      TAttachment& a = attachments_[i];
+      const std::uint32_t c = passing[a.Point];
+      if (c >= chains_.size()) {
+        if (!a.Whole.empty()) {
+          Emit(a.Whole, a.WholeIds, a.WholeNodes, 0, a.Whole.size(), false);
+        } else if (!lone_speck_cut[a.Point]) {
+          lone_speck_cut[a.Point] = true;
+          EmitSpeck(a);
+        }
+        continue;
+      }
+      TPath& path = chains_[c].Path;
+      const std::uint32_t k = vertex[a.Point];
+      const double x = k == 0 ? path.StartX : path.Pieces[k - 1].X;
+      const double y = k == 0 ? path.StartY : path.Pieces[k - 1].Y;
+      std::vector<TPathPiece> pieces;
+      for (const TSpan& span : a.Spans) {
+        TPathPiece piece = span.Piece;
+        piece.Arc = false;
+        pieces.push_back(piece);
+      }
+      pieces.back().X = x;
+      pieces.back().Y = y;
+      path.Pieces.insert(path.Pieces.begin() + k, pieces.begin(), pieces.end());
+      chains_[c].FileOrder = std::min(chains_[c].FileOrder, a.FileOrder);
     }
   }
 
+  void EmitSpeck(const TAttachment& a) {
+    TChain chain;
+    chain.FileOrder = a.FileOrder;
+    chain.Path.Layer = paths_[edges_[a.FileOrder].PathIndex].Layer;
+    chain.Path.StartX = a.Spans[0].X0;
+    chain.Path.StartY = a.Spans[0].Y0;
+    chain.Path.Pieces.push_back(a.Spans[0].Piece);
+    chains_.push_back(std::move(chain));
+  }
+
   void EmitLoop(std::uint32_t e) {
+    vertex_nodes_.emplace_back();  // nothing is spliced into a circle
     const TEdge& edge = edges_[e];
     const TSpan span = SpanOf(edge);
     TChain chain;
@@ -418,7 +513,8 @@ class ChainBuilder {
   std::vector<bool> used_;  // cut, left out, or a loop
   std::vector<std::uint32_t> loops_;
   std::vector<std::uint32_t> loop_points_;  // where the circles start
-  std::vector<std::uint32_t> specks_;       // pieces too short to join
+  std::vector<TAttachment> attachments_;
+  std::vector<std::vector<std::uint32_t>> vertex_nodes_;  // of each chain
   std::vector<std::uint32_t> offsets_;
   std::vector<std::uint32_t> adjacent_;
   std::vector<std::uint32_t> cursor_;

@@ -186,6 +186,10 @@ TEST(CorpusInCutReadyOrder, ProgramsCutTheDrawingInAWorkableOrder) {
       drawings.push_back(entry.path());
   }
   std::sort(drawings.begin(), drawings.end());
+  // So that the checks below are known to bite: runs found, and contours
+  // that the file's order cuts before a contour inside them.
+  std::size_t runs_checked = 0;
+  std::size_t file_order_outer_first = 0;
   for (const fs::path& drawing : drawings) {
     const std::string name = drawing.filename().string();
     const std::vector<TPath> drawn = testing::DrawingPaths(drawing.string());
@@ -230,7 +234,9 @@ TEST(CorpusInCutReadyOrder, ProgramsCutTheDrawingInAWorkableOrder) {
     const SpanGrid cut_grid(cut_spans, GridCell(cut_spans));
     std::vector<std::int32_t> common;
     std::vector<std::int32_t> here;
-    for (const auto& run : testing::SimpleRuns(drawn, 2 * kJoinTolerance)) {
+    for (const auto& run : testing::SimpleRuns(drawn, 0.75 * kJoinTolerance,
+                                               2 * kJoinTolerance)) {
+      ++runs_checked;
       bool first = true;
       common.clear();
       for (const std::uint32_t p : run) {
@@ -258,6 +264,17 @@ TEST(CorpusInCutReadyOrder, ProgramsCutTheDrawingInAWorkableOrder) {
           << run.front() + 1 << " is pierced more than once";
     }
 
+    const std::vector<TProgramContour> file_contours = ContoursOf(file_cuts);
+    bool outer_first = false;
+    for (std::size_t i = 0; i < file_contours.size() && !outer_first; ++i) {
+      for (std::size_t j = i + 1; j < file_contours.size() && !outer_first;
+           ++j) {
+        outer_first = file_contours[i].Closed && file_contours[j].Closed &&
+                      Surrounds(file_contours[i], file_contours[j]);
+      }
+    }
+    file_order_outer_first += outer_first;
+
     // Pierces: one per program contour, as the report says.
     EXPECT_EQ(report.Pierces, static_cast<std::int64_t>(contours.size()))
         << name;
@@ -270,6 +287,8 @@ TEST(CorpusInCutReadyOrder, ProgramsCutTheDrawingInAWorkableOrder) {
         << name;
     EXPECT_LE(cuts.Idle, file_cuts.Idle + 0.01 * contours.size()) << name;
   }
+  EXPECT_GT(runs_checked, 500u);
+  EXPECT_GT(file_order_outer_first, 0u);
 }
 
 }  // namespace

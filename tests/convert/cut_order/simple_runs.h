@@ -16,8 +16,10 @@
 
 namespace kerflow::testing {
 
+// Ends within `join` of each other join; any other two vertices within
+// `near` make their paths ambiguous.
 inline std::vector<std::vector<std::uint32_t>> SimpleRuns(
-    const std::vector<TPath>& paths, double near) {
+    const std::vector<TPath>& paths, double join, double near) {
   struct TVertex {
     double X, Y;
     std::uint32_t Path, Index;
@@ -55,7 +57,8 @@ inline std::vector<std::vector<std::uint32_t>> SimpleRuns(
         if (found == cells.end()) continue;
         for (const std::uint32_t o : found->second) {
           const TVertex& w = vertices[o];
-          if (std::hypot(w.X - v.X, w.Y - v.Y) > near) continue;
+          const double apart = std::hypot(w.X - v.X, w.Y - v.Y);
+          if (apart > near) continue;
           if (w.Path == v.Path) {
             const std::uint32_t gap =
                 w.Index > v.Index ? w.Index - v.Index : v.Index - w.Index;
@@ -66,7 +69,7 @@ inline std::vector<std::vector<std::uint32_t>> SimpleRuns(
           const std::uint32_t w_last =
               static_cast<std::uint32_t>(paths[w.Path].Pieces.size());
           const bool w_end = w.Index == 0 || w.Index == w_last;
-          if (!end || !w_end) {
+          if (!end || !w_end || apart > join) {
             usable[v.Path] = false;
             continue;
           }
