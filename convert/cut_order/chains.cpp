@@ -20,6 +20,19 @@ struct TEdge {
   std::uint32_t To = 0;
 };
 
+// True when the arc `moved`, the arc `drawn` with its ends moved a little,
+// turns the other way round: only an arc whose ends are close can.
+bool Turned(const TSpan& moved, const TSpan& drawn) {
+  if (moved.X0 == drawn.X0 && moved.Y0 == drawn.Y0 &&
+      moved.Piece.X == drawn.Piece.X && moved.Piece.Y == drawn.Piece.Y) {
+    return false;
+  }
+  const double dx = drawn.Piece.X - drawn.X0;
+  const double dy = drawn.Piece.Y - drawn.Y0;
+  if (dx * dx + dy * dy > 16 * kJoinTolerance * kJoinTolerance) return false;
+  return std::fabs(SweepOf(moved) - SweepOf(drawn)) > kTwoPi / 2;
+}
+
 bool Near(double x0, double y0, double x1, double y1) {
   const double dx = x1 - x0;
   const double dy = y1 - y0;
@@ -107,15 +120,30 @@ class ChainBuilder {
     for (const auto& path : paths_) count += path.Pieces.size();
     edges_.reserve(count);
     ends_.Reserve(count + paths_.size());
+    // A path that ends exactly where it starts (a circle, a closed
+    // polyline) ends at its start's cluster without a look.
+    const auto back_at_start = [](const TPath& path, const TPathPiece& piece) {
+      return &piece == &path.Pieces.back() && piece.X == path.StartX &&
+             piece.Y == path.StartY;
+    };
+    for (const TPath& path : paths_) {
+      ends_.Announce(path.StartX, path.StartY);
+      for (const auto& piece : path.Pieces) {
+        if (!back_at_start(path, piece)) ends_.Announce(piece.X, piece.Y);
+      }
+    }
     for (std::uint32_t p = 0; p < paths_.size(); ++p) {
-      std::uint32_t at = ends_.Add(paths_[p].StartX, paths_[p].StartY);
+      const std::uint32_t start = ends_.Add(paths_[p].StartX, paths_[p].StartY);
+      std::uint32_t at = start;
       std::uint32_t i = 0;
       for (const auto& piece : paths_[p].Pieces) {
         TEdge e;
         e.PathIndex = p;
         e.PieceIndex = i++;
         e.From = at;
-        e.To = at = ends_.Add(piece.X, piece.Y);
+        e.To = at = back_at_start(paths_[p], piece)
+                        ? start
+                        : ends_.Add(piece.X, piece.Y);
         edges_.push_back(e);
       }
     }
@@ -409,10 +437,7 @@ class ChainBuilder {
         moved.Piece.X = chain.Path.StartX;
         moved.Piece.Y = chain.Path.StartY;
       }
-      if (moved.Piece.Arc &&
-          std::fabs(SweepOf(moved) - SweepOf(spans[i])) > kTwoPi / 2) {
-        moved.Piece.Arc = false;
-      }
+      if (moved.Piece.Arc && Turned(moved, spans[i])) moved.Piece.Arc = false;
       chain.Path.Pieces.push_back(moved.Piece);
       chain.FileOrder = std::min<std::size_t>(chain.FileOrder, ids[i]);
       moved.X0 = moved.Piece.X;

@@ -33,6 +33,14 @@ bool Finite(const TPath& path) {
 // turns more than half a circle is a full circle; an arc so short that the
 // rounding turns it the other way round becomes a straight piece. What
 // remains is written as it stands, so that the figures are the program's.
+// Rounding moves an arc's ends by less than 0.01: only an arc whose ends
+// are closer than this can turn the other way round.
+bool ShortChord(const TSpan& s) {
+  const double dx = s.Piece.X - s.X0;
+  const double dy = s.Piece.Y - s.Y0;
+  return dx * dx + dy * dy <= 0.05 * 0.05;
+}
+
 void RoundToProgramGrid(TPath& path) {
   double drawn_x = path.StartX;  // where the piece starts as drawn
   double drawn_y = path.StartY;
@@ -50,8 +58,9 @@ void RoundToProgramGrid(TPath& path) {
     drawn_y = piece.Y;
     if (out.X == x && out.Y == y) {
       if (!piece.Arc || SweepOf(drawn) <= kTwoPi / 2) continue;
-    } else if (out.Arc && std::fabs(SweepOf(TSpan{x, y, out}) -
-                                    SweepOf(drawn)) > kTwoPi / 2) {
+    } else if (out.Arc && ShortChord(drawn) &&
+               std::fabs(SweepOf(TSpan{x, y, out}) - SweepOf(drawn)) >
+                   kTwoPi / 2) {
       out.Arc = false;
     }
     path.Pieces[kept++] = out;

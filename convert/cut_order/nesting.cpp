@@ -261,13 +261,23 @@ std::vector<std::uint32_t> SurroundingContours(
   // A contour inside another has the smaller bounds, or bounds as large
   // and a smaller area; a contour that crosses itself may enclose more than
   // its signed area says, so the bounds come first.
-  std::vector<std::pair<double, double>> sizes(chains.size());
+  // The area is worked out only where the bounds are as large.
+  std::vector<double> bounds_area(chains.size(), 0);
+  std::vector<double> area(chains.size(), -1);
   for (const std::uint32_t c : closed) {
     boxes[c] = BoxOf(chains[c].Path);
-    sizes[c] = {
-        (boxes[c].MaxX - boxes[c].MinX) * (boxes[c].MaxY - boxes[c].MinY),
-        AreaOf(chains[c].Path)};
+    bounds_area[c] =
+        (boxes[c].MaxX - boxes[c].MinX) * (boxes[c].MaxY - boxes[c].MinY);
   }
+  const auto area_of = [&](std::uint32_t c) {
+    if (area[c] < 0) area[c] = AreaOf(chains[c].Path);
+    return area[c];
+  };
+  const auto smaller = [&](std::uint32_t a, std::uint32_t b) {
+    if (bounds_area[a] != bounds_area[b])
+      return bounds_area[a] < bounds_area[b];
+    return area_of(a) < area_of(b);
+  };
   const ContourGrid grid(closed, boxes);
   std::vector<std::uint32_t> candidates;
   std::unordered_map<std::uint32_t, BandedOutline> banded;
@@ -275,12 +285,14 @@ std::vector<std::uint32_t> SurroundingContours(
     candidates.clear();
     const TPath& path = chains[c].Path;
     grid.ForEachAt(path.StartX, path.StartY, [&](std::uint32_t o) {
-      if (sizes[o] > sizes[c] && boxes[o].Contains(boxes[c], kJoinTolerance))
+      if (boxes[o].Contains(boxes[c], kJoinTolerance) && smaller(c, o))
         candidates.push_back(o);
     });
     std::sort(candidates.begin(), candidates.end(),
               [&](std::uint32_t a, std::uint32_t b) {
-                return sizes[a] != sizes[b] ? sizes[a] < sizes[b] : a < b;
+                if (smaller(a, b)) return true;
+                if (smaller(b, a)) return false;
+                return a < b;
               });
     for (const std::uint32_t o : candidates) {
       const TPath& outer = chains[o].Path;

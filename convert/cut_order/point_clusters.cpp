@@ -37,6 +37,47 @@ void PointClusters::Reserve(std::size_t points) {
   if (size != slots_.size()) Rehash(size);
 }
 
+// Bits of the block sets: 2^22, half a megabyte each, small enough to stay
+// in the cache.
+constexpr int kBitSetBits = 22;
+
+int PointClusters::BlocksNear(double x, double y,
+                              std::uint64_t blocks[4]) const {
+  const std::uint64_t low = BlockOf(x - tolerance_, y - tolerance_);
+  const std::uint64_t high = BlockOf(x + tolerance_, y + tolerance_);
+  const std::uint64_t low_x = low & 0xFFFFFFFF00000000ull;
+  const std::uint64_t high_x = high & 0xFFFFFFFF00000000ull;
+  const std::uint64_t low_y = low & 0xFFFFFFFFull;
+  const std::uint64_t high_y = high & 0xFFFFFFFFull;
+  int n = 0;
+  blocks[n++] = low;
+  if (high_y != low_y) blocks[n++] = low_x | high_y;
+  if (high_x != low_x) {
+    blocks[n++] = high_x | low_y;
+    if (high_y != low_y) blocks[n++] = high;
+  }
+  return n;
+}
+
+std::size_t PointClusters::BitOf(std::uint64_t block) const {
+  return static_cast<std::size_t>(Mix(block) >> (64 - kBitSetBits));
+}
+
+void PointClusters::Announce(double x, double y) {
+  if (reached_.empty()) {
+    reached_.assign(std::size_t{1} << (kBitSetBits - 6), 0);
+    crowded_.assign(std::size_t{1} << (kBitSetBits - 6), 0);
+  }
+  std::uint64_t blocks[4];
+  const int n = BlocksNear(x, y, blocks);
+  for (int i = 0; i < n; ++i) {
+    const std::size_t bit = BitOf(blocks[i]);
+    const std::uint64_t mask = std::uint64_t{1} << (bit & 63);
+    if (reached_[bit >> 6] & mask) crowded_[bit >> 6] |= mask;
+    reached_[bit >> 6] |= mask;
+  }
+}
+
 std::uint64_t PointClusters::BlockOf(double x, double y) const {
   return static_cast<std::uint64_t>(BlockNumber(x, block_)) << 32 |
          BlockNumber(y, block_);
@@ -59,14 +100,23 @@ void PointClusters::Rehash(std::size_t size) {
 }
 
 std::uint32_t PointClusters::Add(double x, double y) {
-  // The blocks that the square of the tolerance around the point reaches:
-  // mostly one, at a block's edge two or four.
-  const std::uint64_t low = BlockOf(x - tolerance_, y - tolerance_);
-  const std::uint64_t high = BlockOf(x + tolerance_, y + tolerance_);
+  std::uint64_t blocks[4];
+  const int n = BlocksNear(x, y, blocks);
+  if (!crowded_.empty()) {
+    bool alone = true;
+    for (int i = 0; i < n && alone; ++i) {
+      const std::size_t bit = BitOf(blocks[i]);
+      alone = (crowded_[bit >> 6] & (std::uint64_t{1} << (bit & 63))) == 0;
+    }
+    if (alone) {
+      points_.push_back(TClusterPoint{x, y, kNone});
+      return static_cast<std::uint32_t>(points_.size() - 1);
+    }
+  }
   std::uint32_t best = kNone;
   double best_d2 = tolerance_ * tolerance_;
-  const auto look = [&](std::uint64_t block) {
-    for (std::uint32_t c = slots_[SlotOf(block)].First; c != kNone;
+  for (int i = 0; i < n; ++i) {
+    for (std::uint32_t c = slots_[SlotOf(blocks[i])].First; c != kNone;
          c = points_[c].NextInBlock) {
       const double ex = points_[c].X - x;
       const double ey = points_[c].Y - y;
@@ -76,16 +126,6 @@ std::uint32_t PointClusters::Add(double x, double y) {
         best_d2 = d2;
       }
     }
-  };
-  const std::uint64_t low_x = low & 0xFFFFFFFF00000000ull;
-  const std::uint64_t high_x = high & 0xFFFFFFFF00000000ull;
-  const std::uint64_t low_y = low & 0xFFFFFFFFull;
-  const std::uint64_t high_y = high & 0xFFFFFFFFull;
-  look(low);
-  if (high_y != low_y) look(low_x | high_y);
-  if (high_x != low_x) {
-    look(high_x | low_y);
-    if (high_y != low_y) look(high);
   }
   if (best != kNone) return best;
 

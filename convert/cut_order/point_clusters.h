@@ -18,6 +18,13 @@ class PointClusters {
   // while they are added.
   void Reserve(std::size_t points);
 
+  // Announces a point that will be added. When points are announced, every
+  // point added must have been announced first: a point that nothing else
+  // comes near then becomes a cluster of its own without a look into the
+  // table. Two small bit sets of the blocks (hashed) tell which blocks more
+  // than one point reaches.
+  void Announce(double x, double y);
+
   // The cluster of (x, y): the nearest cluster whose first point lies
   // within the tolerance, or a new one. Clusters are numbered from 0 in the
   // order they are made.
@@ -41,6 +48,10 @@ class PointClusters {
   };
 
   std::uint64_t BlockOf(double x, double y) const;
+  // The blocks that the square of the tolerance around (x, y) reaches: one,
+  // two or four.
+  int BlocksNear(double x, double y, std::uint64_t blocks[4]) const;
+  std::size_t BitOf(std::uint64_t block) const;
   std::size_t SlotOf(std::uint64_t block) const;
   void Rehash(std::size_t size);
 
@@ -49,6 +60,8 @@ class PointClusters {
   std::vector<TClusterPoint> points_;
   std::vector<TSlot> slots_;  // open addressing, a power of two
   std::size_t used_slots_ = 0;
+  std::vector<std::uint64_t> reached_;  // blocks some announced point reaches
+  std::vector<std::uint64_t> crowded_;  // blocks more than one reaches
 };
 
 }  // namespace kerflow

@@ -3,6 +3,7 @@
 // and the point clusters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -180,6 +181,32 @@ TEST(PointClusters, JoinPointsWithinTheToleranceOfTheFirst) {
     EXPECT_EQ(clusters.Add(i * 0.1 + 10, 3), 3u + i);
   }
   EXPECT_EQ(clusters.Add(10.2001, 3.0001), 5u);
+}
+
+TEST(PointClusters, AnnouncedPointsClusterAsUnannouncedOnes) {
+  // Points in small crowds and alone, some across the blocks' edges.
+  std::mt19937 rnd(9);
+  std::uniform_real_distribution<double> spot(0, 50);
+  std::uniform_real_distribution<double> jitter(-0.03, 0.03);
+  std::vector<XY> points;
+  for (int i = 0; i < 4000; ++i) {
+    const XY at{spot(rnd), spot(rnd)};
+    points.push_back(at);
+    for (int k = static_cast<int>(rnd() % 3); k > 0; --k)
+      points.push_back({at.x + jitter(rnd), at.y + jitter(rnd)});
+  }
+  std::shuffle(points.begin(), points.end(), rnd);
+  PointClusters plain(0.02);
+  PointClusters announced(0.02);
+  for (const XY& p : points) announced.Announce(p.x, p.y);
+  std::vector<std::uint32_t> a;
+  std::vector<std::uint32_t> b;
+  for (const XY& p : points) {
+    a.push_back(plain.Add(p.x, p.y));
+    b.push_back(announced.Add(p.x, p.y));
+  }
+  EXPECT_EQ(a, b);
+  EXPECT_LT(plain.Count(), points.size());  // some points did cluster
 }
 
 }  // namespace
