@@ -32,9 +32,8 @@ double StartAngle(const TSpan& s) {
 }
 
 // Where along the arc, as an angle turned from its start, the direction
-// `angle` is reached.
-double TurnTo(const TSpan& s, double angle) {
-  const double from = StartAngle(s);
+// `angle` is reached; `from` is the direction of its start.
+double TurnTo(const TSpan& s, double angle, double from) {
   return Turn(s.Piece.Clockwise ? from - angle : angle - from);
 }
 
@@ -114,10 +113,11 @@ void ExtendBox(TBox& box, const TSpan& s) {
   const double r = RadiusOf(s);
   const double cx = s.Piece.CenterX;
   const double cy = s.Piece.CenterY;
-  if (TurnTo(s, 0) <= sweep) take(cx + r, cy);
-  if (TurnTo(s, kPi / 2) <= sweep) take(cx, cy + r);
-  if (TurnTo(s, kPi) <= sweep) take(cx - r, cy);
-  if (TurnTo(s, -kPi / 2) <= sweep) take(cx, cy - r);
+  const double from = StartAngle(s);
+  if (TurnTo(s, 0, from) <= sweep) take(cx + r, cy);
+  if (TurnTo(s, kPi / 2, from) <= sweep) take(cx, cy + r);
+  if (TurnTo(s, kPi, from) <= sweep) take(cx - r, cy);
+  if (TurnTo(s, -kPi / 2, from) <= sweep) take(cx, cy - r);
 }
 
 double SignedAreaTerm(const TSpan& s) {
@@ -141,7 +141,8 @@ double DistanceTo(const TSpan& s, double px, double py) {
   const double cx = s.Piece.CenterX;
   const double cy = s.Piece.CenterY;
   const double to_centre = Distance(cx, cy, px, py);
-  if (to_centre > 0 && TurnTo(s, std::atan2(py - cy, px - cx)) <= SweepOf(s)) {
+  if (to_centre > 0 &&
+      TurnTo(s, std::atan2(py - cy, px - cx), StartAngle(s)) <= SweepOf(s)) {
     return std::fabs(to_centre - RadiusOf(s));
   }
   return std::min(Distance(s.X0, s.Y0, px, py),
@@ -158,13 +159,14 @@ int RayCrossings(const TSpan& s, double px, double py) {
   }
   // Split the arc at the top and the bottom of its circle; the parts meet
   // at exactly the same heights, so that a crossing at a joint counts once.
+  const double from = StartAngle(s);
   const double sweep = SweepOf(s);
   const double r = RadiusOf(s);
   double cuts[2];
   double heights[2];
   int n = 0;
   for (const double angle : {kPi / 2, -kPi / 2}) {
-    const double t = TurnTo(s, angle);
+    const double t = TurnTo(s, angle, from);
     if (t > 0 && t < sweep) {
       cuts[n] = t;
       heights[n] = s.Piece.CenterY + (angle > 0 ? r : -r);
