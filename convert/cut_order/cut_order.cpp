@@ -119,7 +119,7 @@ double CutLengthOf(const TPath& path) {
 
 std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
                                    const std::vector<std::string>& skip_layers,
-                                   TCutOrderReport& report) {
+                                   TCutOrderReport& report, const TPump& pump) {
   report = TCutOrderReport{};
   const LayerFilter filter(skip_layers);
   std::size_t kept = 0;
@@ -132,14 +132,17 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   }
   paths.resize(kept);
   report.FileOrderIdleTravel = FileOrderTravel(paths);
+  if (pump) pump();
   std::vector<TChain> chains = JoinIntoChains(paths);
+  if (pump) pump();
   paths = std::vector<TPath>{};
-  const std::vector<std::uint32_t> surrounding = SurroundingContours(chains);
+  const std::vector<std::uint32_t> surrounding =
+      SurroundingContours(chains, pump);
 
   // The nearest next contour each time is the rule; the file's order within
   // the rule is kept instead where it travels less, so that the order never
   // travels more than the file's.
-  std::vector<TCutStep> best = NearestNextOrder(chains, surrounding);
+  std::vector<TCutStep> best = NearestNextOrder(chains, surrounding, pump);
   double best_travel = IdleTravelOf(chains, best);
   for (const bool nearest_start : {true, false}) {
     std::vector<TCutStep> steps =

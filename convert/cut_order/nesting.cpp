@@ -250,7 +250,7 @@ class ContourGrid {
 }  // namespace
 
 std::vector<std::uint32_t> SurroundingContours(
-    const std::vector<TChain>& chains) {
+    const std::vector<TChain>& chains, const TPump& pump) {
   std::vector<std::uint32_t> surrounding(chains.size(), kNoSurrounding);
   std::vector<std::uint32_t> closed;
   for (std::uint32_t c = 0; c < chains.size(); ++c) {
@@ -281,7 +281,9 @@ std::vector<std::uint32_t> SurroundingContours(
   const ContourGrid grid(closed, boxes);
   std::vector<std::uint32_t> candidates;
   std::unordered_map<std::uint32_t, BandedOutline> banded;
+  PumpEvery pumping(pump, 4096);
   for (const std::uint32_t c : closed) {
+    pumping.Step();
     candidates.clear();
     const TPath& path = chains[c].Path;
     grid.ForEachAt(path.StartX, path.StartY, [&](std::uint32_t o) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/cut_order/chains.h"
+#include "convert/cut_order/pump.h"
 
 namespace kerflow {
 
@@ -18,6 +19,6 @@ constexpr std::uint32_t kNoSurrounding = 0xFFFFFFFFu;
 // Candidates are found through a grid of the contours' bounds, so that a
 // drawing of many parts costs little more than its size.
 std::vector<std::uint32_t> SurroundingContours(
-    const std::vector<TChain>& chains);
+    const std::vector<TChain>& chains, const TPump& pump = {});
 
 }  // namespace kerflow

@@ -88,7 +88,8 @@ std::vector<std::uint32_t> InnerCounts(
 
 std::vector<TCutStep> NearestNextOrder(
     const std::vector<TChain>& chains,
-    const std::vector<std::uint32_t>& surrounding) {
+    const std::vector<std::uint32_t>& surrounding, const TPump& pump) {
+  PumpEvery pumping(pump, 4096);
   std::vector<TOwnedPoint> points;
   for (std::uint32_t c = 0; c < chains.size(); ++c) {
     for (std::uint32_t v = 0; v < StartCount(chains[c]); ++v) {
@@ -105,6 +106,7 @@ std::vector<TCutStep> NearestNextOrder(
   double x = 0;
   double y = 0;
   const auto cut_nearest = [&] {
+    pumping.Step();
     TOwnedPoint next;
     if (!index.Nearest(x, y, next)) return false;
     index.SetOwnerActive(next.Owner, false);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "convert/cut_order/chains.h"
+#include "convert/cut_order/pump.h"
 
 namespace kerflow {
 
@@ -24,7 +25,7 @@ struct TCutStep {
 // one). `surrounding` comes from SurroundingContours.
 std::vector<TCutStep> NearestNextOrder(
     const std::vector<TChain>& chains,
-    const std::vector<std::uint32_t>& surrounding);
+    const std::vector<std::uint32_t>& surrounding, const TPump& pump = {});
 
 // The file's order as far as the rule allows: a contour whose inner
 // contours are not all cut yet waits until they are. With `nearest_start`,

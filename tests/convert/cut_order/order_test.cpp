@@ -172,6 +172,18 @@ TEST(CutOrder, AContourThatStartsWhereTheLastEndedIsNotPiercedAgain) {
   EXPECT_EQ(report.Pierces, 1);
 }
 
+TEST(CutOrder, LetsTheDesktopProcessEventsWhileItWorks) {
+  std::vector<TPath> drawn;
+  for (int i = 0; i < 10000; ++i)
+    drawn.push_back(CirclePath({(i % 100) * 10.0, (i / 100) * 10.0}, 3));
+  int pumped = 0;
+  TCutOrderReport report;
+  const std::vector<TPath> cut =
+      OrderForCutting(drawn, {}, report, [&pumped] { ++pumped; });
+  EXPECT_EQ(cut.size(), drawn.size());
+  EXPECT_GE(pumped, 4);  // between the steps and within the long ones
+}
+
 // Random sheets of parts with holes, loose lines and arcs: every order
 // obeys the rule, cuts the drawing, and travels no more than the file's.
 TEST(CutOrder, RandomSheetsKeepEveryPromise) {
