@@ -157,6 +157,7 @@ void DxfConverter::EntityLoop() {
   while (!file_.AtEnd()) {
     if (code_ == 0) {
       if (value_ == "ENDSEC") return;
+      if (value_ == "EOF") FailTruncated();
       if (value_ == "LINE") {
         ConvertLine();
         continue;
@@ -184,6 +185,17 @@ void DxfConverter::EntityLoop() {
     }
     NextPair();
   }
+  // A section whose ENDSEC is the file's very last pair is whole; any other
+  // end of the file inside ENTITIES means the drawing was cut off, and a
+  // program of part of it must not pass for the whole.
+  if (code_ != 0 || value_ != "ENDSEC") FailTruncated();
+}
+
+void DxfConverter::FailTruncated() {
+  std::string text = "Файл *.dxf оборван\n\rНомер строки = ";
+  text += std::to_string(dxf_line_no_);
+  desktop_.MessageBox(text, kCaption, kMbExclamationOk);
+  throw Failed{};
 }
 
 bool ConvertDxf(const TConvertParams& params, Desktop& desktop,

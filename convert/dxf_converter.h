@@ -46,6 +46,8 @@ class DxfConverter {
 
   void SectionScan();
   void EntityLoop();
+  // The file ended inside ENTITIES: reported, then the failure exit.
+  [[noreturn]] void FailTruncated();
 
   // Reads the next pair into the current pair; counts its two lines.
   void NextPair();

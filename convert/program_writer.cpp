@@ -233,9 +233,9 @@ void ProgramWriter::PrepareIdleMove() {
 
 void ProgramWriter::PrepareWorkMove() {
   switch (Mode) {
+    // The first cut of a program that starts at the origin has had no idle
+    // move, but the jet must still be lit for it.
     case TMoveMode::mmNone:
-      FeedText = work_feed_;
-      break;
     case TMoveMode::mmIdle:
       if (!settings_.JetOnWord.empty()) WriteWordBlock(settings_.JetOnWord);
       if (dwell_on_) {
@@ -299,6 +299,10 @@ void ProgramWriter::WriteTrailer() {
     block_ += " G1 X0 Y0";
     block_ += FeedText;
     EndBlock();
+  } else if (Mode == TMoveMode::mmWork) {
+    // A last cut that ends at the origin needs no return move, but the jet
+    // must still be put out before the program ends.
+    PrepareIdleMove();
   }
   BeginBlock();
   block_ += " M30";

@@ -55,7 +55,8 @@ class ProgramWriter {
   void WriteHeader();
   // The jet-off sequence when the jet is on, then the feed word rule.
   void PrepareIdleMove();
-  // The jet-on sequence after an idle move, then the feed word rule.
+  // The jet-on sequence unless the jet is already on, then the feed word
+  // rule.
   void PrepareWorkMove();
   // Idle move to (x, y): PrepareIdleMove and a straight motion block.
   void IdleMove(double x, double y);
@@ -66,7 +67,8 @@ class ProgramWriter {
   // Working move with an arc block; I and J are the centre's absolute
   // coordinates; clockwise writes G2, otherwise G3.
   void WorkArc(double x, double y, double i, double j, bool clockwise);
-  // Back to the origin when not there, then M30.
+  // Back to the origin when not there, the jet put out if still on, then
+  // M30.
   void WriteTrailer();
 
   bool AtCurrentPosition(double x, double y) const {

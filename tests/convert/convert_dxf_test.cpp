@@ -112,12 +112,14 @@ TEST(ConvertLine, ADelayOf0005StillWritesItsDwell) {
 
 TEST(ConvertLine, ProgramRules) {
   const BodyCase cases[] = {
-      {"first line from the origin is cut at once with the working feed",
+      {"first line from the origin lights the jet before its cut",
        "0 LINE|10 0|20 0|11 10|21 0",
-       "N3 G1 X10 Y0 F600|N4 G4 P1230|N5 M5|N6 G1 X0 Y0 F6000|N7 M30"},
-      {"last motion ending at the origin: no return, no jet-off",
+       "N3 M3|N4 G4 P4320|N5 G1 X10 Y0 F600|N6 G4 P1230|N7 M5|"
+       "N8 G1 X0 Y0 F6000|N9 M30"},
+      {"last cut ending at the origin: no return, but the jet is put out",
        "0 LINE|10 10|20 0|11 0|21 0",
-       "N3 G1 X10 Y0 F6000|N4 M3|N5 G4 P4320|N6 G1 X0 Y0 F600|N7 M30"},
+       "N3 G1 X10 Y0 F6000|N4 M3|N5 G4 P4320|N6 G1 X0 Y0 F600|N7 G4 P1230|"
+       "N8 M5|N9 M30"},
       {"joined lines are cut without idle moves or feed words",
        "0 LINE|10 10|20 10|11 20|21 10|0 LINE|10 20|20 10|11 20|21 30",
        "N3 G1 X10 Y10 F6000|N4 M3|N5 G4 P4320|N6 G1 X20 Y10 F600|"
@@ -173,16 +175,6 @@ TEST(ConvertDxf, SectionsAndTheirEnds) {
                  "0 ENDBLK|0 ENDSEC") +
            EntitiesDxf("0 INSERT|2 B|10 5|20 5"),
        "N3 M30"},
-      {"ENTITIES not closed by ENDSEC still gets its trailer",
-       PairsText("0 SECTION|2 ENTITIES|0 LINE|10 1|20 1|11 2|21 1|0 LINE|"
-                 "10 2|20 1|11 3|21 1|0 EOF"),
-       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600|N7 G1 X3 Y1|"
-       "N8 G4 P1230|N9 M5|N10 G1 X0 Y0 F6000|N11 M30"},
-      {"no EOF marker and no ENDSEC",
-       PairsText("0 SECTION|2 ENTITIES|0 LINE|10 1|20 1|11 2|21 1|0 LINE|10 "
-                 "2"),
-       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600|N7 G4 P1230|"
-       "N8 M5|N9 G1 X0 Y0 F6000|N10 M30"},
       {"two ENTITIES sections are both converted in file order",
        PairsText("0 SECTION|2 ENTITIES|0 POINT|10 1|20 1|0 ENDSEC|"
                  "0 SECTION|2 ENTITIES|0 POINT|10 2|20 2|0 ENDSEC|0 EOF"),
@@ -220,11 +212,79 @@ TEST(ConvertDxf, SectionsAndTheirEnds) {
 
 TEST(ConvertDxf, TheLastPairOfTheFileIsNotDispatched) {
   // The file ends with the pair that names the entity: the end test comes
-  // before the entity loop looks at it.
+  // before the entity loop looks at it, and the drawing is cut off.
   Conversion conv;
   Convert(PairsText("0 SECTION|2 ENTITIES|0 POINT|10 3|20 3|0 POINT"), conv);
-  EXPECT_FALSE(conv.failed);
-  EXPECT_EQ(Joined(conv.body), "N3 G1 X3 Y3 F6000|N4 G1 X0 Y0|N5 M30");
+  EXPECT_TRUE(conv.failed);
+  EXPECT_EQ(Joined(conv.body), "N3 G1 X3 Y3 F6000");
+}
+
+// A drawing that ends inside its ENTITIES section was cut off (a half-copied
+// file): its program is incomplete and must not pass for the whole drawing.
+// The blocks so far stay, no trailer follows, and the line number is that
+// of the last line read.
+TEST(ConvertDxf, ADrawingCutOffInsideEntitiesFails) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* body;
+    int line_no;
+  };
+  const Case cases[] = {
+      {"EOF marker inside ENTITIES",
+       PairsText("0 SECTION|2 ENTITIES|0 LINE|10 1|20 1|11 2|21 1|0 LINE|"
+                 "10 2|20 1|11 3|21 1|0 EOF"),
+       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600|N7 G1 X3 Y1", 26},
+      {"EOF marker with more lines after it",
+       PairsText("0 SECTION|2 ENTITIES|0 POINT|10 1|20 1|0 EOF|0 ENDSEC"),
+       "N3 G1 X1 Y1 F6000", 12},
+      {"no EOF marker and no ENDSEC",
+       PairsText("0 SECTION|2 ENTITIES|0 LINE|10 1|20 1|11 2|21 1|0 LINE|10 "
+                 "2"),
+       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600", 20},
+      {"file ends inside a polyline",
+       PairsText("0 SECTION|2 ENTITIES|0 POLYLINE|70 0|0 VERTEX|10 1|20 1|"
+                 "0 VERTEX|10 5|20 1"),
+       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X5 Y1 F600", 24},
+  };
+  for (const auto& c : cases) {
+    Conversion conv;
+    Convert(c.text, conv);
+    EXPECT_TRUE(conv.failed) << c.name;
+    ASSERT_EQ(conv.desktop.messages.size(), 1u) << c.name;
+    EXPECT_EQ(
+        conv.desktop.messages[0].text,
+        "Файл *.dxf оборван\n\rНомер строки = " + std::to_string(c.line_no))
+        << c.name;
+    EXPECT_EQ(conv.desktop.messages[0].caption, "Внимание") << c.name;
+    EXPECT_EQ(conv.desktop.messages[0].flags, 48) << c.name;
+    EXPECT_EQ(Joined(conv.body), c.body) << c.name;
+    EXPECT_EQ(conv.dxf_line_no, c.line_no) << c.name;
+  }
+}
+
+// A drawing with no ENTITIES section at all, or whose ENDSEC is its very
+// last pair, is whole.
+TEST(ConvertDxf, AWholeDrawingWithoutEofMarkerIsNotCutOff) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"no ENTITIES section", PairsText("0 SECTION|2 HEADER|0 ENDSEC"),
+       "N3 M30"},
+      {"ENDSEC is the last pair",
+       PairsText("0 SECTION|2 ENTITIES|0 POINT|10 1|20 1|0 ENDSEC"),
+       "N3 G1 X1 Y1 F6000|N4 G1 X0 Y0|N5 M30"},
+  };
+  for (const auto& c : cases) {
+    Conversion conv;
+    Convert(c.text, conv);
+    EXPECT_FALSE(conv.failed) << c.name;
+    EXPECT_TRUE(conv.desktop.messages.empty()) << c.name;
+    EXPECT_EQ(Joined(conv.body), c.body) << c.name;
+  }
 }
 
 TEST(ConvertDxf, ProgressWindowLinesCountAndState) {
@@ -483,8 +543,8 @@ TEST(ConvertCircleArcPoint, WorkedExamples) {
       {"circle without radius has radius 1", "0 CIRCLE|10 5|20 5",
        "N3 G1 X6 Y5 F6000|N4 M3|N5 G4 P4320|N6 G3 X6 Y5 I5 J5 F600|"
        "N7 G4 P1230|N8 M5|N9 G1 X0 Y0 F6000|N10 M30"},
-      {"circle starting at the origin", "0 CIRCLE|10 -10|20 0|40 10",
-       "N3 G3 X0 Y0 I-10 J0 F600|N4 M30"},
+      {"circle starting and ending at the origin", "0 CIRCLE|10 -10|20 0|40 10",
+       "N3 M3|N4 G4 P4320|N5 G3 X0 Y0 I-10 J0 F600|N6 G4 P1230|N7 M5|N8 M30"},
       {"circle leaves the point slots alone",
        "0 POINT|10 3|20 4|0 CIRCLE|10 1|20 1|40 1|0 POINT|10 7",
        "N3 G1 X3 Y4 F6000|N4 G1 X2 Y1|N5 M3|N6 G4 P4320|"
