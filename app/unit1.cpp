@@ -40,8 +40,8 @@ namespace kerflow {
 
 namespace {
 
-constexpr int kSpinMin = 1;
-constexpr int kSpinMax = 60000;
+constexpr int kSpinMin = TMachineSettings::kMinSpeed;
+constexpr int kSpinMax = TMachineSettings::kMaxSpeed;
 const char* const kTraceFileName = "_Parvolin.$$$";
 
 std::string ToStd(const QString& s) { return s.toStdString(); }
@@ -332,6 +332,19 @@ void TForm1::BuildWindow() {
   CheckBox1->setChecked(false);
   right_layout->addWidget(CheckBox1);
 
+  FullGeometryBox = new QCheckBox(QStringLiteral("Полная геометрия"), right);
+  FullGeometryBox->setObjectName(QStringLiteral("FullGeometryBox"));
+  FullGeometryBox->setToolTip(
+      QStringLiteral("Резать и сплайны, эллипсы, вставки блоков, зеркальные "
+                     "дуги и сглаженные полилинии"));
+  right_layout->addWidget(FullGeometryBox);
+  CutOrderBox = new QCheckBox(QStringLiteral("Порядок резки"), right);
+  CutOrderBox->setObjectName(QStringLiteral("CutOrderBox"));
+  CutOrderBox->setToolTip(
+      QStringLiteral("Собрать контуры из кусков, резать отверстия до деталей, "
+                     "сократить холостой ход"));
+  right_layout->addWidget(CutOrderBox);
+
   Label3 = MakeLabel(right, "Label3", QString());
   Label7 = MakeLabel(right, "Label7", QString());
   QFont bold = Label3->font();
@@ -439,6 +452,9 @@ void TForm1::ReadSettingsFile() {
   Edit2->setText(FromStd(Cp1251ToUtf8(s.JetOffDelayText)));
   JetOnWord = s.JetOnWord;
   JetOffWord = s.JetOffWord;
+  FullGeometryBox->setChecked(s.FullGeometry);
+  CutOrderBox->setChecked(s.CutOrder);
+  skip_layers_ = s.SkipLayers;
 }
 
 void TForm1::WriteSettingsFile() {
@@ -451,6 +467,9 @@ void TForm1::WriteSettingsFile() {
   s.JetOffDelay = JetOffDelay;
   s.JetOnWord = JetOnWord;
   s.JetOffWord = JetOffWord;
+  s.FullGeometry = FullGeometryBox->isChecked();
+  s.CutOrder = CutOrderBox->isChecked();
+  s.SkipLayers = skip_layers_;
   const QString path = program_folder_ + QString::fromLatin1(kSettingsFileName);
   if (!WriteSettings(NativePath(path), s)) {
     MessageBox(QStringLiteral("Не могу записать файл настроек :\n\r") +
@@ -579,6 +598,17 @@ int TForm1::MessageBox(const QString& text, const QString& caption, int flags) {
   return dialogs_->MessageBox(this, text, caption, flags);
 }
 
+TMachineSettings TForm1::MachineSettings() const {
+  TMachineSettings m;
+  m.IdleSpeed = IdleSpeed;
+  m.WorkSpeed = WorkSpeed;
+  m.JetOnDelay = JetOnDelay;
+  m.JetOffDelay = JetOffDelay;
+  m.JetOnWord = JetOnWord;
+  m.JetOffWord = JetOffWord;
+  return m;
+}
+
 TPreviewFields TForm1::PreviewFields() {
   return TPreviewFields{LineTable,     LineTableCount,   TraceDrawn,
                         HighlightLine, HighlightContour, FollowSelection};
@@ -591,13 +621,11 @@ bool TForm1::ConvertDxf() {
   IdleSpeed = SpinEdit4->Value();
   WorkSpeed = SpinEdit3->Value();
   TConvertParams params;
+  static_cast<TMachineSettings&>(params) = MachineSettings();
   params.DxfPath = DxfFile;
-  params.IdleSpeed = IdleSpeed;
-  params.WorkSpeed = WorkSpeed;
-  params.JetOnDelay = JetOnDelay;
-  params.JetOffDelay = JetOffDelay;
-  params.JetOnWord = JetOnWord;
-  params.JetOffWord = JetOffWord;
+  params.FullGeometry = FullGeometryBox->isChecked();
+  params.CutOrder = CutOrderBox->isChecked();
+  params.SkipLayers = SplitLayerList(skip_layers_);
   const bool failed =
       kerflow::ConvertDxf(params, *desktop_, *lines_, TraceDrawn, DxfLineNo);
   // The text box is filled while the trace runs, or at once after a failure.
@@ -614,6 +642,8 @@ void TForm1::TraceProgram() {
   params.ProgramFolder = NativePath(program_folder_);
   params.WorkSpeed = WorkSpeed;
   params.ShowIdle = CheckBox1->isChecked();
+  params.JetOnWord = JetOnWord;
+  params.JetOffWord = JetOffWord;
   TPreviewFields fields = PreviewFields();
   TTraceView view;
   struct TFinish {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/dialogs.h"
+#include "platform/machine_settings.h"
 #include "trace/line_table.h"
 #include "trace/preview_fields.h"
 
@@ -85,6 +86,9 @@ class TForm1 final : public QMainWindow {
   QLabel* Label6 = nullptr;
   QLineEdit* Edit2 = nullptr;
   QCheckBox* CheckBox1 = nullptr;
+  // The operator's options beyond the standard conversion, off by default.
+  QCheckBox* FullGeometryBox = nullptr;
+  QCheckBox* CutOrderBox = nullptr;
   QLabel* Label3 = nullptr;
   QLabel* Label7 = nullptr;
   QPlainTextEdit* RichEdit1 = nullptr;
@@ -156,6 +160,10 @@ class TForm1 final : public QMainWindow {
   std::int32_t HighlightContour = 0;
   std::int32_t FollowSelection = 0;
 
+  // The machine settings as the window holds them now.
+  TMachineSettings MachineSettings() const;
+
+  std::string skip_layers_;  // layers never cut in cut-ready order, "A,B"
   QString program_folder_;
   std::unique_ptr<TDialogs> dialogs_;
   TDialogs* dialogs_ref_ = nullptr;  // what the desktop reaches

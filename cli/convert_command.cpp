@@ -14,7 +14,6 @@
 #include "cli/console_desktop.h"
 #include "cli/option_value.h"
 #include "convert/convert_dxf.h"
-#include "convert/dxf_number.h"
 #include "platform/cp1251.h"
 #include "platform/settings.h"
 
@@ -46,6 +45,14 @@ constexpr const char* kConvertHelp =
     "  --jet-off-word СЛОВО   слово выключения струи (по умолчанию \" M5\")\n"
     "                         (слова струи пишутся в программу в кодировке\n"
     "                         Windows-1251)\n"
+    "  --full-geometry        полная геометрия: SPLINE, ELLIPSE, INSERT,\n"
+    "                         направление выдавливания, сглаженные и\n"
+    "                         замкнутые флагом полилинии\n"
+    "  --cut-order            порядок резки: контуры из кусков, отверстия\n"
+    "                         до деталей, короткий холостой ход\n"
+    "  --skip-layers A,B,...  слои, которые не режутся (в порядке резки)\n"
+    "  --strict               код завершения 3, если часть чертежа не вошла\n"
+    "                         в программу\n"
     "  -h, --help             показать эту справку\n"
     "\n"
     "Параметры командной строки важнее файла настроек. Слово струи пишется\n"
@@ -55,7 +62,8 @@ constexpr const char* kConvertHelp =
     "Код завершения: 0 - программа готова; 1 - преобразование прервано\n"
     "ошибкой (выведены кадры, готовые к этому моменту; прежний файл -o\n"
     "незаконченной программой не заменяется); 2 - неверный параметр или\n"
-    "нет файла.\n";
+    "нет файла; 3 - (с --strict) программа готова, но часть чертежа в неё\n"
+    "не вошла.\n";
 
 // The program text written out block by block as the conversion appends
 // it: nothing of the drawing or the program is kept in memory. Only the
@@ -104,22 +112,6 @@ int WrongUsage(const std::string& text) {
   return 2;
 }
 
-std::optional<std::int32_t> ParseSpeed(std::string_view text) {
-  std::int32_t v = 0;
-  if (!ParseGroupCode(text, v) || v < 1 || v > 60000) return std::nullopt;
-  return v;
-}
-
-std::optional<double> ParseDelay(std::string_view text) {
-  double v = 0;
-  if (!ParseDxfNumber(text, v)) return std::nullopt;
-  return v;
-}
-
-std::int32_t SpinLimited(std::int32_t v) {
-  return v < 1 ? 1 : (v > 60000 ? 60000 : v);
-}
-
 }  // namespace
 
 int RunConvertCommand(int argc, char** argv) {
@@ -129,6 +121,10 @@ int RunConvertCommand(int argc, char** argv) {
   std::optional<std::int32_t> idle_speed, work_speed;
   std::optional<double> jet_on_delay, jet_off_delay;
   std::optional<std::string> jet_on_word, jet_off_word;
+  bool full_geometry = false;
+  bool cut_order = false;
+  bool strict = false;
+  std::optional<std::string> skip_layers;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -136,13 +132,26 @@ int RunConvertCommand(int argc, char** argv) {
       std::cout << kConvertHelp;
       return 0;
     }
+    if (arg == "--full-geometry") {
+      full_geometry = true;
+      continue;
+    }
+    if (arg == "--cut-order") {
+      cut_order = true;
+      continue;
+    }
+    if (arg == "--strict") {
+      strict = true;
+      continue;
+    }
     const TOptionValue option = SplitOption(arg);
     const std::string_view name = option.name;
     const bool is_option = name == "-o" || name == "--output" ||
                            name == "--settings" || name == "--idle-speed" ||
                            name == "--work-speed" || name == "--jet-on-delay" ||
                            name == "--jet-off-delay" ||
-                           name == "--jet-on-word" || name == "--jet-off-word";
+                           name == "--jet-on-word" ||
+                           name == "--jet-off-word" || name == "--skip-layers";
     if (!is_option) {
       if (arg.size() > 1 && arg[0] == '-') {
         return WrongUsage("неизвестный параметр " + std::string(arg));
@@ -164,17 +173,19 @@ int RunConvertCommand(int argc, char** argv) {
       if (value.empty()) return WrongUsage(bad_value);
       settings_file = std::string(value);
     } else if (name == "--idle-speed") {
-      idle_speed = ParseSpeed(value);
+      idle_speed = ParseSpeedText(value);
       if (!idle_speed) return WrongUsage(bad_value + " (целое от 1 до 60000)");
     } else if (name == "--work-speed") {
-      work_speed = ParseSpeed(value);
+      work_speed = ParseSpeedText(value);
       if (!work_speed) return WrongUsage(bad_value + " (целое от 1 до 60000)");
     } else if (name == "--jet-on-delay") {
-      jet_on_delay = ParseDelay(value);
+      jet_on_delay = ParseDelayText(value);
       if (!jet_on_delay) return WrongUsage(bad_value + " (число секунд x.xx)");
     } else if (name == "--jet-off-delay") {
-      jet_off_delay = ParseDelay(value);
+      jet_off_delay = ParseDelayText(value);
       if (!jet_off_delay) return WrongUsage(bad_value + " (число секунд x.xx)");
+    } else if (name == "--skip-layers") {
+      skip_layers = Utf8ToCp1251(value);
     } else if (name == "--jet-on-word") {
       // The command line speaks UTF-8; the program text is Windows-1251.
       jet_on_word = Utf8ToCp1251(value);
@@ -197,13 +208,16 @@ int RunConvertCommand(int argc, char** argv) {
     }
     const TSettings s = ReadSettings(settings_file);
     // The window's spin fields hold the speeds within their limits.
-    params.IdleSpeed = SpinLimited(s.IdleSpeed);
-    params.WorkSpeed = SpinLimited(s.WorkSpeed);
-    params.JetOnDelay = s.JetOnDelay;
-    params.JetOffDelay = s.JetOffDelay;
-    params.JetOnWord = s.JetOnWord;
-    params.JetOffWord = s.JetOffWord;
+    static_cast<TMachineSettings&>(params) = s;
+    params.IdleSpeed = ClampSpeed(s.IdleSpeed);
+    params.WorkSpeed = ClampSpeed(s.WorkSpeed);
+    params.FullGeometry = s.FullGeometry;
+    params.CutOrder = s.CutOrder;
+    params.SkipLayers = SplitLayerList(s.SkipLayers);
   }
+  if (full_geometry) params.FullGeometry = true;
+  if (cut_order) params.CutOrder = true;
+  if (skip_layers) params.SkipLayers = SplitLayerList(*skip_layers);
   if (idle_speed) params.IdleSpeed = *idle_speed;
   if (work_speed) params.WorkSpeed = *work_speed;
   if (jet_on_delay) params.JetOnDelay = *jet_on_delay;
@@ -240,8 +254,9 @@ int RunConvertCommand(int argc, char** argv) {
   StreamedProgram program(out);
   std::int32_t trace_drawn = 0;
   std::int32_t line_no = 0;
+  TConvertReport report;
   const bool failed =
-      ConvertDxf(params, desktop, program, trace_drawn, line_no);
+      ConvertDxf(params, desktop, program, trace_drawn, line_no, &report);
 
   bool written = program.Flush() && std::fflush(out) == 0;
   if (out != stdout) written = std::fclose(out) == 0 && written;
@@ -265,7 +280,8 @@ int RunConvertCommand(int argc, char** argv) {
               << (output.empty() ? std::string() : " в " + output) << "\n";
     return 1;
   }
-  return failed ? 1 : 0;
+  if (failed) return 1;
+  return strict && report.Skipped.Any() ? 3 : 0;
 }
 
 }  // namespace kerflow

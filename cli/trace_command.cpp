@@ -17,8 +17,10 @@
 #include "cli/commands.h"
 #include "cli/console_desktop.h"
 #include "cli/option_value.h"
+#include "platform/cp1251.h"
 #include "platform/null_desktop.h"
 #include "platform/program_lines.h"
+#include "platform/settings.h"
 #include "trace/motion_step.h"
 #include "trace/recording_canvas.h"
 #include "trace/trace_file.h"
@@ -39,6 +41,10 @@ constexpr const char* kHelp =
     "начальная\n"
     "                     подача и правило габаритов детали\n"
     "  --idle-shown       показывать холостой ход (флажок «Холостой ход»)\n"
+    "  --settings ФАЙЛ    файл настроек \"Parvolin.ini\": рабочая подача и\n"
+    "                     слова включения и выключения струи\n"
+    "  --jet-on-word СЛОВО   слово включения струи (кроме M3 и M03)\n"
+    "  --jet-off-word СЛОВО  слово выключения струи (кроме M5 и M05)\n"
     "  --size ШxВ         размер области рисования в пикселях (по умолчанию\n"
     "                     800x600)\n"
     "  --trace-file ПУТЬ  файл траектории; по умолчанию \"_Parvolin.$$$\" в\n"
@@ -56,8 +62,11 @@ constexpr const char* kHelp =
 
 struct Options {
   std::string program;
-  std::int32_t work = 600;
+  std::optional<std::int32_t> work;  // the settings file's, or 600
   bool idle_shown = false;
+  std::string settings_file;
+  std::optional<std::string> jet_on_word;
+  std::optional<std::string> jet_off_word;
   int width = 800;
   int height = 600;
   std::string trace_file;
@@ -267,7 +276,8 @@ int RunTraceCommand(int argc, char** argv) {
     const TOptionValue option = SplitOption(arg);
     const std::string_view name = option.name;
     if (name != "--work" && name != "--size" && name != "--trace-file" &&
-        name != "--lines" && name != "--svg") {
+        name != "--lines" && name != "--svg" && name != "--settings" &&
+        name != "--jet-on-word" && name != "--jet-off-word") {
       return WrongUsage("неизвестный параметр " + std::string(arg));
     }
     const auto taken = TakeOptionValue(option, argc, argv, i);
@@ -275,10 +285,18 @@ int RunTraceCommand(int argc, char** argv) {
     const std::string_view value = *taken;
     const std::string bad_value = BadValueText(name, value);
     if (name == "--work") {
-      if (!ParseInt(value, options.work) || options.work < 1 ||
-          options.work > 60000) {
+      std::int32_t work = 0;
+      if (!ParseInt(value, work) || work < 1 || work > 60000) {
         return WrongUsage(bad_value + " (целое от 1 до 60000)");
       }
+      options.work = work;
+    } else if (name == "--jet-on-word") {
+      options.jet_on_word = Utf8ToCp1251(value);
+    } else if (name == "--jet-off-word") {
+      options.jet_off_word = Utf8ToCp1251(value);
+    } else if (name == "--settings") {
+      if (value.empty()) return WrongUsage(bad_value);
+      options.settings_file = std::string(value);
     } else if (name == "--size") {
       if (!ParseSize(value, options.width, options.height)) {
         return WrongUsage(bad_value + " (ШxВ в пикселях, например 800x600)");
@@ -294,6 +312,14 @@ int RunTraceCommand(int argc, char** argv) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(options.program, ec)) {
     return WrongUsage("нет такого файла: " + options.program);
+  }
+
+  TSettings settings;
+  if (!options.settings_file.empty()) {
+    if (!std::filesystem::is_regular_file(options.settings_file, ec)) {
+      return WrongUsage("нет файла настроек: " + options.settings_file);
+    }
+    settings = ReadSettings(options.settings_file);
   }
 
   ConsoleDesktop desktop(std::cerr);
@@ -324,8 +350,11 @@ int RunTraceCommand(int argc, char** argv) {
 
   TTraceParams params;
   params.ProgramFolder = ExecutableFolder();
-  params.WorkSpeed = options.work;
+  params.WorkSpeed = options.work.value_or(
+      options.settings_file.empty() ? 600 : ClampSpeed(settings.WorkSpeed));
   params.ShowIdle = options.idle_shown;
+  params.JetOnWord = options.jet_on_word.value_or(settings.JetOnWord);
+  params.JetOffWord = options.jet_off_word.value_or(settings.JetOffWord);
   params.TraceFilePath = options.trace_file;
   TLineTable line_table;
   line_table.Create(1);  // one all-zero row before any trace

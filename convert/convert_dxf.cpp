@@ -13,17 +13,6 @@ namespace {
 
 constexpr const char* kCaption = "Внимание";
 
-TProgramSettings SettingsOf(const TConvertParams& params) {
-  TProgramSettings s;
-  s.IdleSpeed = params.IdleSpeed;
-  s.WorkSpeed = params.WorkSpeed;
-  s.JetOnDelay = params.JetOnDelay;
-  s.JetOffDelay = params.JetOffDelay;
-  s.JetOnWord = params.JetOnWord;
-  s.JetOffWord = params.JetOffWord;
-  return s;
-}
-
 // A dwell is written when its delay exceeds 0.005 s; its milliseconds must
 // then be a number a double holds, or the block would read "G4 Pinf".
 bool DwellFits(double seconds) {
@@ -41,13 +30,12 @@ DxfConverter::DxfConverter(const TConvertParams& params, Desktop& desktop,
                            ProgramText& program, std::int32_t& trace_drawn,
                            std::int32_t& dxf_line_no, std::size_t buffer_size)
     : params_(params),
-      settings_(SettingsOf(params)),
       desktop_(desktop),
       trace_drawn_(trace_drawn),
       dxf_line_no_(dxf_line_no),
       file_(buffer_size),
       pairs_(file_, desktop, line_no_),
-      writer_(settings_, program) {}
+      writer_(params_, program) {}
 
 bool DxfConverter::Run() {
   // Count the lines for the gauge, then read the drawing again from its
@@ -70,9 +58,9 @@ bool DxfConverter::Run() {
   line_no_ = 0;
   dxf_line_no_ = 0;
   for (const auto& [seconds, text] :
-       {std::pair{settings_.JetOnDelay,
+       {std::pair{params_.JetOnDelay,
                   "Слишком большая задержка перед рабочим ходом"},
-        std::pair{settings_.JetOffDelay,
+        std::pair{params_.JetOffDelay,
                   "Слишком большая задержка перед холостым ходом"}}) {
     if (!DwellFits(seconds)) {
       file_.Close();
@@ -102,6 +90,10 @@ bool DxfConverter::Run() {
   progress_->Hide();
   progress_.reset();
   desktop_.ProcessMessages();
+  if (report_.Skipped.Any()) {
+    desktop_.MessageBox(SkippedGeometryMessage(report_.Skipped), kCaption,
+                        kMbExclamationOk);
+  }
   return false;
 }
 
@@ -182,6 +174,7 @@ void DxfConverter::EntityLoop() {
         ConvertPolyline();
         continue;
       }
+      CountSkippedEntity();
     }
     NextPair();
   }

@@ -17,6 +17,7 @@ double Radians(double degrees) {
 }  // namespace
 
 void DxfConverter::ConvertCircle() {
+  StartEntityNotes();
   double cx = 0;
   double cy = 0;
   double radius = 1;
@@ -33,6 +34,11 @@ void DxfConverter::ConvertCircle() {
       case 40:
         radius = Coord();
         break;
+      case 210:
+      case 220:
+      case 230:
+        NoteExtrusionGroup();
+        break;
       default:
         break;
     }
@@ -44,10 +50,12 @@ void DxfConverter::ConvertCircle() {
   const double sy = RoundCoord(cy);
   if (!writer_.AtCurrentPosition(sum, cy)) writer_.IdleMove(sx, sy);
   writer_.WorkArc(sx, sy, cx, cy, false);
+  CountEntityNotes();
   desktop_.ProcessMessages();
 }
 
 void DxfConverter::ConvertArc() {
+  StartEntityNotes();
   double cx = 0;
   double cy = 0;
   double radius = 1;
@@ -72,6 +80,11 @@ void DxfConverter::ConvertArc() {
       case 51:
         end_angle = Number();
         break;
+      case 210:
+      case 220:
+      case 230:
+        NoteExtrusionGroup();
+        break;
       default:
         break;
     }
@@ -90,6 +103,7 @@ void DxfConverter::ConvertArc() {
   writer_.IdleMoveUnlessThere(start_x_, start_y_);
   // Always counter-clockwise from start to end, whatever the angles.
   writer_.WorkArc(end_x_, end_y_, cx, cy, false);
+  CountEntityNotes();
   desktop_.ProcessMessages();
 }
 

@@ -164,7 +164,7 @@ std::string DwellMilliseconds(double seconds) {
   return std::string(buf, r.ptr);
 }
 
-ProgramWriter::ProgramWriter(const TProgramSettings& settings,
+ProgramWriter::ProgramWriter(const TMachineSettings& settings,
                              ProgramText& program)
     : settings_(settings), program_(program) {
   idle_feed_ = " F";

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/desktop.h"
+#include "platform/machine_settings.h"
 
 namespace kerflow {
 
@@ -35,21 +36,11 @@ std::string DwellMilliseconds(double seconds);
 
 enum class TMoveMode { mmNone, mmIdle, mmWork };
 
-// The machine parameters one conversion writes with.
-struct TProgramSettings {
-  std::int32_t IdleSpeed = 6000;
-  std::int32_t WorkSpeed = 600;
-  double JetOnDelay = 4.32;
-  double JetOffDelay = 1.23;
-  std::string JetOnWord = " M3";
-  std::string JetOffWord = " M5";
-};
-
 // Writes blocks one by one into the program text and keeps the motion state
 // they depend on.
 class ProgramWriter {
  public:
-  ProgramWriter(const TProgramSettings& settings, ProgramText& program);
+  ProgramWriter(const TMachineSettings& settings, ProgramText& program);
 
   // Blocks 1 and 2; BlockNo becomes 2, the mode mmNone.
   void WriteHeader();
@@ -91,7 +82,7 @@ class ProgramWriter {
   void EndBlock();
   void WriteWordBlock(std::string_view word);
 
-  const TProgramSettings& settings_;
+  const TMachineSettings& settings_;
   ProgramText& program_;
   std::string idle_feed_;
   std::string work_feed_;

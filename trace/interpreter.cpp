@@ -27,7 +27,33 @@ inline bool IntAfter(std::string_view line, char letter, std::int32_t& value) {
   return true;
 }
 
+// A word as the program holds it: without blanks or control characters
+// around it.
+std::string_view TrimmedWord(std::string_view word) {
+  while (!word.empty() && static_cast<unsigned char>(word.front()) <= 32) {
+    word.remove_prefix(1);
+  }
+  while (!word.empty() && static_cast<unsigned char>(word.back()) <= 32) {
+    word.remove_suffix(1);
+  }
+  return word;
+}
+
+// The configured word when it adds to the standard pair, else empty.
+std::string ExtraJetWord(std::string_view word, std::string_view standard,
+                         std::string_view standard_long) {
+  word = TrimmedWord(word);
+  if (word == standard || word == standard_long) return {};
+  return std::string(word);
+}
+
 }  // namespace
+
+TInterpreter::TInterpreter(double initial_feed, std::string_view jet_on_word,
+                           std::string_view jet_off_word)
+    : feed_(initial_feed),
+      jet_on_word_(ExtraJetWord(jet_on_word, "M3", "M03")),
+      jet_off_word_(ExtraJetWord(jet_off_word, "M5", "M05")) {}
 
 TLineResult TInterpreter::InterpretLine(std::string_view line,
                                         std::size_t line_index,
@@ -47,6 +73,11 @@ TLineResult TInterpreter::InterpretLine(std::string_view line,
   }
   if (Has(line, "M5")) jet_ = -1;
   if (Has(line, "M05")) jet_ = -1;
+  if (!jet_on_word_.empty() && Has(line, jet_on_word_)) {
+    jet_ = 1;
+    ++contour_;
+  }
+  if (!jet_off_word_.empty() && Has(line, jet_off_word_)) jet_ = -1;
   RealAfter(line, 'F', feed_);
   IntAfter(line, 'N', block_);
 

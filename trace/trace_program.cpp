@@ -62,7 +62,7 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
   };
 
   const double work_speed = static_cast<double>(params.WorkSpeed);
-  TInterpreter interpreter(work_speed);
+  TInterpreter interpreter(work_speed, params.JetOnWord, params.JetOffWord);
   TTraceRecorder recorder(TraceFile, params.ShowIdle, work_speed);
 
   // The bound is read again after every event pump: the text may change.

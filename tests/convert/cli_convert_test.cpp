@@ -72,6 +72,12 @@ TEST(CliConvert, ProgramToStandardOutputWithCrLf) {
   EXPECT_EQ(r.err, "");
 }
 
+const std::string kClosedFlagTold =
+    "Внимание: В программу не вошла часть чертежа:\n"
+    "  полилинии, замкнутые флагом 70, отличным от \"1\": 1\n"
+    "Чтобы вырезать их, включите \"Полная геометрия\" "
+    "(kerflow-cli convert --full-geometry).\n";
+
 TEST(CliConvert, ProgramToAFileReplacingAnOldOne) {
   TempFile scratch("");
   const std::string target =
@@ -86,7 +92,9 @@ TEST(CliConvert, ProgramToAFileReplacingAnOldOne) {
     const CliRun r = RunCli(args, scratch);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    // The drawing's polyline closed by flag 129 is left open, and the
+    // operator is told so.
+    EXPECT_EQ(r.err, kClosedFlagTold);
     EXPECT_EQ(ReadFileBytes(target),
               ReadFileBytes(kGolden / "r12_polylines" / "expected.iso"));
     std::ofstream(target) << "old program\n";
@@ -267,6 +275,31 @@ TEST(CliConvert, SettingsFileThenOptions) {
             "N3 G1 X10 Y10 F5000\r\nN4 M7\r\nN5 G4 P1500\r\n"
             "N6 G1 X20 Y10 F450\r\nN7  M5\r\nN8 G1 X0 Y0 F5000\r\n"
             "N9 M30\r\n");
+}
+
+}  // namespace
+}  // namespace kerflow
+
+namespace kerflow {
+namespace {
+
+// With --strict a script learns that part of the drawing was left out:
+// the program is written all the same, and the status is 3.
+TEST(CliConvert, StrictExitsWith3WhenGeometryWasLeftOut) {
+  TempFile scratch("");
+  const std::string target =
+      (fs::path(scratch.path()).parent_path() / "strict.iso").string();
+  const CliRun r = RunCli({(kGolden / "r12_polylines" / "drawing.dxf").string(),
+                           "--strict", "-o", target},
+                          scratch);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, kClosedFlagTold);
+  EXPECT_EQ(ReadFileBytes(target),
+            ReadFileBytes(kGolden / "r12_polylines" / "expected.iso"));
+  const CliRun whole = RunCli(
+      {(kGolden / "bracket" / "drawing.dxf").string(), "--strict"}, scratch);
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.err, "");
 }
 
 }  // namespace

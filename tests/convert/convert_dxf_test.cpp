@@ -153,8 +153,8 @@ TEST(ConvertLine, ProgramRules) {
       {"a LINE with no groups at all is a point at the origin", "0 LINE",
        "N3 M30"},
       {"other groups, case of names and unknown entities",
-       "0 TEXT|10 50|20 50|1 HELLO|0 line|10 1|20 1|11 2|21 2|0 SPLINE|10 7|"
-       "20 7|0 ELLIPSE|10 1|0 INSERT|2 BLK|10 3|20 3",
+       "0 TEXT|10 50|20 50|1 HELLO|0 line|10 1|20 1|11 2|21 2|0 DIMENSION|"
+       "10 7|20 7|0 HATCH|10 1|0 spline|0 ATTRIB|10 3|20 3",
        "N3 M30"},
   };
   ExpectBodies(std::begin(cases), std::end(cases));
@@ -173,8 +173,8 @@ TEST(ConvertDxf, SectionsAndTheirEnds) {
       {"entities of BLOCKS produce nothing",
        PairsText("0 SECTION|2 BLOCKS|0 BLOCK|2 B|0 LINE|10 1|20 1|11 2|21 2|"
                  "0 ENDBLK|0 ENDSEC") +
-           EntitiesDxf("0 INSERT|2 B|10 5|20 5"),
-       "N3 M30"},
+           EntitiesDxf("0 POINT|10 5|20 5"),
+       "N3 G1 X5 Y5 F6000|N4 G1 X0 Y0|N5 M30"},
       {"two ENTITIES sections are both converted in file order",
        PairsText("0 SECTION|2 ENTITIES|0 POINT|10 1|20 1|0 ENDSEC|"
                  "0 SECTION|2 ENTITIES|0 POINT|10 2|20 2|0 ENDSEC|0 EOF"),
@@ -589,6 +589,84 @@ TEST(ConvertCircleArcPoint, WorkedExamples) {
        "N3 G1 X7 Y0 F6000|N4 G1 X0 Y0|N5 M30"},
   };
   ExpectBodies(std::begin(cases), std::end(cases));
+}
+
+}  // namespace
+}  // namespace kerflow
+
+namespace kerflow {
+namespace {
+
+// Cuttable geometry the standard conversion leaves out is counted by kind,
+// and the operator is told once, after the program is complete. Text,
+// dimensions and hatches are not cut and not told.
+TEST(ConvertDxf, SkippedGeometryIsCountedByKind) {
+  struct Case {
+    const char* name;
+    const char* entities;
+    TSkippedGeometry expected;
+  };
+  const Case cases[] = {
+      {"kinds not converted",
+       "0 SPLINE|10 7|20 7|0 ELLIPSE|10 1|0 INSERT|2 BLK|0 MINSERT|2 B|"
+       "0 SPLINE|0 TEXT|0 DIMENSION|0 HATCH",
+       {2, 1, 2, 0, 0, 0}},
+      {"mirrored arc and circle, tilted lwpolyline after its vertices",
+       "0 ARC|10 1|20 1|40 1|50 0|51 90|210 0|220 0|230 -1|"
+       "0 CIRCLE|10 5|20 5|40 1|230 -1.0|"
+       "0 LWPOLYLINE|10 0|20 0|10 1|20 0|210 0.5|220 0|230 0.866",
+       {0, 0, 0, 3, 0, 0}},
+      {"extrusion (0, 0, 1) written out is flat",
+       "0 CIRCLE|10 5|20 5|40 1|210 0|220 0|230 1|"
+       "0 POLYLINE|210 0.0|220 0.0|230 1.0|0 VERTEX|10 0|20 0|0 SEQEND",
+       {0, 0, 0, 0, 0, 0}},
+      {"closed by a flag 70 other than 1",
+       "0 LWPOLYLINE|70 129|10 0|20 0|10 1|20 0|"
+       "0 POLYLINE|70 01|0 VERTEX|10 0|20 0|0 SEQEND|"
+       "0 LWPOLYLINE|70 128|10 0|20 0|0 LWPOLYLINE|70 1|10 0|20 0",
+       {0, 0, 0, 0, 2, 0}},
+      {"fitted polyline with frame control points",
+       "0 POLYLINE|70 4|0 VERTEX|70 16|10 0|20 0|0 VERTEX|70 8|10 1|20 1|"
+       "0 VERTEX|70 16|10 2|20 0|0 SEQEND",
+       {0, 0, 0, 0, 0, 1}},
+      {"a value the standard conversion ignores may be anything",
+       "0 CIRCLE|10 5|20 5|40 1|230 x|0 POLYLINE|70 z|0 SEQEND",
+       {0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    Conversion conv;
+    Convert(EntitiesDxf(c.entities), conv);
+    EXPECT_FALSE(conv.failed) << c.name;
+    const TSkippedGeometry& got = conv.report.Skipped;
+    EXPECT_EQ(got.Splines, c.expected.Splines) << c.name;
+    EXPECT_EQ(got.Ellipses, c.expected.Ellipses) << c.name;
+    EXPECT_EQ(got.Inserts, c.expected.Inserts) << c.name;
+    EXPECT_EQ(got.Extruded, c.expected.Extruded) << c.name;
+    EXPECT_EQ(got.ClosedFlagged, c.expected.ClosedFlagged) << c.name;
+    EXPECT_EQ(got.FitFramePolylines, c.expected.FitFramePolylines) << c.name;
+    EXPECT_EQ(conv.desktop.messages.size(), got.Any() ? 1u : 0u) << c.name;
+  }
+}
+
+TEST(ConvertDxf, SkippedGeometryMessageNamesEachKindAndTheWayIn) {
+  Conversion conv;
+  Convert(EntitiesDxf("0 LINE|10 1|20 1|11 2|21 1|0 SPLINE|0 SPLINE|"
+                      "0 INSERT|0 ARC|10 1|20 1|40 1|51 90|230 -1"),
+          conv);
+  ASSERT_FALSE(conv.failed);
+  // The program is whole: the message comes after its last block.
+  EXPECT_EQ(conv.lines.back(), "N11 M30");
+  ASSERT_EQ(conv.desktop.messages.size(), 1u);
+  EXPECT_EQ(conv.desktop.messages[0].caption, "Внимание");
+  EXPECT_EQ(conv.desktop.messages[0].flags, 48);
+  EXPECT_EQ(conv.desktop.messages[0].text,
+            "В программу не вошла часть чертежа:\n\r"
+            "  сплайны (SPLINE): 2\n\r"
+            "  вставки блоков (INSERT): 1\n\r"
+            "  дуги, окружности и полилинии с зеркальным или наклонным "
+            "направлением выдавливания: 1\n\r"
+            "Чтобы вырезать их, включите \"Полная геометрия\" "
+            "(kerflow-cli convert --full-geometry).");
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ void Convert(std::string_view dxf_text, Conversion& out,
   params.DxfPath = file.path();
   ProgramLines program;
   out.failed = ConvertDxf(params, out.desktop, program, out.trace_drawn,
-                          out.dxf_line_no);
+                          out.dxf_line_no, &out.report);
   out.lines = program.lines();
   out.body.assign(
       out.lines.size() > 2 ? out.lines.begin() + 2 : out.lines.end(),

@@ -45,6 +45,7 @@ struct Conversion {
   RecordingDesktop desktop;
   std::int32_t dxf_line_no = -1;
   std::int32_t trace_drawn = -1;
+  TConvertReport report;
 };
 
 // Converts the DXF text with the given parameters.

@@ -27,7 +27,11 @@ std::string Body(const std::string& entities) {
   Conversion conv;
   Convert(EntitiesDxf(entities), conv);
   EXPECT_FALSE(conv.failed) << entities;
-  EXPECT_TRUE(conv.desktop.messages.empty()) << entities;
+  // Only the note on what was left out (a polyline closed by another flag,
+  // frame points) may be told.
+  for (const auto& m : conv.desktop.messages) {
+    EXPECT_EQ(m.text, SkippedGeometryMessage(conv.report.Skipped)) << entities;
+  }
   return Joined(conv.body);
 }
 
