@@ -306,3 +306,58 @@ TEST(NumberWords, LengthLimitsTheScanAndLongLinesDoNotWrap) {
 
 }  // namespace
 }  // namespace kerflow
+
+namespace kerflow {
+namespace {
+
+// A machine lit by other words than M3/M5 is traced with its cuts: the
+// configured words, trimmed, count besides the standard ones, which need no
+// configuring.
+TEST(Interpreter, ConfiguredJetWords) {
+  struct Case {
+    const char* name;
+    const char* on_word;
+    const char* off_word;
+    std::vector<std::string> lines;
+    std::vector<std::string> moves;
+  };
+  const Case cases[] = {
+      {"M7 and M8 light and put out the jet",
+       " M7",
+       "M8 ",
+       {"N1 M7", "N2 G1 X5", "N3 M8", "N4 G1 X0"},
+       {"S N2 J1 K1 L2 F600 0,0>5,0", "S N4 J-1 K1 L4 F600 5,0>0,0"}},
+      {"the standard words still count with others configured",
+       "M7",
+       "M8",
+       {"N1 M3", "N2 G1 X5", "N3 M05", "N4 G1 X0"},
+       {"S N2 J1 K1 L2 F600 0,0>5,0", "S N4 J-1 K1 L4 F600 5,0>0,0"}},
+      {"the standard words configured are not counted twice",
+       " M03 ",
+       "M5",
+       {"N1 M03", "N2 G1 X5"},
+       {"S N2 J1 K1 L2 F600 0,0>5,0"}},
+      {"an empty word matches nothing",
+       "",
+       "  ",
+       {"N1 G1 X5"},
+       {"S N1 J-1 K0 L1 F600 0,0>5,0"}},
+      {"a line with both words ends with the jet off",
+       "M7",
+       "M8",
+       {"N1 M7 M8 G1 X5"},
+       {"S N1 J-1 K1 L1 F600 0,0>5,0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TInterpreter interpreter(600, c.on_word, c.off_word);
+    LoggingSink sink;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      interpreter.InterpretLine(c.lines[i], i, sink);
+    }
+    EXPECT_EQ(sink.Log, c.moves);
+  }
+}
+
+}  // namespace
+}  // namespace kerflow
