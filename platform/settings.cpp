@@ -85,7 +85,8 @@ TSettings ReadSettings(const std::string& path) {
   return s;
 }
 
-bool WriteSettings(const std::string& path, const TSettings& settings) {
+bool WriteSettings(const std::string& path, const TSettings& settings,
+                   std::string* error) {
   // Read the file again now, so that whatever else it holds (changed by
   // another tool during the run, perhaps) is kept.
   TIniProfile profile(path);
@@ -98,7 +99,11 @@ bool WriteSettings(const std::string& path, const TSettings& settings) {
                           settings.JetOffDelayText) &&
       profile.WriteString(kJetSection, "InJet", settings.JetOnWord) &&
       profile.WriteString(kJetSection, "OutJet", settings.JetOffWord);
-  return set && profile.Save();
+  if (!set) {
+    if (error) *error = "недопустимое значение";
+    return false;
+  }
+  return profile.Save(error);
 }
 
 }  // namespace kerflow

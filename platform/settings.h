@@ -37,7 +37,8 @@ TSettings ReadSettings(const std::string& path);
 
 // Writes the six keys, keeping every other section, key and line of an
 // existing file. Returns false (and leaves the old file intact) when the
-// file cannot be written.
-bool WriteSettings(const std::string& path, const TSettings& settings);
+// file cannot be written; `error` (when given) then says why.
+bool WriteSettings(const std::string& path, const TSettings& settings,
+                   std::string* error = nullptr);
 
 }  // namespace kerflow
