@@ -105,7 +105,9 @@ void TForm1::SpeedButton2Click() {
 void TForm1::Label1DblClick() {
   TPreviewFields fields = PreviewFields();
   TSparsePump pump(QtDesktop());
-  DumpLineTable(QFile::encodeName(ProgramFolder()).toStdString(), pump, fields);
+  // A user's own folder for the dump is made at the first dump.
+  MakeFolder(Places().DumpFolder);  // a failure shows when it is created
+  DumpLineTable(Places().DumpFolder, pump, fields);
 }
 
 }  // namespace kerflow

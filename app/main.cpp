@@ -1,4 +1,6 @@
-// Start-up of the desktop program.
+// Start-up of the desktop program. `kerflow FILE` opens FILE once the window
+// is shown, as the open command does (the desktop entry passes the file the
+// operator chose in the file manager).
 //
 // Hidden switches for automated runs (not for the operator):
 //   --open FILE        open FILE as the open command does, once shown
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
       screenshot = args[++i];
     else if (args[i] == QLatin1String("--report"))
       report = true;
+    else if (!args[i].startsWith(QLatin1String("--")) && open_file.isEmpty())
+      open_file = args[i];
   }
 
   kerflow::TForm1 form;

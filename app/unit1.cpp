@@ -34,6 +34,7 @@
 #include "platform/atomic_file.h"
 #include "platform/cp1251.h"
 #include "platform/settings.h"
+#include "trace/trace_file.h"
 #include "trace/trace_program.h"
 
 namespace kerflow {
@@ -42,7 +43,6 @@ namespace {
 
 constexpr int kSpinMin = TMachineSettings::kMinSpeed;
 constexpr int kSpinMax = TMachineSettings::kMaxSpeed;
-const char* const kTraceFileName = "_Parvolin.$$$";
 
 std::string ToStd(const QString& s) { return s.toStdString(); }
 QString FromStd(const std::string& s) { return QString::fromStdString(s); }
@@ -50,6 +50,15 @@ QString FromStd(const std::string& s) { return QString::fromStdString(s); }
 // A file name as the file system takes it.
 std::string NativePath(const QString& path) {
   return QFile::encodeName(path).toStdString();
+}
+
+// A tag no other window has: the process, and the window's number in it
+// after the first.
+std::string WindowTag() {
+  static int windows = 0;
+  const int number = ++windows;
+  return number == 1 ? ProcessTag()
+                     : ProcessTag() + "-" + std::to_string(number);
 }
 
 // The integer in a spin field's text, or nothing when it is not one.
@@ -138,33 +147,44 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
                           : program_folder),
       dialogs_(std::make_unique<TDialogs>()) {
   if (!program_folder_.endsWith('/')) program_folder_ += '/';
+  // A folder given by the caller holds everything; the executable's own
+  // folder does so only for a copy whose folder can be written.
+  places_ = program_folder.isEmpty()
+                ? PlacesForExecutable(NativePath(program_folder_))
+                : PlacesBeside(NativePath(program_folder_));
+  trace_file_ = places_.ScratchFolder + TraceFileNameFor(WindowTag());
   dialogs_ref_ = dialogs_.get();
   desktop_ = std::make_unique<TQtDesktop>(dialogs_ref_, this);
   BuildWindow();
   canvas_ = std::make_unique<TQtCanvas>(Image1);
   lines_ = std::make_unique<TRichEditLines>(RichEdit1);
 
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-  connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
-  connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+  connect(BitBtn1, &QPushButton::clicked, this,
+          [this] { Guarded([this] { BitBtn1Click(); }); });
+  connect(BitBtn2, &QPushButton::clicked, this,
+          [this] { Guarded([this] { BitBtn2Click(); }); });
+  connect(BitBtn3, &QPushButton::clicked, this,
+          [this] { Guarded([this] { BitBtn3Click(); }); });
+  connect(BitBtn4, &QPushButton::clicked, this,
+          [this] { Guarded([this] { BitBtn4Click(); }); });
   connect(SpeedButton1, &QPushButton::clicked, this,
-          [this] { SpeedButton1Click(); });
+          [this] { Guarded([this] { SpeedButton1Click(); }); });
   connect(SpeedButton2, &QPushButton::clicked, this,
-          [this] { SpeedButton2Click(); });
+          [this] { Guarded([this] { SpeedButton2Click(); }); });
   connect(SpeedButton3, &QPushButton::clicked, this,
-          [this] { SpeedButton3Click(); });
+          [this] { Guarded([this] { SpeedButton3Click(); }); });
   connect(SpeedButton4, &QPushButton::clicked, this,
-          [this] { SpeedButton4Click(); });
+          [this] { Guarded([this] { SpeedButton4Click(); }); });
   connect(RichEdit1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-    if (!Busy()) RichEdit1SelectionChange();
+    if (!Busy()) Guarded([this] { RichEdit1SelectionChange(); });
   });
   connect(Image1, &TImage1::MouseDown, this, [this](int x, int y) {
-    if (!Busy()) Image1MouseDown(x, y);
+    if (!Busy()) Guarded([this, x, y] { Image1MouseDown(x, y); });
   });
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
-  connect(escape, &QShortcut::activated, this, [this] { BitBtn2Click(); });
+  connect(escape, &QShortcut::activated, this,
+          [this] { Guarded([this] { BitBtn2Click(); }); });
 
   for (QObject* watched : std::initializer_list<QObject*>{
            BitBtn2, Panel1, Label1, Label3, Edit1, Edit2, SpinEdit4, SpinEdit3})
@@ -414,9 +434,7 @@ void TForm1::FormDestroy() {
   // A window that was never shown never read the settings: its inputs hold
   // placeholders that must not replace the operator's values.
   if (shown_once_) WriteSettingsFile();
-  const QString trace_file =
-      program_folder_ + QString::fromLatin1(kTraceFileName);
-  if (QFileInfo::exists(trace_file)) QFile::remove(trace_file);
+  DeleteTraceFile(trace_file_);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -440,8 +458,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------- settings
 
 void TForm1::ReadSettingsFile() {
-  const TSettings s = ReadSettings(
-      NativePath(program_folder_ + QString::fromLatin1(kSettingsFileName)));
+  const TSettings s = ReadSettings(places_.SettingsFile);
   IdleSpeed = s.IdleSpeed;
   SpinEdit4->setValue(std::clamp(s.IdleSpeed, kSpinMin, kSpinMax));
   WorkSpeed = s.WorkSpeed;
@@ -470,10 +487,16 @@ void TForm1::WriteSettingsFile() {
   s.FullGeometry = FullGeometryBox->isChecked();
   s.CutOrder = CutOrderBox->isChecked();
   s.SkipLayers = skip_layers_;
-  const QString path = program_folder_ + QString::fromLatin1(kSettingsFileName);
-  if (!WriteSettings(NativePath(path), s)) {
+  const QString path = QFile::decodeName(places_.SettingsFile.c_str());
+  std::string error;
+  // A user's own settings folder is made at the first write.
+  const std::string folder =
+      places_.SettingsFile.substr(0, places_.SettingsFile.rfind('/') + 1);
+  if (!MakeFolder(folder, &error) ||
+      !WriteSettings(places_.SettingsFile, s, &error)) {
     MessageBox(QStringLiteral("Не могу записать файл настроек :\n\r") +
-                   QDir::toNativeSeparators(path),
+                   QDir::toNativeSeparators(path) + QStringLiteral("\n\r") +
+                   FromStd(error),
                QStringLiteral("Внимание"), kMbExclamationOk);
   }
 }
@@ -516,9 +539,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
           reason == Qt::PopupFocusReason)
         break;
       if (watched == Edit1)
-        Edit1Exit();
+        Guarded([this] { Edit1Exit(); });
       else if (watched == Edit2)
-        Edit2Exit();
+        Guarded([this] { Edit2Exit(); });
       else if (watched == SpinEdit4)
         SpinEdit4Exit();
       else if (watched == SpinEdit3)
@@ -536,9 +559,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       if (Busy()) break;
       if (watched == Label1)
-        Label1DblClick();
+        Guarded([this] { Label1DblClick(); });
       else if (watched == Label3)
-        Label3DblClick();
+        Guarded([this] { Label3DblClick(); });
       break;
     default:
       break;
@@ -639,7 +662,9 @@ void TForm1::TraceProgram() {
   // A text not yet shown is put into the text box while it is traced.
   lines_->BeginFill();
   TTraceParams params;
-  params.ProgramFolder = NativePath(program_folder_);
+  MakeFolder(places_.ScratchFolder);  // a failure shows when it is created
+  params.ProgramFolder = places_.ScratchFolder;
+  params.TraceFilePath = trace_file_;
   params.WorkSpeed = WorkSpeed;
   params.ShowIdle = CheckBox1->isChecked();
   params.JetOnWord = JetOnWord;
@@ -671,7 +696,7 @@ void TForm1::BitBtn1Click() {
   if (Busy()) return;
   TFileDialogSpec spec;
   spec.Title = QStringLiteral("Выберите файл для рисования");
-  spec.Folder = program_folder_;
+  spec.Folder = QFile::decodeName(places_.DialogFolder.c_str());
   spec.Filters = {QStringLiteral("Файлы TXT (*.txt)"),
                   QStringLiteral("Файлы AutoCad (*.dxf)")};
   spec.SelectedFilter = 1;
@@ -682,6 +707,10 @@ void TForm1::BitBtn1Click() {
 }
 
 void TForm1::OpenFile(const QString& file_name) {
+  Guarded([&] { OpenFileUnguarded(file_name); }, true);
+}
+
+void TForm1::OpenFileUnguarded(const QString& file_name) {
   if (Busy()) return;
   TBusyScope busy([this](bool b) { SetBusy(b); });
   Label1->setText(QDir::toNativeSeparators(file_name));
@@ -723,7 +752,7 @@ void TForm1::BitBtn3Click() {
   // Releasing the mode buttons from here does not run their handlers.
   SpeedButton1->setChecked(false);
   SpeedButton2->setChecked(false);
-  TraceProgram();
+  Guarded([this] { TraceProgram(); }, true);
 }
 
 void TForm1::BitBtn2Click() {
@@ -744,7 +773,7 @@ void TForm1::BitBtn4Click() {
   }
   TFileDialogSpec spec;
   spec.Title = QStringLiteral("Сохранить как текстовый файл");
-  spec.Folder = program_folder_;
+  spec.Folder = QFile::decodeName(places_.DialogFolder.c_str());
   spec.Filters = {QStringLiteral("Text Files (*.TXT)"),
                   QStringLiteral("Все файлы (*.*)")};
   spec.SelectedFilter = 0;
@@ -764,8 +793,11 @@ void TForm1::BitBtn4Click() {
     return;
   }
   // The old file is replaced only once the new one is complete.
-  if (!WriteFileAtomically(NativePath(*chosen), lines_->TextWithCrLf())) {
-    MessageBox(QStringLiteral("Не могу открыть файл :\n\r") + shown,
+  std::string error;
+  if (!WriteFileAtomically(NativePath(*chosen), lines_->TextWithCrLf(),
+                           &error)) {
+    MessageBox(QStringLiteral("Не могу открыть файл :\n\r") + shown +
+                   QStringLiteral("\n\r") + FromStd(error),
                QStringLiteral("Внимание"), kMbExclamationOk);
     return;
   }

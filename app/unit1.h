@@ -5,10 +5,12 @@
 #include <QMainWindow>
 #include <QSpinBox>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/dialogs.h"
+#include "platform/file_places.h"
 #include "platform/machine_settings.h"
 #include "trace/line_table.h"
 #include "trace/preview_fields.h"
@@ -47,7 +49,8 @@ class TForm1 final : public QMainWindow {
  public:
   // `program_folder` is where the settings, the trace file, the line dump
   // and the instructions lie, with its trailing separator; empty means the
-  // folder of the executable.
+  // places of the executable's copy: beside it when that folder can be
+  // written, else in the user's own folders (platform/file_places.h).
   explicit TForm1(const QString& program_folder = QString(),
                   QWidget* parent = nullptr);
   ~TForm1() override;
@@ -57,12 +60,22 @@ class TForm1 final : public QMainWindow {
   TDialogs& Dialogs() { return *dialogs_; }
 
   const QString& ProgramFolder() const { return program_folder_; }
+  const TFilePlaces& Places() const { return places_; }
+  // This window's own trace file: no other window shares it.
+  const std::string& TraceFilePath() const { return trace_file_; }
   // True while a conversion or a trace runs.
   bool Busy() const { return busy_ > 0; }
 
   // Opens a file as the open command does after its dialog (for automated
   // runs of the whole road; the operator goes through BitBtn1Click).
   void OpenFile(const QString& file_name);
+
+  // Runs a command. An exception it lets out (memory running out, above
+  // all) ends in a message instead of ending the program; with
+  // `keeps_picture`, the drawing, the labels and the program text are put
+  // back as they were before the command.
+  void Guarded(const std::function<void()>& command,
+               bool keeps_picture = false);
 
   // Controls, named as the operator's documentation names them.
   QFrame* Panel1 = nullptr;
@@ -137,6 +150,7 @@ class TForm1 final : public QMainWindow {
   TPreviewFields PreviewFields();
   int MessageBox(const QString& text, const QString& caption, int flags);
 
+  void OpenFileUnguarded(const QString& file_name);
   void BuildWindow();
   void ReadSettingsFile();
   void WriteSettingsFile();
@@ -165,6 +179,8 @@ class TForm1 final : public QMainWindow {
 
   std::string skip_layers_;  // layers never cut in cut-ready order, "A,B"
   QString program_folder_;
+  TFilePlaces places_;
+  std::string trace_file_;
   std::unique_ptr<TDialogs> dialogs_;
   TDialogs* dialogs_ref_ = nullptr;  // what the desktop reaches
   std::unique_ptr<TQtDesktop> desktop_;

@@ -17,7 +17,10 @@
 #include "cli/commands.h"
 #include "cli/console_desktop.h"
 #include "cli/option_value.h"
+#include "cli/scratch_file.h"
+#include "edit/line_dump.h"
 #include "platform/cp1251.h"
+#include "platform/file_places.h"
 #include "platform/null_desktop.h"
 #include "platform/program_lines.h"
 #include "platform/settings.h"
@@ -47,8 +50,13 @@ constexpr const char* kHelp =
     "  --jet-off-word СЛОВО  слово выключения струи (кроме M5 и M05)\n"
     "  --size ШxВ         размер области рисования в пикселях (по умолчанию\n"
     "                     800x600)\n"
-    "  --trace-file ПУТЬ  файл траектории; по умолчанию \"_Parvolin.$$$\" в\n"
-    "                     папке kerflow-cli, удаляется по окончании работы\n"
+    "  --trace-file ПУТЬ  файл траектории (остаётся после работы); по\n"
+    "                     умолчанию у каждого запуска свой файл\n"
+    "                     \"_Parvolin.<номер процесса>.$$$\" в папке "
+    "kerflow-cli\n"
+    "                     (установленной программы - в ~/.cache/kerflow или\n"
+    "                     $XDG_RUNTIME_DIR/kerflow), удаляется по окончании\n"
+    "                     работы, также при ошибке и по сигналу\n"
     "  --lines ПУТЬ       записать таблицу отрезков в формате \"_Lines.txt\"\n"
     "  --svg ПУТЬ         записать рисунок детали в формате SVG\n"
     "  --json             вывести записи траектории, надписи, габариты и\n"
@@ -112,52 +120,6 @@ bool LoadProgram(const std::string& path, ProgramLines& program) {
     }
   }
   if (start < text.size()) lines.emplace_back(text, start);
-  return true;
-}
-
-// The folder of this executable, with its trailing separator.
-std::string ExecutableFolder() {
-  std::error_code error;
-  std::filesystem::path exe =
-      std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) exe = std::filesystem::current_path(error) / "kerflow-cli";
-  return exe.parent_path().string() + "/";
-}
-
-// One line-table value, right-aligned in ten characters.
-void AppendField(std::string& line, std::int32_t value) {
-  char text[16];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  const auto width = static_cast<std::size_t>(end - text);
-  if (width < 10) line.append(10 - width, ' ');
-  line.append(text, end);
-}
-
-bool WriteLines(const std::string& path, const TLineTable& table,
-                std::int32_t count, Desktop& desktop) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    desktop.MessageBox("Не могу создать файл\n\r" + path, "Внимание",
-                       kMbExclamationOk);
-    return false;
-  }
-  std::string line;
-  for (std::int32_t i = 1; i <= count; ++i) {
-    const TLineRow& row = table[static_cast<std::size_t>(i)];
-    line.clear();
-    for (std::int32_t v :
-         {row.X1, row.Y1, row.X2, row.Y2, row.Contour, row.LineNo}) {
-      AppendField(line, v);
-    }
-    line += "\r\n";
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-  }
-  out.flush();
-  if (!out) {
-    desktop.MessageBox("Не могу записать в файл \n\r" + path, "Ошибка",
-                       kMbExclamationOk);
-    return false;
-  }
   return true;
 }
 
@@ -348,14 +310,23 @@ int RunTraceCommand(int argc, char** argv) {
     canvas = std::make_unique<NullCanvas>(options.width, options.height);
   }
 
+  // A trace file of this run's own, unless one is named.
+  std::unique_ptr<TScratchTraceFile> scratch;
   TTraceParams params;
-  params.ProgramFolder = ExecutableFolder();
+  if (options.trace_file.empty()) {
+    const TFilePlaces places = PlacesForExecutable(ExecutableFolder());
+    MakeFolder(places.ScratchFolder);  // a failure shows when it is created
+    scratch = std::make_unique<TScratchTraceFile>(places.ScratchFolder);
+    params.ProgramFolder = places.ScratchFolder;
+    params.TraceFilePath = scratch->Path();
+  } else {
+    params.TraceFilePath = options.trace_file;
+  }
   params.WorkSpeed = options.work.value_or(
       options.settings_file.empty() ? 600 : ClampSpeed(settings.WorkSpeed));
   params.ShowIdle = options.idle_shown;
   params.JetOnWord = options.jet_on_word.value_or(settings.JetOnWord);
   params.JetOffWord = options.jet_off_word.value_or(settings.JetOffWord);
-  params.TraceFilePath = options.trace_file;
   TLineTable line_table;
   line_table.Create(1);  // one all-zero row before any trace
   std::int32_t line_table_count = 0;
@@ -367,13 +338,7 @@ int RunTraceCommand(int argc, char** argv) {
                         highlight_line, highlight_contour, follow_selection};
   TTraceView view;
   TraceProgram(params, program, desktop, *canvas, fields, view);
-  // The trace file lives while the program runs, as beside the window.
-  const bool keep_trace = !options.trace_file.empty();
-  auto finish = [&](int code) {
-    if (!keep_trace) DeleteTraceFile(view.TraceFilePath);
-    return code;
-  };
-  if (!view.Completed) return finish(1);
+  if (!view.Completed) return 1;
 
   int code = desktop.MessageCount() > 0 ? 1 : 0;  // a read-back failure
   if (svg != nullptr && !svg->Finish()) {
@@ -382,7 +347,7 @@ int RunTraceCommand(int argc, char** argv) {
     code = 1;
   }
   if (!options.lines.empty() &&
-      !WriteLines(options.lines, line_table, line_table_count, desktop)) {
+      !DumpLineTableTo(options.lines, desktop, fields)) {
     code = 1;
   }
   if (options.json) {
@@ -396,7 +361,7 @@ int RunTraceCommand(int argc, char** argv) {
     std::cout << view.SizeLabel << "\n" << view.TimeLabel << "\n";
   }
   std::cout.flush();
-  return finish(code);
+  return code;
 }
 
 }  // namespace kerflow

@@ -120,7 +120,8 @@ TSettings ReadSettings(const std::string& path) {
   return s;
 }
 
-bool WriteSettings(const std::string& path, const TSettings& settings) {
+bool WriteSettings(const std::string& path, const TSettings& settings,
+                   std::string* error) {
   // Read the file again now, so that whatever else it holds (changed by
   // another tool during the run, perhaps) is kept.
   TIniProfile profile(path);
@@ -150,7 +151,11 @@ bool WriteSettings(const std::string& path, const TSettings& settings) {
     options_set =
         profile.WriteString(kOptionsSection, "SkipLayers", settings.SkipLayers);
   }
-  return set && options_set && profile.Save();
+  if (!set || !options_set) {
+    if (error) *error = "недопустимое значение";
+    return false;
+  }
+  return profile.Save(error);
 }
 
 }  // namespace kerflow

@@ -52,8 +52,10 @@ std::vector<std::string> SplitLayerList(std::string_view text);
 TSettings ReadSettings(const std::string& path);
 
 // Writes the six keys (and the options, see above), keeping every other
-// section, key and line of an existing file. Returns false (and leaves the old
-// file intact) when the file cannot be written.
-bool WriteSettings(const std::string& path, const TSettings& settings);
+// section, key and line of an existing file. Returns false (and leaves the
+// old file intact) when the file cannot be written; `error` (when given)
+// then says why.
+bool WriteSettings(const std::string& path, const TSettings& settings,
+                   std::string* error = nullptr);
 
 }  // namespace kerflow

@@ -1,5 +1,6 @@
 #include "trace/trace_file.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -33,8 +34,13 @@ bool TTraceFile::Create(const std::string& path) {
   write_failed_ = false;
   failed_chord_ = false;
   reading_ = false;
+  error_number_ = 0;
+  errno = 0;
   file_ = std::fopen(path.c_str(), "w+b");
-  if (file_ == nullptr) return false;
+  if (file_ == nullptr) {
+    error_number_ = errno;
+    return false;
+  }
   // Our own buffer does the batching; stdio passes large blocks through.
   std::setvbuf(file_, nullptr, _IONBF, 0);
   buffer_.resize(kBufferBytes);
@@ -45,9 +51,11 @@ bool TTraceFile::Create(const std::string& path) {
 bool TTraceFile::FlushWrites() {
   if (write_failed_ || reading_) return false;
   if (buffered_ > 0) {
+    errno = 0;
     const std::size_t written =
         std::fwrite(buffer_.data(), 1, buffered_, file_);
     if (written != buffered_) {
+      error_number_ = errno;
       write_failed_ = true;
       failed_chord_ = chords_[written / kMotionStepSize];
     }
@@ -81,23 +89,28 @@ TTraceFile::TFinalise TTraceFile::Finalise() {
   if (file_ == nullptr) return TFinalise::kFailed;
   if (!FlushWrites()) return TFinalise::kFailed;
   if (appended_ == 0) return TFinalise::kEmpty;
+  errno = 0;
+  const auto failed = [this] {
+    error_number_ = errno;
+    return TFinalise::kFailed;
+  };
   // The last record again, with EndSpeed 0. TraceStep still holds it.
   const long last = static_cast<long>((appended_ - 1) * kMotionStepSize);
   TraceStep.EndSpeed = 0.0;
   if (std::fseek(file_, last, SEEK_SET) != 0 ||
       std::fwrite(&TraceStep, kMotionStepSize, 1, file_) != 1) {
-    return TFinalise::kFailed;
+    return failed();
   }
   // Record 0, read, StartSpeed 0, written back in place.
   if (std::fseek(file_, 0, SEEK_SET) != 0 ||
       std::fread(&TraceStep, kMotionStepSize, 1, file_) != 1) {
-    return TFinalise::kFailed;
+    return failed();
   }
   TraceStep.StartSpeed = 0.0;
   if (std::fseek(file_, 0, SEEK_SET) != 0 ||
       std::fwrite(&TraceStep, kMotionStepSize, 1, file_) != 1 ||
       std::fflush(file_) != 0) {
-    return TFinalise::kFailed;
+    return failed();
   }
   return TFinalise::kDone;
 }
@@ -125,10 +138,12 @@ TTraceFile::TRead TTraceFile::ReadNext() {
     const auto left_bytes =
         static_cast<std::uint64_t>(read_left_) * kMotionStepSize;
     if (left_bytes < want) want = static_cast<std::size_t>(left_bytes);
+    errno = 0;
     const std::size_t got = std::fread(buffer_.data(), 1, want, file_);
     read_pos_ = 0;
     buffered_ = got - got % kMotionStepSize;
     if (buffered_ == 0) {
+      error_number_ = std::ferror(file_) ? errno : 0;
       read_left_ = 0;
       return TRead::kFailed;
     }
@@ -137,6 +152,11 @@ TTraceFile::TRead TTraceFile::ReadNext() {
   read_pos_ += kMotionStepSize;
   --read_left_;
   return TRead::kRecord;
+}
+
+std::string TTraceFile::FailureReason() const {
+  if (error_number_ == 0) return {};
+  return std::generic_category().message(error_number_);
 }
 
 void TTraceFile::Close() {

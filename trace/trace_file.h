@@ -13,6 +13,13 @@ namespace kerflow {
 
 inline constexpr const char* kTraceFileName = "_Parvolin.$$$";
 
+// The trace file of one process among several working in one folder:
+// "_Parvolin." + tag + ".$$$", so that no two runs share a file.
+inline std::string TraceFileNameFor(const std::string& tag) {
+  std::string name = kTraceFileName;
+  return name.insert(name.size() - 3, tag + ".");
+}
+
 // The folder (with its trailing separator) followed by the file name.
 std::string TraceFilePath(const std::string& program_folder);
 
@@ -60,6 +67,10 @@ class TTraceFile final : public TRecordSink {
   // Closes the file; errors are ignored.
   void Close();
 
+  // The system's reason for the last failure of Create, a write, the
+  // finalisation or a read; empty when the system gave none.
+  std::string FailureReason() const;
+
   TMotionStep TraceStep{};  // the record buffer of every read and write
 
  private:
@@ -76,6 +87,7 @@ class TTraceFile final : public TRecordSink {
   std::int64_t read_left_ = 0;  // records not yet read back
   bool write_failed_ = false;
   bool failed_chord_ = false;
+  int error_number_ = 0;  // errno of the last failure
   bool reading_ = false;  // the read-back has begun
 };
 

@@ -17,6 +17,13 @@ constexpr const char* kCannotRead = "Не могу прочитать файл :
 constexpr const char* kWarning = "Внимание";
 constexpr const char* kError = "Ошибка";
 
+// The message, then the system's reason on a line of its own.
+std::string WithReason(std::string text, const TTraceFile& file) {
+  const std::string reason = file.FailureReason();
+  if (!reason.empty()) text += "\n\r" + reason;
+  return text;
+}
+
 }  // namespace
 
 void TraceProgram(const TTraceParams& params, const ProgramText& program,
@@ -36,7 +43,8 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
   // The file lives for this run only; it is closed on every way out.
   TTraceFile TraceFile;
   if (!TraceFile.Create(path)) {
-    desktop.MessageBox(kCannotCreate + path, kWarning, kMbExclamationOk);
+    desktop.MessageBox(WithReason(kCannotCreate + path, TraceFile), kWarning,
+                       kMbExclamationOk);
     return;
   }
 
@@ -51,7 +59,8 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
     TraceFile.Close();
     progress->Hide();
     progress.reset();
-    desktop.MessageBox(text + path, kError, kMbExclamationOk);
+    desktop.MessageBox(WithReason(text + path, TraceFile), kError,
+                       kMbExclamationOk);
   };
 
   // Records reach the file in batches: a refusal names the kind of the
@@ -113,7 +122,8 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
   progress->Hide();
   progress.reset();
   if (drawn.ReadFailed) {
-    desktop.MessageBox(kCannotRead + path, kError, kMbExclamationOk);
+    desktop.MessageBox(WithReason(kCannotRead + path, TraceFile), kError,
+                       kMbExclamationOk);
   }
   canvas.Show();
   fields.TraceDrawn = 1;

@@ -12,11 +12,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <memory>
 
 #include "app/about.h"
 #include "app/splash.h"
 #include "form1_probe.h"
+#include "platform/atomic_file.h"
 #include "scripted_dialogs.h"
 
 using namespace kerflow;
@@ -397,10 +399,44 @@ class TestForm1 : public QObject {
     QVERIFY(!f.Label3->text().isEmpty());
     QVERIFY(!f.Label7->text().isEmpty());
     QVERIFY(w.ImageHasColour(qRgb(0, 0, 0)));
-    QVERIFY(!QFile::exists(w.File("_Parvolin.$$$")) ||
-            QFileInfo(w.File("_Parvolin.$$$")).size() > 0);
+    // The window's own trace file lies in its folder and goes at the end.
+    const QString trace = QFile::decodeName(f.TraceFilePath().c_str());
+    QVERIFY(trace.startsWith(w.folder + QStringLiteral("_Parvolin.")));
+    QVERIFY(trace.endsWith(QStringLiteral(".$$$")));
+    QVERIFY(QFileInfo(trace).size() > 0);
     w.form->close();
-    QVERIFY(!QFile::exists(w.File("_Parvolin.$$$")));
+    QVERIFY(!QFile::exists(trace));
+  }
+
+  // Two windows started from one folder: each traces into a file of its
+  // own, and closing one leaves the other's drawing and file alone.
+  void twoWindowsNeverShareATraceFile() {
+#if !defined(KERFLOW_HAVE_CONVERT) || !defined(KERFLOW_HAVE_TRACE)
+    QSKIP("the conversion or the trace is not built yet");
+#endif
+    TWindow first;
+    TWindow second(true);
+    second.form.reset();
+    second.folder = first.folder;  // the same program folder
+    second.Create();
+    QVERIFY(first.form->TraceFilePath() != second.form->TraceFilePath());
+    WriteAll(first.File("a.txt"), "N1 G90 F600\r\nN2 G1 X10 Y0\r\n");
+    WriteAll(first.File("b.txt"),
+             "N1 G90 F600\r\nN2 G1 X10 Y0\r\nN3 G1 X10 Y10\r\n"
+             "N4 G1 X0 Y10\r\n");
+    first.form->OpenFile(first.File("a.txt"));
+    second.form->OpenFile(first.File("b.txt"));
+    const QString first_trace =
+        QFile::decodeName(first.form->TraceFilePath().c_str());
+    const QString second_trace =
+        QFile::decodeName(second.form->TraceFilePath().c_str());
+    QCOMPARE(QFileInfo(first_trace).size(), 69);  // one record
+    QCOMPARE(QFileInfo(second_trace).size(), 3 * 69);
+    second.form->close();
+    QVERIFY(!QFile::exists(second_trace));
+    QCOMPARE(QFileInfo(first_trace).size(), 69);
+    first.form->BitBtn3Click();  // a refresh still finds its own trace
+    QCOMPARE(TForm1Probe::LineTableCount(*first.form), 1);
   }
 
   void badDxfKeepsOldDrawing() {
@@ -675,8 +711,12 @@ class TestForm1 : public QObject {
     w.script->Answers.push_back(6);
     const QString text = f.RichEdit1->toPlainText();
     f.BitBtn4Click();
-    QVERIFY(w.Shown(QStringLiteral("Не могу открыть файл :\n\r") + name,
-                    QStringLiteral("Внимание"), 48));
+    // The prescribed message, then the system's reason.
+    QVERIFY(
+        w.Shown(QStringLiteral("Не могу открыть файл :\n\r") + name +
+                    QStringLiteral("\n\rнельзя создать файл в этой папке: ") +
+                    QString::fromStdString(SystemReason(ENOTDIR)),
+                QStringLiteral("Внимание"), 48));
     QCOMPARE(f.RichEdit1->toPlainText(), text);
     QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
     QCOMPARE(ReadAll(w.File("plain")), QByteArray("a regular file"));

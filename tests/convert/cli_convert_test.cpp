@@ -164,7 +164,7 @@ TEST(CliConvert, DefaultsAreThoseOfAFirstStart) {
 
 // Into a new file, the blocks converted so far are written; an earlier file
 // is never replaced by an incomplete program and stays as it was.
-TEST(CliConvert, AFailedConversionWritesTheBlocksSoFarAndExitsWith1) {
+TEST(CliConvert, AFailedConversionKeepsItsBlocksApartAndExitsWith1) {
   const struct {
     const char* name;
     std::string text;
@@ -189,19 +189,33 @@ TEST(CliConvert, AFailedConversionWritesTheBlocksSoFarAndExitsWith1) {
     EXPECT_EQ(to_stdout.status, 1) << c.name;
     EXPECT_EQ(to_stdout.out, head + c.out_tail) << c.name;
     EXPECT_EQ(to_stdout.err, c.err) << c.name;
+    // Into a file: nothing under the requested name, the blocks so far
+    // beside it under NAME.incomplete, which the message names.
+    const std::string incomplete = target + ".incomplete";
+    const std::string said =
+        c.err + "kerflow-cli convert: программа не записана в " + target +
+        "; кадры, готовые к этому моменту, записаны в " + incomplete + "\n";
     const CliRun to_file = RunCli({drawing.path(), "-o", target}, drawing);
     EXPECT_EQ(to_file.status, 1) << c.name;
     EXPECT_EQ(to_file.out, "") << c.name;
-    EXPECT_EQ(to_file.err, c.err) << c.name;
-    EXPECT_EQ(ReadFileBytes(target), head + c.out_tail) << c.name;
+    EXPECT_EQ(to_file.err, said) << c.name;
+    EXPECT_FALSE(fs::exists(target)) << c.name;
+    EXPECT_EQ(ReadFileBytes(incomplete), head + c.out_tail) << c.name;
+    // An earlier program stays byte for byte; the blocks replace an earlier
+    // incomplete file.
     std::ofstream(target, std::ios::binary) << "earlier program\r\n";
+    std::ofstream(incomplete, std::ios::binary) << "older blocks\r\n";
     const CliRun over_file = RunCli({drawing.path(), "-o", target}, drawing);
     EXPECT_EQ(over_file.status, 1) << c.name;
-    EXPECT_EQ(
-        over_file.err,
-        c.err + "kerflow-cli convert: программа не записана в " + target + "\n")
-        << c.name;
+    EXPECT_EQ(over_file.err, said) << c.name;
     EXPECT_EQ(ReadFileBytes(target), "earlier program\r\n") << c.name;
+    EXPECT_EQ(ReadFileBytes(incomplete), head + c.out_tail) << c.name;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(target).parent_path())) {
+      EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos)
+          << c.name << ": a temporary file left behind";
+    }
+    fs::remove(incomplete);
     fs::remove(target);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -77,9 +78,10 @@ TEST_F(LineDumpTest, FileThatCannotBeCreated) {
   const std::string missing = folder + "no such folder/";
   EXPECT_FALSE(DumpLineTable(missing, desktop, preview.fields));
   EXPECT_EQ(desktop.messages,
-            (std::vector<Message>{
-                {"Не могу создать файл\n\r" + missing + "_Lines.txt",
-                 "Внимание", 48}}));
+            (std::vector<Message>{{"Не могу создать файл\n\r" + missing +
+                                       "_Lines.txt\n\r" +
+                                       std::generic_category().message(ENOENT),
+                                   "Внимание", 48}}));
 }
 
 TEST_F(LineDumpTest, WriteFailureIsReportedOnce) {
@@ -88,9 +90,11 @@ TEST_F(LineDumpTest, WriteFailureIsReportedOnce) {
   // Enough rows to fill the stream's buffer several times.
   Preview preview(std::vector<TLineRow>(2000, TLineRow{1, 2, 3, 4, 5, 6}));
   EXPECT_FALSE(DumpLineTable(folder, desktop, preview.fields));
-  EXPECT_EQ(desktop.messages,
-            (std::vector<Message>{
-                {"Не могу записать в файл \n\r" + path, "Ошибка", 48}}));
+  EXPECT_EQ(
+      desktop.messages,
+      (std::vector<Message>{{"Не могу записать в файл \n\r" + path + "\n\r" +
+                                 std::generic_category().message(ENOSPC),
+                             "Ошибка", 48}}));
   // No further rows after the failure.
   EXPECT_LT(desktop.pumps, 2000 * 6);
 

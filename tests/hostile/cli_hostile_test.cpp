@@ -2,13 +2,16 @@
 // run it: every case ends with its exact message, exit status and output.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "tests/hostile/hostile_support.h"
 
 namespace kerflow::testing {
@@ -192,7 +195,7 @@ TEST_P(CliHostileDrawings, EndWithTheirMessageAndStatus) {
   EXPECT_EQ(r.out, CrLfText(c.program));
 
   // Into a file: a complete program replaces the old file; an incomplete
-  // one leaves it as it was.
+  // one leaves it as it was and goes beside it, under NAME.incomplete.
   const std::string target = folder.File("part.nc");
   const std::string old_program = CrLfText({kHeader1, "N2 M30"});
   WriteBytes(target, old_program);
@@ -203,14 +206,20 @@ TEST_P(CliHostileDrawings, EndWithTheirMessageAndStatus) {
   if (c.code == 0) {
     EXPECT_EQ(to_file.err, c.err);
     EXPECT_EQ(ReadBytes(target), CrLfText(c.program));
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"drawing.dxf", "part.nc"}));
   } else {
-    EXPECT_EQ(to_file.err, c.err +
-                               "kerflow-cli convert: программа не записана в " +
-                               target + "\n");
+    const std::string incomplete = target + ".incomplete";
+    EXPECT_EQ(to_file.err,
+              c.err + "kerflow-cli convert: программа не записана в " + target +
+                  "; кадры, готовые к этому моменту, записаны в " + incomplete +
+                  "\n");
     EXPECT_EQ(ReadBytes(target), old_program);
+    EXPECT_EQ(ReadBytes(incomplete), CrLfText(c.program));
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"drawing.dxf", "part.nc",
+                                        "part.nc.incomplete"}));
   }
-  EXPECT_EQ(folder.Names(),
-            (std::vector<std::string>{"drawing.dxf", "part.nc"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CliHostileDrawings,
@@ -280,7 +289,8 @@ TEST(CliHostile, FailedWriteOfTheProgramKeepsTheOldFile) {
              ShellFileSizeLimit());
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "kerflow-cli convert: не могу записать программу в " +
-                       target + "\n");
+                       target + ": ошибка записи: " + SystemReason(EFBIG) +
+                       "\n");
   EXPECT_EQ(ReadBytes(target), "the earlier program\r\n");
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"lines.dxf", "part.nc"}));
 }
@@ -450,20 +460,24 @@ TEST(CliHostile, TraceFilesThatCannotBeMade) {
   WriteBytes(program, CrLfText({"N1 G90 F6000", "N2 G1 X10 Y10", "N3 M30"}));
   WriteBytes(folder.File("plain"), "a regular file");
   fs::create_directory(folder.File("folder"));
-  for (const std::string& place :
-       {folder.File("plain/t.bin"), folder.File("missing/t.bin"),
-        folder.File("folder")}) {
+  for (const auto& [place, reason] :
+       {std::pair{folder.File("plain/t.bin"), ENOTDIR},
+        std::pair{folder.File("missing/t.bin"), ENOENT},
+        std::pair{folder.File("folder"), EISDIR}}) {
+    // The message, the path, and the system's reason.
+    const std::string said = "Внимание: Не могу создать файл\n" + place + "\n" +
+                             SystemReason(reason) + "\n";
     CliResult r = RunCli(
         folder, "trace " + Quote(program) + " --trace-file " + Quote(place));
     EXPECT_EQ(r.code, 1) << place;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Внимание: Не могу создать файл\n" + place + "\n");
+    EXPECT_EQ(r.err, said);
 
     r = RunCli(folder, "trace " + Quote(program) + " --trace-file " +
                            Quote(folder.File("t.bin")) + " --lines " +
                            Quote(place));
     EXPECT_EQ(r.code, 1) << place;
-    EXPECT_EQ(r.err, "Внимание: Не могу создать файл\n" + place + "\n");
+    EXPECT_EQ(r.err, said);
   }
   EXPECT_EQ(ReadBytes(folder.File("plain")), "a regular file");
   EXPECT_TRUE(fs::is_empty(folder.File("folder")));
@@ -487,7 +501,8 @@ TEST(CliHostile, TraceFileThatCannotGrow) {
       ShellFileSizeLimit());
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Ошибка: Не могу записать в файл \n" + trace + "\n");
+  EXPECT_EQ(r.err, "Ошибка: Не могу записать в файл \n" + trace + "\n" +
+                       SystemReason(EFBIG) + "\n");
 
   // A circle of a kilometre's radius: its chords overflow the limit.
   WriteBytes(program, CrLfText({"N1 G90 F6000", "N2 G1 X1000000 Y0", "N3 M3",
@@ -496,7 +511,8 @@ TEST(CliHostile, TraceFileThatCannotGrow) {
              "trace " + Quote(program) + " --trace-file " + Quote(trace),
              ShellFileSizeLimit());
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Ошибка: Не могу записать дугу в файл \n" + trace + "\n");
+  EXPECT_EQ(r.err, "Ошибка: Не могу записать дугу в файл \n" + trace + "\n" +
+                       SystemReason(EFBIG) + "\n");
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 // lost.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/convert_dxf.h"
@@ -128,8 +130,10 @@ TEST(CoreHostile, DrawingThatCannotBeOpened) {
 TEST(CoreHostile, TraceFileInAFolderThatCannotBeWritten) {
   TempFolder folder;
   WriteBytes(folder.File("plain"), "a regular file");
-  for (const std::string& program_folder :
-       {folder.File("plain") + "/", folder.File("missing") + "/"}) {
+  // Each place with the system's reason the message ends with.
+  for (const auto& [program_folder, reason] :
+       {std::pair{folder.File("plain") + "/", ENOTDIR},
+        std::pair{folder.File("missing") + "/", ENOENT}}) {
     Desk desk;
     Fields fields;
     TRecordingCanvas canvas(100, 100);
@@ -137,10 +141,11 @@ TEST(CoreHostile, TraceFileInAFolderThatCannotBeWritten) {
     params.ProgramFolder = program_folder;
     TTraceView view;
     TraceProgram(params, Lines(3), desk, canvas, fields.view, view);
-    EXPECT_EQ(desk.shown,
-              (std::vector<Shown>{
-                  {"Не могу создать файл\n\r" + program_folder + kTraceFileName,
-                   "Внимание", kMbExclamationOk}}));
+    EXPECT_EQ(
+        desk.shown,
+        (std::vector<Shown>{{"Не могу создать файл\n\r" + program_folder +
+                                 kTraceFileName + "\n\r" + SystemReason(reason),
+                             "Внимание", kMbExclamationOk}}));
     EXPECT_FALSE(view.Completed);
     EXPECT_FALSE(view.LabelsSet);
     EXPECT_EQ(desk.progress.created, 0);
@@ -166,7 +171,8 @@ TEST(CoreHostile, TraceFileThatCannotGrow) {
   }
   const std::string path = params.ProgramFolder + kTraceFileName;
   EXPECT_EQ(desk.shown,
-            (std::vector<Shown>{{"Не могу записать в файл \n\r" + path,
+            (std::vector<Shown>{{"Не могу записать в файл \n\r" + path +
+                                     "\n\r" + SystemReason(EFBIG),
                                  "Ошибка", kMbExclamationOk}}));
   EXPECT_FALSE(view.Completed);
   EXPECT_FALSE(view.LabelsSet);
@@ -183,16 +189,18 @@ TEST(CoreHostile, LineDumpInAFolderThatCannotBeWritten) {
   WriteBytes(folder.File("plain"), "a regular file");
   fs::create_directory(folder.File("dir"));
   fs::create_directory(folder.File("dir/_Lines.txt"));  // a folder in place
-  for (const std::string& program_folder :
-       {folder.File("plain") + "/", folder.File("missing") + "/",
-        folder.File("dir") + "/"}) {
+  for (const auto& [program_folder, reason] :
+       {std::pair{folder.File("plain") + "/", ENOTDIR},
+        std::pair{folder.File("missing") + "/", ENOENT},
+        std::pair{folder.File("dir") + "/", EISDIR}}) {
     Desk desk;
     Fields fields;
     EXPECT_FALSE(DumpLineTable(program_folder, desk, fields.view));
-    EXPECT_EQ(desk.shown,
-              (std::vector<Shown>{
-                  {"Не могу создать файл\n\r" + program_folder + kLineDumpName,
-                   "Внимание", kMbExclamationOk}}));
+    EXPECT_EQ(
+        desk.shown,
+        (std::vector<Shown>{{"Не могу создать файл\n\r" + program_folder +
+                                 kLineDumpName + "\n\r" + SystemReason(reason),
+                             "Внимание", kMbExclamationOk}}));
   }
   EXPECT_TRUE(fs::is_directory(folder.File("dir/_Lines.txt")));
 }
@@ -243,6 +251,7 @@ struct SaveCase {
   const char* target;  // relative to the test's folder
   const char* error;   // what the writer says
   bool limit_size;     // writes fail after 16 bytes
+  int reason = 0;      // the system's error number the text ends with, if any
 };
 
 class AtomicWriterHostile : public ::testing::TestWithParam<SaveCase> {};
@@ -267,7 +276,9 @@ TEST_P(AtomicWriterHostile, FailsAndLeavesEverythingAsItWas) {
     written = WriteFileAtomically(folder.File(c.target), program, &error);
   }
   EXPECT_FALSE(written);
-  EXPECT_EQ(error, c.error);
+  // What went wrong, then the system's reason where it gave one.
+  EXPECT_EQ(error, c.reason == 0 ? std::string(c.error)
+                                 : c.error + (": " + SystemReason(c.reason)));
   EXPECT_EQ(folder.Names(), before);
   EXPECT_EQ(ReadBytes(folder.File("part.nc")), earlier);
   EXPECT_EQ(ReadBytes(folder.File("plain")), "a regular file");
@@ -279,11 +290,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SaveCase{"target_is_a_folder", "folder", "это папка, а не файл", false},
         SaveCase{"path_through_a_regular_file", "plain/part.nc",
-                 "нельзя создать файл в этой папке", false},
+                 "нельзя создать файл в этой папке", false, ENOTDIR},
         SaveCase{"missing_folder", "missing/part.nc",
-                 "нельзя создать файл в этой папке", false},
+                 "нельзя создать файл в этой папке", false, ENOENT},
         SaveCase{"no_file_name", "folder/", "не задано имя файла", false},
-        SaveCase{"disk_full_while_writing", "part.nc", "ошибка записи", true}),
+        SaveCase{"disk_full_while_writing", "part.nc", "ошибка записи", true,
+                 EFBIG}),
     [](const ::testing::TestParamInfo<SaveCase>& info) {
       return std::string(info.param.name);
     });

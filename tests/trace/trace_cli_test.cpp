@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "trace_fakes.h"
 
 namespace kerflow {
@@ -194,7 +196,8 @@ TEST_F(TraceCli, ExitCodes) {
   const Result failed = Run(Q(program) + " --trace-file " + Q(bad_trace));
   EXPECT_EQ(failed.code, 1);
   EXPECT_EQ(failed.out, "");
-  EXPECT_EQ(failed.err, "Внимание: Не могу создать файл\n" + bad_trace + "\n");
+  EXPECT_EQ(failed.err, "Внимание: Не могу создать файл\n" + bad_trace + "\n" +
+                            SystemReason(ENOENT) + "\n");
 
   const Result lines = Run(Q(program) + " --trace-file " + Q(PathOf("t")) +
                            " --lines " + Q(PathOf("no/such/l.txt")));

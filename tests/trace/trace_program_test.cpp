@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/atomic_file.h"
 #include "trace/raster_canvas.h"
 #include "trace/recording_canvas.h"
 #if KERFLOW_HAVE_CONVERT
@@ -385,9 +388,10 @@ TEST(TraceProgram, TraceFileThatCannotBeCreated) {
   run.view.SizeLabel = "old";
   run.Trace(WorkedExample());
   ASSERT_EQ(run.desktop.Messages.size(), 1u);
-  EXPECT_EQ(run.desktop.Messages[0].Text, "Не могу создать файл\n\r" +
-                                              run.folder.Folder() +
-                                              "missing/_Parvolin.$$$");
+  // The prescribed text and path, then the system's reason.
+  EXPECT_EQ(run.desktop.Messages[0].Text,
+            "Не могу создать файл\n\r" + run.folder.Folder() +
+                "missing/_Parvolin.$$$\n\r" + SystemReason(ENOENT));
   EXPECT_EQ(run.desktop.Messages[0].Caption, "Внимание");
   EXPECT_EQ(run.desktop.Messages[0].Flags, 48);
   EXPECT_EQ(run.desktop.ProgressCreated, 0);
@@ -411,7 +415,8 @@ void ExpectWriteFailure(const ProgramLines& program, const char* text) {
   run.fields.HighlightLine = 5;
   run.Trace(program);
   ASSERT_EQ(run.desktop.Messages.size(), 1u);
-  EXPECT_EQ(run.desktop.Messages[0].Text, std::string(text) + "/dev/full");
+  EXPECT_EQ(run.desktop.Messages[0].Text,
+            std::string(text) + "/dev/full\n\r" + SystemReason(ENOSPC));
   EXPECT_EQ(run.desktop.Messages[0].Caption, "Ошибка");
   EXPECT_EQ(run.desktop.Messages[0].Flags, 48);
   EXPECT_FALSE(run.desktop.Messages[0].ProgressOpen);
