@@ -7,12 +7,9 @@
 #include <QColor>
 #include <QFile>
 #include <QPalette>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
+#include "app/program_view.h"
 #include "app/qt_desktop.h"
 #include "app/unit1.h"
 #include "edit/edit.h"
@@ -24,24 +21,19 @@ namespace {
 // The program text window as contour picking moves its caret.
 class TRichEditCaret final : public TextCaret {
  public:
-  explicit TRichEditCaret(QPlainTextEdit* edit) : edit_(edit) {}
-  std::int64_t LineCount() const override {
-    return edit_->document()->blockCount();
-  }
+  explicit TRichEditCaret(TProgramView* edit) : edit_(edit) {}
+  std::int64_t LineCount() const override { return edit_->blockCount(); }
   void PutCaretAtLineStart(std::int64_t line) override {
-    QTextDocument* document = edit_->document();
-    QTextBlock block = document->findBlockByNumber(static_cast<int>(line));
-    if (!block.isValid()) block = document->lastBlock();
-    edit_->setTextCursor(QTextCursor(block));
-    edit_->ensureCursorVisible();
+    edit_->SetCaret({line, 0});
+    edit_->EnsureCaretVisible();
     edit_->setFocus();
   }
 
  private:
-  QPlainTextEdit* edit_;
+  TProgramView* edit_;
 };
 
-void SetTextWindowLook(QPlainTextEdit* edit, bool editable) {
+void SetTextWindowLook(TProgramView* edit, bool editable) {
   edit->setReadOnly(!editable);
   const TColor color = editable ? kEditableBackground : kReadOnlyBackground;
   QPalette palette = edit->palette();
@@ -53,12 +45,10 @@ void SetTextWindowLook(QPlainTextEdit* edit, bool editable) {
 }  // namespace
 
 void TForm1::RichEdit1SelectionChange() {
-  const QTextCursor cursor = RichEdit1->textCursor();
-  const QTextBlock block =
-      RichEdit1->document()->findBlock(cursor.selectionStart());
   TPreviewFields fields = PreviewFields();
   TSparsePump pump(QtDesktop());
-  HighlightCaretLine(block.blockNumber(), pump, ImageCanvas(), fields);
+  HighlightCaretLine(RichEdit1->SelectionStart().Line, pump, ImageCanvas(),
+                     fields);
 }
 
 void TForm1::Image1MouseDown(int x, int y) {

@@ -15,7 +15,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -29,6 +28,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/program_view.h"
 #include "app/qt_desktop.h"
 #include "convert/convert_dxf.h"
 #include "platform/atomic_file.h"
@@ -142,7 +142,6 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
   desktop_ = std::make_unique<TQtDesktop>(dialogs_ref_, this);
   BuildWindow();
   canvas_ = std::make_unique<TQtCanvas>(Image1);
-  lines_ = std::make_unique<TRichEditLines>(RichEdit1);
 
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
@@ -156,7 +155,7 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
           [this] { SpeedButton3Click(); });
   connect(SpeedButton4, &QPushButton::clicked, this,
           [this] { SpeedButton4Click(); });
-  connect(RichEdit1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+  connect(RichEdit1, &TProgramView::selectionChanged, this, [this] {
     if (!Busy()) RichEdit1SelectionChange();
   });
   connect(Image1, &TImage1::MouseDown, this, [this](int x, int y) {
@@ -349,12 +348,9 @@ void TForm1::BuildWindow() {
   text_holder->setObjectName(QStringLiteral("RichEdit1Holder"));
   auto* text_layout = new QVBoxLayout(text_holder);
   text_layout->setContentsMargins(0, 0, 0, 0);
-  RichEdit1 = new QPlainTextEdit(text_holder);
+  RichEdit1 = new TProgramView(text_holder);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
   RichEdit1->setReadOnly(true);
-  RichEdit1->setUndoRedoEnabled(false);
-  RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  RichEdit1->setWordWrapMode(QTextOption::NoWrap);
   RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -579,6 +575,8 @@ int TForm1::MessageBox(const QString& text, const QString& caption, int flags) {
   return dialogs_->MessageBox(this, text, caption, flags);
 }
 
+TProgramBuffer& TForm1::ProgramLines() { return RichEdit1->Lines(); }
+
 TPreviewFields TForm1::PreviewFields() {
   return TPreviewFields{LineTable,     LineTableCount,   TraceDrawn,
                         HighlightLine, HighlightContour, FollowSelection};
@@ -599,28 +597,22 @@ bool TForm1::ConvertDxf() {
   params.JetOnWord = JetOnWord;
   params.JetOffWord = JetOffWord;
   const bool failed =
-      kerflow::ConvertDxf(params, *desktop_, *lines_, TraceDrawn, DxfLineNo);
-  // The text box is filled while the trace runs, or at once after a failure.
-  lines_->BeginFill();
-  if (failed) lines_->FinishFill();
+      kerflow::ConvertDxf(params, *desktop_, ProgramLines(), TraceDrawn,
+                          DxfLineNo);
+  RichEdit1->TextReplaced();
   return failed;
 }
 
 void TForm1::TraceProgram() {
   TBusyScope busy([this](bool b) { SetBusy(b); });
-  // A text not yet shown is put into the text box while it is traced.
-  lines_->BeginFill();
   TTraceParams params;
   params.ProgramFolder = NativePath(program_folder_);
   params.WorkSpeed = WorkSpeed;
   params.ShowIdle = CheckBox1->isChecked();
   TPreviewFields fields = PreviewFields();
   TTraceView view;
-  struct TFinish {
-    TRichEditLines& lines;
-    ~TFinish() { lines.FinishFill(); }
-  } finish{*lines_};
-  kerflow::TraceProgram(params, *lines_, *desktop_, *canvas_, fields, view);
+  kerflow::TraceProgram(params, ProgramLines(), *desktop_, *canvas_, fields,
+                        view);
   if (view.LabelsSet) {
     Label3->setText(FromStd(view.SizeLabel));
     Label7->setText(FromStd(view.TimeLabel));
@@ -661,11 +653,13 @@ void TForm1::OpenFile(const QString& file_name) {
                                 : QString();
   if (extension == QStringLiteral(".DXF")) {
     if (RichEdit1->isVisible()) RichEdit1->hide();
-    lines_->Clear();
-    lines_->StartStreaming();  // the text box's document grows meanwhile
+    ProgramLines().Clear();
+    RichEdit1->TextReplaced();
     DxfFile = NativePath(file_name);
-    if (!ConvertDxf()) TraceProgram();
+    const bool failed = ConvertDxf();
+    // The program is shown as soon as it is converted, while it is traced.
     if (RichEdit1->isHidden()) RichEdit1->show();
+    if (!failed) TraceProgram();
     return;
   }
   try {
@@ -675,13 +669,12 @@ void TForm1::OpenFile(const QString& file_name) {
     std::string bytes((std::istreambuf_iterator<char>(in)),
                       std::istreambuf_iterator<char>());
     if (in.bad()) throw std::runtime_error("cannot read");
-    lines_->SetText(bytes);
-    // The text box fills while the program is traced, and is shown then.
-    TraceProgram();
-    lines_->Flush();
+    ProgramLines().SetText(bytes);
+    RichEdit1->TextReplaced();
     if (RichEdit1->isHidden()) RichEdit1->show();
+    TraceProgram();
   } catch (const std::exception&) {
-    lines_->Flush();
+    RichEdit1->TextReplaced();
     if (RichEdit1->isHidden()) RichEdit1->show();
     MessageBox(QStringLiteral("Не могу открыть файл\n\r") + Label1->text(),
                QStringLiteral("Внимание"), kMbExclamationOk);
@@ -734,7 +727,7 @@ void TForm1::BitBtn4Click() {
     return;
   }
   // The old file is replaced only once the new one is complete.
-  if (!WriteFileAtomically(NativePath(*chosen), lines_->TextWithCrLf())) {
+  if (!WriteFileAtomically(NativePath(*chosen), ProgramLines().TextWithCrLf())) {
     MessageBox(QStringLiteral("Не могу открыть файл :\n\r") + shown,
                QStringLiteral("Внимание"), kMbExclamationOk);
     return;

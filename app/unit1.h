@@ -16,7 +16,6 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace kerflow {
@@ -24,7 +23,8 @@ namespace kerflow {
 class TImage1;
 class TQtCanvas;
 class TQtDesktop;
-class TRichEditLines;
+class TProgramBuffer;
+class TProgramView;
 
 // A spin field whose value is the integer in its text (a text that is not an
 // integer counts as the lower limit); the text may run outside the limits
@@ -87,7 +87,7 @@ class TForm1 final : public QMainWindow {
   QCheckBox* CheckBox1 = nullptr;
   QLabel* Label3 = nullptr;
   QLabel* Label7 = nullptr;
-  QPlainTextEdit* RichEdit1 = nullptr;
+  TProgramView* RichEdit1 = nullptr;
   QFrame* ImagePanel = nullptr;  // the white panel under the drawing
   TImage1* Image1 = nullptr;
 
@@ -129,7 +129,7 @@ class TForm1 final : public QMainWindow {
   // What the inspection and editing commands work with.
   TQtDesktop& QtDesktop() { return *desktop_; }
   TQtCanvas& ImageCanvas() { return *canvas_; }
-  TRichEditLines& ProgramLines() { return *lines_; }
+  TProgramBuffer& ProgramLines();
   TPreviewFields PreviewFields();
   int MessageBox(const QString& text, const QString& caption, int flags);
 
@@ -161,7 +161,6 @@ class TForm1 final : public QMainWindow {
   TDialogs* dialogs_ref_ = nullptr;  // what the desktop reaches
   std::unique_ptr<TQtDesktop> desktop_;
   std::unique_ptr<TQtCanvas> canvas_;
-  std::unique_ptr<TRichEditLines> lines_;
   int busy_ = 0;
   bool shown_once_ = false;
   bool destroyed_ = false;

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -134,7 +133,6 @@ class TestForm1 : public QObject {
     QVERIFY(!f.CheckBox1->isChecked());
     QVERIFY(f.RichEdit1->isReadOnly());
     QVERIFY(f.RichEdit1->isVisible());
-    QCOMPARE(f.RichEdit1->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(f.RichEdit1->palette().color(QPalette::Base),
              QColor(192, 192, 192));
     QCOMPARE(f.RichEdit1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);

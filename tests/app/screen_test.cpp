@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include "app/program_view.h"
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>

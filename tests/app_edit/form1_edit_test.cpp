@@ -2,11 +2,9 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTextCursor>
+#include "app/program_view.h"
 #include <QtTest/QtTest>
 #include <memory>
 #include <vector>
@@ -114,10 +112,10 @@ class Form1EditTest : public QObject {
     // A later segment of contour 2 (line 11).
     QTest::mouseClick(form_->Image1, Qt::LeftButton, Qt::NoModifier,
                       QPoint(200, 150));
-    const QTextCursor cursor = form_->RichEdit1->textCursor();
-    QCOMPARE(cursor.blockNumber(), 9);  // line 10, 0-based
-    QCOMPARE(cursor.positionInBlock(), 0);
-    QVERIFY(!cursor.hasSelection());
+    const TTextPos caret = form_->RichEdit1->Caret();
+    QCOMPARE(caret.Line, 9);  // line 10, 0-based
+    QCOMPARE(caret.Column, 0);
+    QVERIFY(!form_->RichEdit1->HasSelection());
     QCOMPARE(TForm1Probe::HighlightContour(*form_), 2);
     QCOMPARE(TForm1Probe::HighlightLine(*form_), 0);
     const QImage& picture = form_->Image1->Picture();
@@ -136,7 +134,7 @@ class Form1EditTest : public QObject {
     form_->RichEdit1->setPlainText(QStringLiteral("N1\nN2\nN3"));
     QTest::mouseClick(form_->Image1, Qt::LeftButton, Qt::NoModifier,
                       QPoint(200, 150));
-    QCOMPARE(form_->RichEdit1->textCursor().blockNumber(), 2);
+    QCOMPARE(form_->RichEdit1->Caret().Line, 2);
   }
 
   // The whole road: a program opened as text, traced, drawn; then a caret
@@ -180,7 +178,7 @@ class Form1EditTest : public QObject {
 
     // A click on the eighth cut lands on the contour's first block.
     QTest::mouseClick(form_->Image1, Qt::LeftButton, Qt::NoModifier, middle(9));
-    QCOMPARE(form_->RichEdit1->textCursor().blockNumber(), 3);
+    QCOMPARE(form_->RichEdit1->Caret().Line, 3);
     for (std::size_t row = 2; row <= 11; ++row) {
       QCOMPARE(picture.pixel(middle(row)), kRed);
     }
@@ -268,9 +266,7 @@ class Form1EditTest : public QObject {
 
  private:
   void MoveCaretToLine(int line) {
-    QTextCursor cursor(
-        form_->RichEdit1->document()->findBlockByNumber(line - 1));
-    form_->RichEdit1->setTextCursor(cursor);
+    form_->RichEdit1->SetCaret({line - 1, 0});
   }
   QColor Background() const {
     return form_->RichEdit1->palette().color(QPalette::Base);
