@@ -11,12 +11,14 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/translations.h"
 #include "app/unit1.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // The application's title; the window keeps its own caption unchanged.
   QApplication::setApplicationName(QStringLiteral("KERFLOW"));
+  kerflow::InstallRussianQtTranslations(app);
 
   QString open_file;
   QString screenshot;

@@ -16,7 +16,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QPointer>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
@@ -458,25 +460,45 @@ void TForm1::WriteSettingsFile() {
 void TForm1::Edit1Exit() {
   if (const auto value = ParseDelayText(Utf8ToCp1251(ToStd(Edit1->text())))) {
     JetOnDelay = *value;
+    Edit1->setModified(false);
     return;
   }
-  MessageBox(QStringLiteral("Ошибка ввода времени входа струи.\n\rВводится "
-                            "число секунд по формату x.xx"),
-             QStringLiteral("Внимание"), kMbExclamationOk);
-  Edit1->setFocus(Qt::OtherFocusReason);
+  RefuseDelay(Edit1,
+              QStringLiteral("Ошибка ввода времени входа струи.\n\rВводится "
+                             "число секунд по формату x.xx"));
 }
 
 void TForm1::Edit2Exit() {
   if (const auto value = ParseDelayText(Utf8ToCp1251(ToStd(Edit2->text())))) {
     JetOffDelay = *value;
+    Edit2->setModified(false);
     return;
   }
-  MessageBox(QStringLiteral("Ошибка ввода времени выхода струи.\n\rВводится "
-                            "число секунд по формату x.xx"),
-             QStringLiteral("Внимание"), kMbExclamationOk);
-  Edit2->setFocus(Qt::OtherFocusReason);
+  RefuseDelay(Edit2,
+              QStringLiteral("Ошибка ввода времени выхода струи.\n\rВводится "
+                             "число секунд по формату x.xx"));
 }
 
+void TForm1::RefuseDelay(QLineEdit* field, const QString& message) {
+  MessageBox(message, QStringLiteral("Внимание"), kMbExclamationOk);
+  // Without a window manager to hand it back, the window may stay inactive
+  // once the message is gone; focus changes in an inactive window send no
+  // focus events, so the fields' next exits would go unnoticed.
+  activateWindow();
+  field->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::TakeTypedDelays() {
+  // A value typed but never taken because its field's exit went unnoticed
+  // is taken when the conversion starts; a refused one stays refused.
+  for (QLineEdit* field : {Edit1, Edit2}) {
+    if (!field->isModified()) continue;
+    if (const auto value = ParseDelayText(Utf8ToCp1251(ToStd(field->text())))) {
+      (field == Edit1 ? JetOnDelay : JetOffDelay) = *value;
+      field->setModified(false);
+    }
+  }
+}
 void TForm1::SpinEdit4Exit() { IdleSpeed = SpinEdit4->Value(); }
 
 void TForm1::SpinEdit3Exit() { WorkSpeed = SpinEdit3->Value(); }
@@ -548,14 +570,31 @@ void TForm1::SetBusy(bool busy) {
     if (--busy_ > 0) return;
   }
   const bool enabled = !busy;
-  for (QWidget* w :
-       {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2),
-        static_cast<QWidget*>(BitBtn3), static_cast<QWidget*>(BitBtn4),
-        static_cast<QWidget*>(SpeedButton1),
-        static_cast<QWidget*>(SpeedButton2),
-        static_cast<QWidget*>(SpeedButton3),
-        static_cast<QWidget*>(SpeedButton4)})
-    w->setEnabled(enabled);
+  const std::initializer_list<QWidget*> commands = {
+      BitBtn1,      BitBtn2,      BitBtn3,      BitBtn4,
+      SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4};
+  if (busy) {
+    // A command button that keeps the focus while it is disabled hands it
+    // to the next field, whose text the next keystroke would overwrite.
+    focus_before_busy_ = QApplication::focusWidget();
+    if (std::find(commands.begin(), commands.end(), focus_before_busy_) !=
+        commands.end()) {
+      focus_before_busy_ = nullptr;
+      QApplication::focusWidget()->clearFocus();
+    }
+  }
+  for (QWidget* w : commands) w->setEnabled(enabled);
+  if (!busy) RestoreFocus();
+}
+
+void TForm1::RestoreFocus() {
+  // Back where the operator had it, or to the program text.
+  QWidget* target = focus_before_busy_;
+  focus_before_busy_ = nullptr;
+  if (!target || !target->isVisible() || !target->isEnabled())
+    target = RichEdit1;
+  if (target->isVisible() && !target->hasFocus())
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {
@@ -588,6 +627,7 @@ bool TForm1::ConvertDxf() {
   TBusyScope busy([this](bool b) { SetBusy(b); });
   IdleSpeed = SpinEdit4->Value();
   WorkSpeed = SpinEdit3->Value();
+  TakeTypedDelays();
   TConvertParams params;
   params.DxfPath = DxfFile;
   params.IdleSpeed = IdleSpeed;

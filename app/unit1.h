@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSpinBox>
 #include <cstdint>
 #include <memory>
@@ -137,6 +138,9 @@ class TForm1 final : public QMainWindow {
   void ReadSettingsFile();
   void WriteSettingsFile();
   void SetBusy(bool busy);
+  void RestoreFocus();
+  void RefuseDelay(QLineEdit* field, const QString& message);
+  void TakeTypedDelays();
 
   // Private state, in this order.
   std::string DxfFile;  // the drawing being converted
@@ -162,6 +166,7 @@ class TForm1 final : public QMainWindow {
   std::unique_ptr<TQtDesktop> desktop_;
   std::unique_ptr<TQtCanvas> canvas_;
   int busy_ = 0;
+  QPointer<QWidget> focus_before_busy_;  // where the focus was at the start
   bool shown_once_ = false;
   bool destroyed_ = false;
 };
