@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPushButton>
 
+#include "app/preview_zoom.h"
 #include "app/program_view.h"
 #include "app/qt_desktop.h"
 #include "app/unit1.h"
@@ -49,6 +50,7 @@ void TForm1::RichEdit1SelectionChange() {
   TSparsePump pump(QtDesktop());
   HighlightCaretLine(RichEdit1->SelectionStart().Line, pump, ImageCanvas(),
                      fields);
+  zoom_->SceneChanged();
 }
 
 void TForm1::Image1MouseDown(int x, int y) {
@@ -56,6 +58,15 @@ void TForm1::Image1MouseDown(int x, int y) {
   TRichEditCaret caret(RichEdit1);
   TSparsePump pump(QtDesktop());
   PickContour(x, y, pump, ImageCanvas(), fields, caret);
+  zoom_->SceneChanged();
+}
+
+void TForm1::PickZoomedRow(std::int64_t row) {
+  TPreviewFields fields = PreviewFields();
+  TRichEditCaret caret(RichEdit1);
+  TSparsePump pump(QtDesktop());
+  PickContourRow(row, pump, ImageCanvas(), fields, caret);
+  zoom_->SceneChanged();
 }
 
 void TForm1::SpeedButton1Click() {
@@ -84,6 +95,7 @@ void TForm1::SpeedButton2Click() {
       TPreviewFields fields = PreviewFields();
       TSparsePump pump(QtDesktop());
       WriteContourNumbers(pump, ImageCanvas(), fields);
+      zoom_->MarksWritten();
       break;
     }
     case TMarkModeStep::kEnd:

@@ -63,7 +63,8 @@ TImage1::TImage1(QWidget* parent) : QWidget(parent) {
 void TImage1::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
-  if (!picture_.isNull()) painter.drawImage(0, 0, picture_);
+  const QImage& shown = zoomed_shown_ ? zoomed_ : picture_;
+  if (!shown.isNull()) painter.drawImage(0, 0, shown);
 }
 
 void TImage1::mousePressEvent(QMouseEvent* event) {

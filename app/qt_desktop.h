@@ -44,6 +44,14 @@ class TImage1 final : public QWidget {
   explicit TImage1(QWidget* parent = nullptr);
   QImage& Picture() { return picture_; }
   const QImage& Picture() const { return picture_; }
+  // A view other than the trace's fit, shown instead of the picture while
+  // it is in use (the picture keeps the fit and its colours meanwhile).
+  QImage& ZoomedPicture() { return zoomed_; }
+  void ShowZoomedPicture(bool shown) {
+    zoomed_shown_ = shown;
+    update();
+  }
+  bool ZoomedPictureShown() const { return zoomed_shown_; }
 
  signals:
   void MouseDown(int x, int y);
@@ -54,6 +62,8 @@ class TImage1 final : public QWidget {
 
  private:
   QImage picture_;
+  QImage zoomed_;
+  bool zoomed_shown_ = false;
 };
 
 // The canvas of Image1: a bitmap of format RGB32 drawn pixel by pixel.

@@ -30,6 +30,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/preview_zoom.h"
 #include "app/program_view.h"
 #include "app/qt_desktop.h"
 #include "convert/convert_dxf.h"
@@ -144,6 +145,16 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
   desktop_ = std::make_unique<TQtDesktop>(dialogs_ref_, this);
   BuildWindow();
   canvas_ = std::make_unique<TQtCanvas>(Image1);
+  TPreviewZoom::THooks hooks;
+  hooks.Fields = [this] { return PreviewFields(); };
+  hooks.Busy = [this] { return Busy(); };
+  hooks.PickAtFit = [this](int x, int y) {
+    if (!Busy()) Image1MouseDown(x, y);
+  };
+  hooks.PickRow = [this](std::int64_t row) {
+    if (!Busy()) PickZoomedRow(row);
+  };
+  zoom_ = new TPreviewZoom(Image1, std::move(hooks));
 
   connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
   connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
@@ -649,10 +660,13 @@ void TForm1::TraceProgram() {
   params.ProgramFolder = NativePath(program_folder_);
   params.WorkSpeed = WorkSpeed;
   params.ShowIdle = CheckBox1->isChecked();
+  // The segments are kept for looking into the drawing at any zoom.
+  params.RecordCopy = zoom_->StartTrace();
   TPreviewFields fields = PreviewFields();
   TTraceView view;
   kerflow::TraceProgram(params, ProgramLines(), *desktop_, *canvas_, fields,
                         view);
+  zoom_->TraceDone(view.LabelsSet, view.Extents, params.ShowIdle);
   if (view.LabelsSet) {
     Label3->setText(FromStd(view.SizeLabel));
     Label7->setText(FromStd(view.TimeLabel));

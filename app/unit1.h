@@ -26,6 +26,7 @@ class TQtCanvas;
 class TQtDesktop;
 class TProgramBuffer;
 class TProgramView;
+class TPreviewZoom;
 
 // A spin field whose value is the integer in its text (a text that is not an
 // integer counts as the lower limit); the text may run outside the limits
@@ -108,6 +109,9 @@ class TForm1 final : public QMainWindow {
   void Label3DblClick();
   void RichEdit1SelectionChange();
   void Image1MouseDown(int x, int y);
+  // A click on a zoomed view, matched to a row of the line table (0: none).
+  void PickZoomedRow(std::int64_t row);
+  TPreviewZoom& Zoom() { return *zoom_; }
   void BitBtn2MouseMove();
   void Panel1MouseMove();
   void Edit1Exit();
@@ -165,6 +169,7 @@ class TForm1 final : public QMainWindow {
   TDialogs* dialogs_ref_ = nullptr;  // what the desktop reaches
   std::unique_ptr<TQtDesktop> desktop_;
   std::unique_ptr<TQtCanvas> canvas_;
+  TPreviewZoom* zoom_ = nullptr;  // owned by Image1
   int busy_ = 0;
   QPointer<QWidget> focus_before_busy_;  // where the focus was at the start
   bool shown_once_ = false;

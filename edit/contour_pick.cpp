@@ -100,16 +100,16 @@ void PutCaretOnLine(std::int64_t line_no, TextCaret& caret) {
 
 }  // namespace
 
-void PickContour(std::int32_t x, std::int32_t y, Desktop& desktop,
-                 Canvas& canvas, TPreviewFields& fields, TextCaret& caret) {
-  if (!RemoveLineHighlight(desktop, canvas, fields)) return;
+namespace {
 
-  const std::int64_t hit = FindHitRow(x, y, desktop, fields);
-  if (hit <= 0) return;
+// Step 3 of a pick: the contour of the hit row turns red, the one red before
+// black, and the caret goes to the contour's first block.
+void PickHitRow(std::int64_t hit, Desktop& desktop, Canvas& canvas,
+                TPreviewFields& fields, TextCaret& caret) {
+  if (hit <= 0 || hit > LiveRowCount(fields)) return;
   const std::int32_t contour =
       fields.LineTable[static_cast<std::size_t>(hit)].Contour;
   if (contour == 0 || contour == fields.HighlightContour) return;
-
   std::int64_t caret_line = 0;
   {
     edit_scan::HiddenDrawing hidden(canvas);
@@ -157,6 +157,21 @@ void PickContour(std::int32_t x, std::int32_t y, Desktop& desktop,
   fields.FollowSelection = 0;
   PutCaretOnLine(caret_line, caret);
   fields.FollowSelection = 1;
+}
+
+}  // namespace
+
+void PickContour(std::int32_t x, std::int32_t y, Desktop& desktop,
+                 Canvas& canvas, TPreviewFields& fields, TextCaret& caret) {
+  if (!RemoveLineHighlight(desktop, canvas, fields)) return;
+  PickHitRow(FindHitRow(x, y, desktop, fields), desktop, canvas, fields,
+             caret);
+}
+
+void PickContourRow(std::int64_t row, Desktop& desktop, Canvas& canvas,
+                    TPreviewFields& fields, TextCaret& caret) {
+  if (!RemoveLineHighlight(desktop, canvas, fields)) return;
+  PickHitRow(row, desktop, canvas, fields, caret);
 }
 
 }  // namespace kerflow

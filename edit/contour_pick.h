@@ -21,4 +21,10 @@ bool SegmentHit(const TLineRow& row, std::int32_t x, std::int32_t y);
 void PickContour(std::int32_t x, std::int32_t y, Desktop& desktop,
                  Canvas& canvas, TPreviewFields& fields, TextCaret& caret);
 
+// The same for a click matched to table row `row` (1-based) by other means
+// (the zoomed view): the line highlight goes, then the row's contour is
+// picked as a hit row is.
+void PickContourRow(std::int64_t row, Desktop& desktop, Canvas& canvas,
+                    TPreviewFields& fields, TextCaret& caret);
+
 }  // namespace kerflow

@@ -7,4 +7,6 @@
 #include "edit/mode_buttons.h"         // edit mode and mark mode presses
 #include "edit/selection_highlight.h"  // the caret's line in red
 #include "edit/sparse_pump.h"          // fewer event pumps for long scans
+#include "edit/segment_store.h"        // the drawn segments in world units
 #include "edit/text_caret.h"           // the text window as picking sees it
+#include "edit/zoomed_preview.h"       // the drawing at any zoom
