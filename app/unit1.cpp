@@ -667,6 +667,7 @@ void TForm1::TraceProgram() {
   kerflow::TraceProgram(params, ProgramLines(), *desktop_, *canvas_, fields,
                         view);
   zoom_->TraceDone(view.LabelsSet, view.Extents, params.ShowIdle);
+  line_index_.Build(LineTable, LineTableCount);
   if (view.LabelsSet) {
     Label3->setText(FromStd(view.SizeLabel));
     Label7->setText(FromStd(view.TimeLabel));

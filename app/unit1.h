@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/dialogs.h"
+#include "edit/line_table_index.h"
 #include "trace/line_table.h"
 #include "trace/preview_fields.h"
 
@@ -170,6 +171,7 @@ class TForm1 final : public QMainWindow {
   std::unique_ptr<TQtDesktop> desktop_;
   std::unique_ptr<TQtCanvas> canvas_;
   TPreviewZoom* zoom_ = nullptr;  // owned by Image1
+  TLineTableIndex line_index_;    // made after each trace
   int busy_ = 0;
   QPointer<QWidget> focus_before_busy_;  // where the focus was at the start
   bool shown_once_ = false;
