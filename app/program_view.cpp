@@ -483,6 +483,11 @@ void TProgramView::mouseMoveEvent(QMouseEvent* event) {
   EnsureCaretVisible();
 }
 
+void TProgramView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) selecting_ = false;
+  event->accept();
+}
+
 void TProgramView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const TTextPos at = PosAt(event->position().toPoint());
