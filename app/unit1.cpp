@@ -588,6 +588,7 @@ void TForm1::SetBusy(bool busy) {
     // A command button that keeps the focus while it is disabled hands it
     // to the next field, whose text the next keystroke would overwrite.
     focus_before_busy_ = QApplication::focusWidget();
+    active_before_busy_ = isActiveWindow();
     if (std::find(commands.begin(), commands.end(), focus_before_busy_) !=
         commands.end()) {
       focus_before_busy_ = nullptr;
@@ -599,6 +600,10 @@ void TForm1::SetBusy(bool busy) {
 }
 
 void TForm1::RestoreFocus() {
+  // The progress windows took the activation; without a window manager to
+  // hand it back, focus changes in this window would send no focus events,
+  // and the fields' exits would go unnoticed.
+  if (active_before_busy_ && isVisible() && !isActiveWindow()) activateWindow();
   // Back where the operator had it, or to the program text.
   QWidget* target = focus_before_busy_;
   focus_before_busy_ = nullptr;

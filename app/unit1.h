@@ -174,6 +174,7 @@ class TForm1 final : public QMainWindow {
   TLineTableIndex line_index_;    // made after each trace
   int busy_ = 0;
   QPointer<QWidget> focus_before_busy_;  // where the focus was at the start
+  bool active_before_busy_ = false;      // and whether the window was active
   bool shown_once_ = false;
   bool destroyed_ = false;
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
@@ -232,6 +233,85 @@ class TestForm1 : public QObject {
     QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
     QCOMPARE(int(w.script->OpenSpecs.size()), 1);
     QCOMPARE(TForm1Probe::JetOnDelay(f), 1.5);
+  }
+
+  void delayFieldTakesTheValueAfterARefusal() {
+    // Typed and left as the operator does: the comma is refused, the next
+    // values of both fields are taken and reach the program.
+    TWindow w;
+    TForm1& f = *w.form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto type_into = [&](QLineEdit* field, const QString& text) {
+      QTest::mouseClick(field, Qt::LeftButton);
+      QTRY_VERIFY(field->hasFocus());
+      field->selectAll();
+      QTest::keyClicks(field, text);
+    };
+    type_into(f.Edit1, QStringLiteral("1,5"));
+    QTest::mouseClick(f.Edit2, Qt::LeftButton);  // leave it
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    QTRY_VERIFY(f.Edit1->hasFocus());
+    QVERIFY(f.isActiveWindow());
+    type_into(f.Edit1, QStringLiteral("2.5"));
+    type_into(f.Edit2, QStringLiteral("0.75"));
+    QCOMPARE(TForm1Probe::JetOnDelay(f), 2.5);
+    QTest::mouseClick(f.SpinEdit4->lineEdit(), Qt::LeftButton);  // leave Edit2
+    QCOMPARE(TForm1Probe::JetOffDelay(f), 0.75);
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    w.script->OpenNames.push_back(Fixture("plate.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    const QString text = f.RichEdit1->toPlainText();
+    QVERIFY(text.contains(QStringLiteral(" G4 P2500")));
+    QVERIFY(text.contains(QStringLiteral(" G4 P750")));
+  }
+
+  void typedDelayIsTakenEvenWhenItsExitWentUnnoticed() {
+    // A value typed into a field whose exit never came (focus events lost
+    // by the desktop) still reaches the next conversion; a refused text
+    // leaves the old value.
+    TWindow w;
+    TForm1& f = *w.form;
+    f.Edit1->setText(QStringLiteral("4"));
+    f.Edit1->setModified(true);
+    f.Edit2->setText(QStringLiteral("1,5"));
+    f.Edit2->setModified(true);
+    const double old_off = TForm1Probe::JetOffDelay(f);
+    f.OpenFile(Fixture("plate.dxf"));
+    QCOMPARE(TForm1Probe::JetOnDelay(f), 4.0);
+    QCOMPARE(TForm1Probe::JetOffDelay(f), old_off);
+    QVERIFY(f.RichEdit1->toPlainText().contains(QStringLiteral(" G4 P4000")));
+  }
+
+  void focusReturnsAfterRefreshAndMarkMode() {
+    TWindow w;
+    TForm1& f = *w.form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    w.script->OpenNames.push_back(Fixture("plate.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
+    QTRY_VERIFY(f.RichEdit1->hasFocus());
+    // "Обновить" clicked: the focus comes back to the program text, not to
+    // the idle speed field, whose text a keystroke would overwrite.
+    QTest::mouseClick(f.BitBtn3, Qt::LeftButton);
+    QVERIFY(!f.SpinEdit4->hasFocus());
+    QTRY_VERIFY(f.RichEdit1->hasFocus());
+    const QString idle = f.SpinEdit4->text();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+    QCOMPARE(f.SpinEdit4->text(), idle);
+    // Into mark mode and out again (which traces anew): the same.
+    QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+    QVERIFY(f.SpeedButton2->isChecked());
+    QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+    QVERIFY(!f.SpeedButton2->isChecked());
+    QVERIFY(!f.SpinEdit4->hasFocus());
+    QTRY_VERIFY(f.RichEdit1->hasFocus());
+    // A field the operator had keeps the focus through a trace.
+    f.Edit2->setFocus();
+    QTRY_VERIFY(f.Edit2->hasFocus());
+    f.BitBtn3Click();
+    QTRY_VERIFY(f.Edit2->hasFocus());
   }
 
   void openCancelChangesNothing() {
@@ -594,6 +674,48 @@ class TestForm1 : public QObject {
     QCOMPARE(int(w.script->Messages.size()), 1);
     QVERIFY(f.RichEdit1->hasFocus() || !f.isActiveWindow());
     QVERIFY(f.RichEdit1->isReadOnly());
+  }
+
+  void editedByKeysAndSavedRoundTrip() {
+    TWindow w;
+    TForm1& f = *w.form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    WriteAll(w.File("p.iso"), kProgram);
+    w.script->OpenNames.push_back(w.File("p.iso"));
+    f.BitBtn1Click();
+    QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);  // edit mode
+    QVERIFY(!f.RichEdit1->isReadOnly());
+    QVERIFY(f.RichEdit1->hasFocus());
+    // Line 5 "N5 G1 X10 Y10" becomes "N5 G1 X12 Y10", a comment line is
+    // added after it, two characters taken away are given back by undo.
+    f.RichEdit1->SetCaret({4, 8});
+    QTest::keyClick(f.RichEdit1, Qt::Key_Delete);
+    QTest::keyClicks(f.RichEdit1, QStringLiteral("2"));
+    QTest::keyClick(f.RichEdit1, Qt::Key_End);
+    QTest::keyClick(f.RichEdit1, Qt::Key_Return);
+    for (const QChar c : QStringLiteral("(Рез)")) {
+      QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(f.RichEdit1, &key);
+    }
+    QTest::keyClick(f.RichEdit1, Qt::Key_Backspace);
+    QTest::keyClick(f.RichEdit1, Qt::Key_Backspace);
+    QTest::keyClick(f.RichEdit1, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(f.RichEdit1, Qt::Key_Z, Qt::ControlModifier);
+    QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);  // edit mode off
+    const QString name = w.File("saved.iso");
+    w.script->SaveNames.push_back(name);
+    w.script->Answers.push_back(6);
+    f.BitBtn4Click();
+    QCOMPARE(ReadAll(name),
+             QByteArray("N1 G90\r\nN2 G0 X0 Y0\r\nN3 M3\r\nN4 G1 X10 Y0 "
+                        "F600\r\nN5 G1 X12 Y10\r\n(\xD0\xE5\xE7)\r\n"
+                        "N6 M5\r\nN7 M30\r\n"));
+    // Opened again, the saved file shows the same text.
+    const QString shown = f.RichEdit1->toPlainText();
+    w.script->OpenNames.push_back(name);
+    f.BitBtn1Click();
+    QCOMPARE(f.RichEdit1->toPlainText(), shown);
   }
 
   void saveFailureReportsAndKeepsState() {
