@@ -18,6 +18,10 @@ struct TForm1Probe {
   static std::string& JetOnWord(TForm1& f) { return f.JetOnWord; }
   static std::string& JetOffWord(TForm1& f) { return f.JetOffWord; }
   static std::int32_t& FollowSelection(TForm1& f) { return f.FollowSelection; }
+  static std::int32_t& HighlightLine(TForm1& f) { return f.HighlightLine; }
+  static std::int32_t& HighlightContour(TForm1& f) {
+    return f.HighlightContour;
+  }
   static bool& ExitNormalShown(TForm1& f) { return f.ExitNormalShown; }
   static bool& ExitHoverShown(TForm1& f) { return f.ExitHoverShown; }
   static TProgramBuffer& Lines(TForm1& f) { return f.ProgramLines(); }

@@ -108,6 +108,38 @@ class Form1EditTest : public QObject {
     QCOMPARE(picture.pixel(50, 10), kRed);
   }
 
+  void arrowKeysInTheReadOnlyTextAreFollowedOnTheDrawing() {
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(form_->RichEdit1->isReadOnly());
+    MoveCaretToLine(5);
+    form_->RichEdit1->setFocus();
+    QTRY_VERIFY(form_->RichEdit1->hasFocus());
+    const QImage& picture = form_->Image1->Picture();
+    struct TStep {
+      Qt::Key key;
+      Qt::KeyboardModifiers mods;
+      int line;          // the caret's line after the key, 1-based
+      QPoint red;        // a pixel of that line's segments, red now
+      QPoint not_red;    // a pixel of the line red before, black again
+    };
+    const TStep steps[] = {
+        {Qt::Key_Down, Qt::NoModifier, 6, {100, 40}, {50, 10}},
+        {Qt::Key_Up, Qt::NoModifier, 5, {50, 10}, {100, 40}},
+        {Qt::Key_End, Qt::ControlModifier, 12, {-1, -1}, {50, 10}},
+        {Qt::Key_PageUp, Qt::NoModifier, 1, {-1, -1}, {-1, -1}},
+        {Qt::Key_Down, Qt::ShiftModifier, 1, {-1, -1}, {-1, -1}},
+    };
+    for (const TStep& step : steps) {
+      QTest::keyClick(form_->RichEdit1, step.key, step.mods);
+      QCOMPARE(form_->RichEdit1->SelectionStart().Line + 1,
+               std::int64_t{step.line});
+      QCOMPARE(TForm1Probe::HighlightLine(*form_), step.line);
+      if (step.red.x() >= 0) QCOMPARE(picture.pixel(step.red), kRed);
+      if (step.not_red.x() >= 0) QCOMPARE(picture.pixel(step.not_red), kBlack);
+    }
+  }
+
   void clickPutsTheCaretOnTheContoursFirstBlock() {
     // A later segment of contour 2 (line 11).
     QTest::mouseClick(form_->Image1, Qt::LeftButton, Qt::NoModifier,
