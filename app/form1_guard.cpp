@@ -4,11 +4,11 @@
 // labels and the program text from before the command are put back.
 #include <QFile>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <exception>
 #include <new>
 #include <optional>
 
+#include "app/program_view.h"
 #include "app/qt_desktop.h"
 #include "app/unit1.h"
 
@@ -35,7 +35,7 @@ void TForm1::Guarded(const std::function<void()>& command, bool keeps_picture) {
     std::optional<TEarlierPicture> earlier;
     try {
       if (keeps_picture) {
-        earlier.emplace(TEarlierPicture{lines_->TextWithCrLf(),
+        earlier.emplace(TEarlierPicture{ProgramLines().TextWithCrLf(),
                                         Image1->Picture(), Label3->text(),
                                         Label7->text(), Label3->isVisible(),
                                         LineTable, LineTableCount, TraceDrawn});
@@ -63,16 +63,16 @@ void TForm1::Guarded(const std::function<void()>& command, bool keeps_picture) {
         Label7->setText(earlier->time_label);
         Label3->setVisible(earlier->labels_shown);
         Label7->setVisible(earlier->labels_shown);
-        lines_->SetText(earlier->text);
-        lines_->Flush();
+        ProgramLines().SetText(earlier->text);
+        RichEdit1->TextReplaced();
         text +=
             QStringLiteral("\n\rПрежний чертёж и текст программы оставлены.");
       }
     } catch (const std::exception&) {
       LineTable.Create(1);
       LineTableCount = 0;
-      lines_->Clear();
-      lines_->Flush();
+      ProgramLines().Clear();
+      RichEdit1->TextReplaced();
       text += QStringLiteral("\n\rТекст программы очищен.");
     }
   }

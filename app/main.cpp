@@ -4,24 +4,60 @@
 //
 // Hidden switches for automated runs (not for the operator):
 //   --open FILE        open FILE as the open command does, once shown
+//   --zoom FACTOR      after that, zoom the drawing by FACTOR about its
+//                      middle, as the mouse wheel does
+//   --measure          after that, time a caret move (the Down key in the
+//                      program text) and a click on the drawing
 //   --screenshot PNG   after that, save a picture of the window and quit
-//   --report           after that, print the seconds taken and quit
+//   --report           after that, print the seconds taken (and what
+//                      --zoom and --measure timed) and quit
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
 
+#include "app/preview_zoom.h"
+#include "app/program_view.h"
+#include "app/qt_desktop.h"
+#include "app/translations.h"
 #include "app/unit1.h"
+
+namespace {
+
+double MsSince(const QElapsedTimer& timer) {
+  return timer.nsecsElapsed() / 1e6;
+}
+
+// A black pixel of the drawing near its middle, where a click meets a
+// contour; the middle itself when there is none.
+QPoint DrawnPixelNearMiddle(const QImage& picture) {
+  const QPoint middle(picture.width() / 2, picture.height() / 2);
+  for (int r = 0; r < std::max(picture.width(), picture.height()); ++r)
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+        const QPoint p = middle + QPoint(dx, dy);
+        if (picture.valid(p) && picture.pixel(p) == qRgb(0, 0, 0)) return p;
+      }
+  return middle;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // The application's title; the window keeps its own caption unchanged.
   QApplication::setApplicationName(QStringLiteral("KERFLOW"));
+  kerflow::InstallRussianQtTranslations(app);
 
   QString open_file;
   QString screenshot;
+  double zoom = 0.0;
+  bool measure = false;
   bool report = false;
   const QStringList args = QApplication::arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
@@ -29,6 +65,10 @@ int main(int argc, char** argv) {
       open_file = args[++i];
     else if (args[i] == QLatin1String("--screenshot") && i + 1 < args.size())
       screenshot = args[++i];
+    else if (args[i] == QLatin1String("--zoom") && i + 1 < args.size())
+      zoom = args[++i].toDouble();
+    else if (args[i] == QLatin1String("--measure"))
+      measure = true;
     else if (args[i] == QLatin1String("--report"))
       report = true;
     else if (!args[i].startsWith(QLatin1String("--")) && open_file.isEmpty())
@@ -49,8 +89,39 @@ int main(int argc, char** argv) {
         form.OpenFile(QDir::current().absoluteFilePath(open_file));
       const double seconds = timer.nsecsElapsed() / 1e9;
       QApplication::processEvents();
+      double caret_ms = -1, click_ms = -1, zoom_ms = -1;
+      if (measure) {
+        kerflow::TProgramView* text = form.RichEdit1;
+        text->SetCaret(
+            {static_cast<std::int64_t>(text->Lines().LineCount() / 2), 0});
+        text->setFocus();
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        timer.restart();
+        QApplication::sendEvent(text, &down);
+        caret_ms = MsSince(timer);
+        const QPoint at = DrawnPixelNearMiddle(form.Image1->Picture());
+        QMouseEvent press(QEvent::MouseButtonPress, at,
+                          form.Image1->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        timer.restart();
+        QApplication::sendEvent(form.Image1, &press);
+        click_ms = MsSince(timer);
+      }
+      if (zoom > 0) {
+        kerflow::TPreviewZoom& view = form.Zoom();
+        view.ZoomAbout(zoom, form.Image1->width() / 2.0,
+                       form.Image1->height() / 2.0);
+        view.RenderNow();
+        zoom_ms = view.LastRenderMs();
+      }
+      QApplication::processEvents();
       if (!screenshot.isEmpty()) form.grab().save(screenshot);
-      if (report) std::printf("open_seconds=%.3f\n", seconds);
+      if (report) {
+        std::printf("open_seconds=%.3f\n", seconds);
+        if (measure)
+          std::printf("caret_ms=%.1f click_ms=%.1f\n", caret_ms, click_ms);
+        if (zoom > 0) std::printf("zoom_redraw_ms=%.1f\n", zoom_ms);
+      }
       if (!screenshot.isEmpty() || report) {
         std::fflush(stdout);
         QApplication::exit(0);

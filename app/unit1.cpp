@@ -15,9 +15,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
@@ -29,6 +30,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/preview_zoom.h"
+#include "app/program_view.h"
 #include "app/qt_desktop.h"
 #include "convert/convert_dxf.h"
 #include "platform/atomic_file.h"
@@ -157,7 +160,16 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
   desktop_ = std::make_unique<TQtDesktop>(dialogs_ref_, this);
   BuildWindow();
   canvas_ = std::make_unique<TQtCanvas>(Image1);
-  lines_ = std::make_unique<TRichEditLines>(RichEdit1);
+  TPreviewZoom::THooks hooks;
+  hooks.Fields = [this] { return PreviewFields(); };
+  hooks.Busy = [this] { return Busy(); };
+  hooks.PickAtFit = [this](int x, int y) {
+    if (!Busy()) Image1MouseDown(x, y);
+  };
+  hooks.PickRow = [this](std::int64_t row) {
+    if (!Busy()) PickZoomedRow(row);
+  };
+  zoom_ = new TPreviewZoom(Image1, std::move(hooks));
 
   connect(BitBtn1, &QPushButton::clicked, this,
           [this] { Guarded([this] { BitBtn1Click(); }); });
@@ -175,7 +187,7 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
           [this] { Guarded([this] { SpeedButton3Click(); }); });
   connect(SpeedButton4, &QPushButton::clicked, this,
           [this] { Guarded([this] { SpeedButton4Click(); }); });
-  connect(RichEdit1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+  connect(RichEdit1, &TProgramView::selectionChanged, this, [this] {
     if (!Busy()) Guarded([this] { RichEdit1SelectionChange(); });
   });
   connect(Image1, &TImage1::MouseDown, this, [this](int x, int y) {
@@ -382,12 +394,9 @@ void TForm1::BuildWindow() {
   text_holder->setObjectName(QStringLiteral("RichEdit1Holder"));
   auto* text_layout = new QVBoxLayout(text_holder);
   text_layout->setContentsMargins(0, 0, 0, 0);
-  RichEdit1 = new QPlainTextEdit(text_holder);
+  RichEdit1 = new TProgramView(text_holder);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
   RichEdit1->setReadOnly(true);
-  RichEdit1->setUndoRedoEnabled(false);
-  RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  RichEdit1->setWordWrapMode(QTextOption::NoWrap);
   RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -504,25 +513,45 @@ void TForm1::WriteSettingsFile() {
 void TForm1::Edit1Exit() {
   if (const auto value = ParseDelayText(Utf8ToCp1251(ToStd(Edit1->text())))) {
     JetOnDelay = *value;
+    Edit1->setModified(false);
     return;
   }
-  MessageBox(QStringLiteral("Ошибка ввода времени входа струи.\n\rВводится "
-                            "число секунд по формату x.xx"),
-             QStringLiteral("Внимание"), kMbExclamationOk);
-  Edit1->setFocus(Qt::OtherFocusReason);
+  RefuseDelay(Edit1,
+              QStringLiteral("Ошибка ввода времени входа струи.\n\rВводится "
+                             "число секунд по формату x.xx"));
 }
 
 void TForm1::Edit2Exit() {
   if (const auto value = ParseDelayText(Utf8ToCp1251(ToStd(Edit2->text())))) {
     JetOffDelay = *value;
+    Edit2->setModified(false);
     return;
   }
-  MessageBox(QStringLiteral("Ошибка ввода времени выхода струи.\n\rВводится "
-                            "число секунд по формату x.xx"),
-             QStringLiteral("Внимание"), kMbExclamationOk);
-  Edit2->setFocus(Qt::OtherFocusReason);
+  RefuseDelay(Edit2,
+              QStringLiteral("Ошибка ввода времени выхода струи.\n\rВводится "
+                             "число секунд по формату x.xx"));
 }
 
+void TForm1::RefuseDelay(QLineEdit* field, const QString& message) {
+  MessageBox(message, QStringLiteral("Внимание"), kMbExclamationOk);
+  // Without a window manager to hand it back, the window may stay inactive
+  // once the message is gone; focus changes in an inactive window send no
+  // focus events, so the fields' next exits would go unnoticed.
+  activateWindow();
+  field->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::TakeTypedDelays() {
+  // A value typed but never taken because its field's exit went unnoticed
+  // is taken when the conversion starts; a refused one stays refused.
+  for (QLineEdit* field : {Edit1, Edit2}) {
+    if (!field->isModified()) continue;
+    if (const auto value = ParseDelayText(Utf8ToCp1251(ToStd(field->text())))) {
+      (field == Edit1 ? JetOnDelay : JetOffDelay) = *value;
+      field->setModified(false);
+    }
+  }
+}
 void TForm1::SpinEdit4Exit() { IdleSpeed = SpinEdit4->Value(); }
 
 void TForm1::SpinEdit3Exit() { WorkSpeed = SpinEdit3->Value(); }
@@ -594,14 +623,36 @@ void TForm1::SetBusy(bool busy) {
     if (--busy_ > 0) return;
   }
   const bool enabled = !busy;
-  for (QWidget* w :
-       {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2),
-        static_cast<QWidget*>(BitBtn3), static_cast<QWidget*>(BitBtn4),
-        static_cast<QWidget*>(SpeedButton1),
-        static_cast<QWidget*>(SpeedButton2),
-        static_cast<QWidget*>(SpeedButton3),
-        static_cast<QWidget*>(SpeedButton4)})
-    w->setEnabled(enabled);
+  const std::initializer_list<QWidget*> commands = {
+      BitBtn1,      BitBtn2,      BitBtn3,      BitBtn4,
+      SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4};
+  if (busy) {
+    // A command button that keeps the focus while it is disabled hands it
+    // to the next field, whose text the next keystroke would overwrite.
+    focus_before_busy_ = QApplication::focusWidget();
+    active_before_busy_ = isActiveWindow();
+    if (std::find(commands.begin(), commands.end(), focus_before_busy_) !=
+        commands.end()) {
+      focus_before_busy_ = nullptr;
+      QApplication::focusWidget()->clearFocus();
+    }
+  }
+  for (QWidget* w : commands) w->setEnabled(enabled);
+  if (!busy) RestoreFocus();
+}
+
+void TForm1::RestoreFocus() {
+  // The progress windows took the activation; without a window manager to
+  // hand it back, focus changes in this window would send no focus events,
+  // and the fields' exits would go unnoticed.
+  if (active_before_busy_ && isVisible() && !isActiveWindow()) activateWindow();
+  // Back where the operator had it, or to the program text.
+  QWidget* target = focus_before_busy_;
+  focus_before_busy_ = nullptr;
+  if (!target || !target->isVisible() || !target->isEnabled())
+    target = RichEdit1;
+  if (target->isVisible() && !target->hasFocus())
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {
@@ -632,6 +683,8 @@ TMachineSettings TForm1::MachineSettings() const {
   return m;
 }
 
+TProgramBuffer& TForm1::ProgramLines() { return RichEdit1->Lines(); }
+
 TPreviewFields TForm1::PreviewFields() {
   return TPreviewFields{LineTable,     LineTableCount,   TraceDrawn,
                         HighlightLine, HighlightContour, FollowSelection};
@@ -643,24 +696,21 @@ bool TForm1::ConvertDxf() {
   TBusyScope busy([this](bool b) { SetBusy(b); });
   IdleSpeed = SpinEdit4->Value();
   WorkSpeed = SpinEdit3->Value();
+  TakeTypedDelays();
   TConvertParams params;
   static_cast<TMachineSettings&>(params) = MachineSettings();
   params.DxfPath = DxfFile;
   params.FullGeometry = FullGeometryBox->isChecked();
   params.CutOrder = CutOrderBox->isChecked();
   params.SkipLayers = SplitLayerList(skip_layers_);
-  const bool failed =
-      kerflow::ConvertDxf(params, *desktop_, *lines_, TraceDrawn, DxfLineNo);
-  // The text box is filled while the trace runs, or at once after a failure.
-  lines_->BeginFill();
-  if (failed) lines_->FinishFill();
+  const bool failed = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),
+                                          TraceDrawn, DxfLineNo);
+  RichEdit1->TextReplaced();
   return failed;
 }
 
 void TForm1::TraceProgram() {
   TBusyScope busy([this](bool b) { SetBusy(b); });
-  // A text not yet shown is put into the text box while it is traced.
-  lines_->BeginFill();
   TTraceParams params;
   MakeFolder(places_.ScratchFolder);  // a failure shows when it is created
   params.ProgramFolder = places_.ScratchFolder;
@@ -669,13 +719,14 @@ void TForm1::TraceProgram() {
   params.ShowIdle = CheckBox1->isChecked();
   params.JetOnWord = JetOnWord;
   params.JetOffWord = JetOffWord;
+  // The segments are kept for looking into the drawing at any zoom.
+  params.RecordCopy = zoom_->StartTrace();
   TPreviewFields fields = PreviewFields();
   TTraceView view;
-  struct TFinish {
-    TRichEditLines& lines;
-    ~TFinish() { lines.FinishFill(); }
-  } finish{*lines_};
-  kerflow::TraceProgram(params, *lines_, *desktop_, *canvas_, fields, view);
+  kerflow::TraceProgram(params, ProgramLines(), *desktop_, *canvas_, fields,
+                        view);
+  zoom_->TraceDone(view.LabelsSet, view.Extents, params.ShowIdle);
+  line_index_.Build(LineTable, LineTableCount);
   if (view.LabelsSet) {
     Label3->setText(FromStd(view.SizeLabel));
     Label7->setText(FromStd(view.TimeLabel));
@@ -720,11 +771,13 @@ void TForm1::OpenFileUnguarded(const QString& file_name) {
                                 : QString();
   if (extension == QStringLiteral(".DXF")) {
     if (RichEdit1->isVisible()) RichEdit1->hide();
-    lines_->Clear();
-    lines_->StartStreaming();  // the text box's document grows meanwhile
+    ProgramLines().Clear();
+    RichEdit1->TextReplaced();
     DxfFile = NativePath(file_name);
-    if (!ConvertDxf()) TraceProgram();
+    const bool failed = ConvertDxf();
+    // The program is shown as soon as it is converted, while it is traced.
     if (RichEdit1->isHidden()) RichEdit1->show();
+    if (!failed) TraceProgram();
     return;
   }
   try {
@@ -734,13 +787,12 @@ void TForm1::OpenFileUnguarded(const QString& file_name) {
     std::string bytes((std::istreambuf_iterator<char>(in)),
                       std::istreambuf_iterator<char>());
     if (in.bad()) throw std::runtime_error("cannot read");
-    lines_->SetText(bytes);
-    // The text box fills while the program is traced, and is shown then.
-    TraceProgram();
-    lines_->Flush();
+    ProgramLines().SetText(bytes);
+    RichEdit1->TextReplaced();
     if (RichEdit1->isHidden()) RichEdit1->show();
+    TraceProgram();
   } catch (const std::exception&) {
-    lines_->Flush();
+    RichEdit1->TextReplaced();
     if (RichEdit1->isHidden()) RichEdit1->show();
     MessageBox(QStringLiteral("Не могу открыть файл\n\r") + Label1->text(),
                QStringLiteral("Внимание"), kMbExclamationOk);
@@ -794,7 +846,7 @@ void TForm1::BitBtn4Click() {
   }
   // The old file is replaced only once the new one is complete.
   std::string error;
-  if (!WriteFileAtomically(NativePath(*chosen), lines_->TextWithCrLf(),
+  if (!WriteFileAtomically(NativePath(*chosen), ProgramLines().TextWithCrLf(),
                            &error)) {
     MessageBox(QStringLiteral("Не могу открыть файл :\n\r") + shown +
                    QStringLiteral("\n\r") + FromStd(error),

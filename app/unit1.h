@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSpinBox>
 #include <cstdint>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "app/dialogs.h"
+#include "edit/line_table_index.h"
 #include "platform/file_places.h"
 #include "platform/machine_settings.h"
 #include "trace/line_table.h"
@@ -19,7 +21,6 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace kerflow {
@@ -27,7 +28,9 @@ namespace kerflow {
 class TImage1;
 class TQtCanvas;
 class TQtDesktop;
-class TRichEditLines;
+class TProgramBuffer;
+class TProgramView;
+class TPreviewZoom;
 
 // A spin field whose value is the integer in its text (a text that is not an
 // integer counts as the lower limit); the text may run outside the limits
@@ -104,7 +107,7 @@ class TForm1 final : public QMainWindow {
   QCheckBox* CutOrderBox = nullptr;
   QLabel* Label3 = nullptr;
   QLabel* Label7 = nullptr;
-  QPlainTextEdit* RichEdit1 = nullptr;
+  TProgramView* RichEdit1 = nullptr;
   QFrame* ImagePanel = nullptr;  // the white panel under the drawing
   TImage1* Image1 = nullptr;
 
@@ -124,6 +127,9 @@ class TForm1 final : public QMainWindow {
   void Label3DblClick();
   void RichEdit1SelectionChange();
   void Image1MouseDown(int x, int y);
+  // A click on a zoomed view, matched to a row of the line table (0: none).
+  void PickZoomedRow(std::int64_t row);
+  TPreviewZoom& Zoom() { return *zoom_; }
   void BitBtn2MouseMove();
   void Panel1MouseMove();
   void Edit1Exit();
@@ -146,7 +152,7 @@ class TForm1 final : public QMainWindow {
   // What the inspection and editing commands work with.
   TQtDesktop& QtDesktop() { return *desktop_; }
   TQtCanvas& ImageCanvas() { return *canvas_; }
-  TRichEditLines& ProgramLines() { return *lines_; }
+  TProgramBuffer& ProgramLines();
   TPreviewFields PreviewFields();
   int MessageBox(const QString& text, const QString& caption, int flags);
 
@@ -155,6 +161,9 @@ class TForm1 final : public QMainWindow {
   void ReadSettingsFile();
   void WriteSettingsFile();
   void SetBusy(bool busy);
+  void RestoreFocus();
+  void RefuseDelay(QLineEdit* field, const QString& message);
+  void TakeTypedDelays();
 
   // Private state, in this order.
   std::string DxfFile;  // the drawing being converted
@@ -185,8 +194,11 @@ class TForm1 final : public QMainWindow {
   TDialogs* dialogs_ref_ = nullptr;  // what the desktop reaches
   std::unique_ptr<TQtDesktop> desktop_;
   std::unique_ptr<TQtCanvas> canvas_;
-  std::unique_ptr<TRichEditLines> lines_;
+  TPreviewZoom* zoom_ = nullptr;  // owned by Image1
+  TLineTableIndex line_index_;    // made after each trace
   int busy_ = 0;
+  QPointer<QWidget> focus_before_busy_;  // where the focus was at the start
+  bool active_before_busy_ = false;      // and whether the window was active
   bool shown_once_ = false;
   bool destroyed_ = false;
 };

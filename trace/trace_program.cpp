@@ -4,6 +4,7 @@
 
 #include "trace/drawing.h"
 #include "trace/interpreter.h"
+#include "trace/record_tee.h"
 #include "trace/trace_file.h"
 #include "trace/trace_recorder.h"
 
@@ -72,7 +73,8 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
 
   const double work_speed = static_cast<double>(params.WorkSpeed);
   TInterpreter interpreter(work_speed, params.JetOnWord, params.JetOffWord);
-  TTraceRecorder recorder(TraceFile, params.ShowIdle, work_speed);
+  TRecordTee records(TraceFile, params.RecordCopy);
+  TTraceRecorder recorder(records, params.ShowIdle, work_speed);
 
   // The bound is read again after every event pump: the text may change.
   for (std::size_t i = 0; i < program.LineCount(); ++i) {

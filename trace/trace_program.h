@@ -7,6 +7,7 @@
 
 #include "platform/desktop.h"
 #include "trace/extents_time.h"
+#include "trace/motion_step.h"
 #include "trace/preview_fields.h"
 
 namespace kerflow {
@@ -23,6 +24,9 @@ struct TTraceParams {
   // Where the trace file goes when not beside the program (the command-line
   // tool's choice); empty: ProgramFolder + "_Parvolin.$$$".
   std::string TraceFilePath;
+  // Receives a copy of every record written to the trace file, in order;
+  // null for none. It must not refuse a record.
+  TRecordSink* RecordCopy = nullptr;
 };
 
 // What the window shows after a run.

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "app/program_view.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
