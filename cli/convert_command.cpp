@@ -65,21 +65,31 @@ class StreamedProgram final : public ProgramText {
   explicit StreamedProgram(std::FILE* out) : out_(out) {}
   std::size_t LineCount() const override { return count_; }
   std::string_view Line(std::size_t index) const override {
-    return index + 1 == count_ ? std::string_view(last_) : std::string_view();
+    if (index + 1 != count_) return {};
+    if (last_flushed_) return last_;
+    return std::string_view(buffer_).substr(last_begin_, last_size_);
   }
   ~StreamedProgram() override { Flush(); }
   void Append(std::string_view line) override {
-    last_.assign(line);
     ++count_;
+    last_begin_ = buffer_.size();
+    last_size_ = line.size();
+    last_flushed_ = false;
     buffer_.append(line);
-    buffer_ += "\r\n";
+    buffer_.append("\r\n", 2);
     if (buffer_.size() >= kFlushAt) Flush();
   }
   // Writes out what is buffered; false once a write has failed.
   bool Flush() {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(),
-                                        out_) != buffer_.size()) {
-      failed_ = true;
+    if (!buffer_.empty()) {
+      if (!last_flushed_) {
+        last_.assign(buffer_, last_begin_, last_size_);
+        last_flushed_ = true;
+      }
+      if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_) !=
+          buffer_.size()) {
+        failed_ = true;
+      }
     }
     buffer_.clear();
     return !failed_;
@@ -87,6 +97,7 @@ class StreamedProgram final : public ProgramText {
   void Clear() override {
     count_ = 0;
     last_.clear();
+    last_flushed_ = true;
   }
 
  private:
@@ -94,6 +105,10 @@ class StreamedProgram final : public ProgramText {
   std::FILE* out_;
   std::string buffer_;
   std::size_t count_ = 0;
+  // The last line: in the buffer until it is written out, then a copy.
+  std::size_t last_begin_ = 0;
+  std::size_t last_size_ = 0;
+  bool last_flushed_ = true;
   std::string last_;
   bool failed_ = false;
 };
