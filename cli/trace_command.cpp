@@ -17,8 +17,8 @@
 #include "cli/commands.h"
 #include "cli/console_desktop.h"
 #include "cli/option_value.h"
+#include "cli/program_file.h"
 #include "platform/null_desktop.h"
-#include "platform/program_lines.h"
 #include "trace/motion_step.h"
 #include "trace/recording_canvas.h"
 #include "trace/trace_file.h"
@@ -85,25 +85,6 @@ bool ParseSize(std::string_view text, int& width, int& height) {
   return ParseInt(text.substr(0, x), width) &&
          ParseInt(text.substr(x + 1), height) && width >= 1 &&
          width <= 100000 && height >= 1 && height <= 100000;
-}
-
-// Lines end with CR LF, LF or a lone CR, as the text box loads a file.
-bool LoadProgram(const std::string& path, ProgramLines& program) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) return false;
-  auto& lines = program.lines();
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' || text[i] == '\r') {
-      lines.emplace_back(text, start, i - start);
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text, start);
-  return true;
 }
 
 // The folder of this executable, with its trailing separator.
@@ -297,8 +278,8 @@ int RunTraceCommand(int argc, char** argv) {
   }
 
   ConsoleDesktop desktop(std::cerr);
-  ProgramLines program;
-  if (!LoadProgram(options.program, program)) {
+  ProgramFile program;
+  if (!program.Load(options.program)) {
     desktop.MessageBox("Не могу открыть файл\n\r" + options.program, "Внимание",
                        kMbExclamationOk);
     return 2;
