@@ -3,6 +3,7 @@
 #
 #   bash bench/floor_table.sh [--sizes "5 20 50 200"] [--repeat 3]
 #                             [--before OTHER-kerflow-cli]
+#                             [--before-bench OTHER-trace_bench]
 #
 # Builds a Release kerflow-cli and the floors in build-bench, generates
 # realistic nesting drawings of the given sizes in MB (bench/make_big_dxf.py)
@@ -13,7 +14,9 @@
 #    and built here for this table only) and `kerflow-cli convert`;
 #  - trace: the bare read of each drawing's program (reads and splits its
 #    lines) and `kerflow-cli trace` into an 800x600 area, without and with
-#    `--trace-file`.
+#    `--trace-file`, and the same trace in-process drawn into an 800x600
+#    raster (bench/trace_bench.cpp, timed from the loaded program to the
+#    finished line table, as the window does it).
 # Every time is the best of --repeat runs from the page cache; "x floor" is
 # the row's throughput divided by the floor's on the same file in this run.
 # Peak is the largest resident memory of the runs. --before adds rows for
@@ -23,11 +26,13 @@ cd "$(dirname "$0")/.."
 sizes="5 20 50 200"
 repeat=3
 before=""
+before_bench=""
 while (($#)); do
   case "$1" in
     --sizes) sizes="$2"; shift 2 ;;
     --repeat) repeat="$2"; shift 2 ;;
     --before) before="$(readlink -f "$2")"; shift 2 ;;
+    --before-bench) before_bench="$(readlink -f "$2")"; shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -47,9 +52,10 @@ fi
 
 dir=build-bench
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKERFLOW_BUILD_APP=OFF \
-  -DKERFLOW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$dir" -j2 --target kerflow-cli >/dev/null
+  -DKERFLOW_BUILD_TESTS=OFF -DKERFLOW_BUILD_BENCH=ON >/dev/null
+cmake --build "$dir" -j2 --target kerflow-cli trace_bench >/dev/null
 cli="$(readlink -f "$dir/cli/kerflow-cli")"
+bench="$(readlink -f "$dir/bench/trace_bench")"
 floor="$dir/floor"
 mkdir -p "$floor"
 g++ -O2 -std=c++20 bench/scan_floor.cpp -o "$floor/scan_floor"
@@ -81,6 +87,22 @@ measure() {
     if ((kb > peak)); then peak=$kb; fi
   done
   peak=$(awk "BEGIN { printf \"%.1f\", $peak / 1024 }")
+}
+
+# measure_in_process TRACE_BENCH PROGRAM: the same, by the time and peak the
+# benchmark reports for the trace alone.
+measure_in_process() {
+  best=""
+  peak=0
+  for ((r = 0; r < repeat; r++)); do
+    local out s mb
+    out=$("$1" --program "$2" --folder "$data" 2>/dev/null) || true
+    s=$(awk '/^trace:/ { print $2 }' <<<"$out")
+    mb=$(awk '/^memory:/ { for (i = 1; i <= NF; i++) if ($i == "peak") print $(i + 1) }' <<<"$out")
+    [ -n "$s" ] || continue
+    if [ -z "$best" ] || awk "BEGIN { exit !($s < $best) }"; then best=$s; fi
+    if awk "BEGIN { exit !($mb > $peak) }"; then peak=$mb; fi
+  done
 }
 
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg)   repeat: best of $repeat"
@@ -126,11 +148,18 @@ for s in $sizes; do
         "kerflow-cli trace|$cli trace $p"
         "kerflow-cli trace --trace-file|$cli trace $p --trace-file $data/trace.bin")
   [ -n "$before" ] && rows+=("before: trace --trace-file|$before trace $p --trace-file $data/trace.bin")
+  rows+=("in-process, 800x600 raster|@$bench")
+  [ -n "$before_bench" ] && rows+=("before: in-process raster|@$before_bench")
   floor_s=""
   for row in "${rows[@]}"; do
     name="${row%%|*}"
-    # shellcheck disable=SC2086
-    measure ${row#*|}
+    cmd="${row#*|}"
+    if [ "${cmd:0:1}" = "@" ]; then
+      measure_in_process "${cmd:1}" "$p"
+    else
+      # shellcheck disable=SC2086
+      measure $cmd
+    fi
     [ "$name" = "bare read" ] && floor_s=$best
     ratio=$(awk "BEGIN { printf \"%.2f\", $floor_s / $best }")
     printf '%-8s %9s %-30s %9s %10s %8s %9s\n' "${s}MB" "$n" "$name" "$best" \
