@@ -5,17 +5,25 @@
 namespace kerflow {
 
 void TStreamedProgram::Append(std::string_view line) {
-  last_.assign(line);
   ++count_;
+  last_begin_ = buffer_.size();
+  last_size_ = line.size();
+  last_flushed_ = false;
   buffer_.append(line);
-  buffer_ += "\r\n";
+  buffer_.append("\r\n", 2);
   if (buffer_.size() >= kFlushAt) Flush();
 }
 
 bool TStreamedProgram::Flush() {
-  if (!buffer_.empty() &&
-      std::fwrite(buffer_.data(), 1, buffer_.size(), out_) != buffer_.size()) {
-    failed_ = true;
+  if (!buffer_.empty()) {
+    if (!last_flushed_) {
+      last_.assign(buffer_, last_begin_, last_size_);
+      last_flushed_ = true;
+    }
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), out_) !=
+        buffer_.size()) {
+      failed_ = true;
+    }
   }
   buffer_.clear();
   return !failed_;

@@ -24,12 +24,15 @@ class TStreamedProgram final : public ProgramText {
   ~TStreamedProgram() override { Flush(); }
   std::size_t LineCount() const override { return count_; }
   std::string_view Line(std::size_t index) const override {
-    return index + 1 == count_ ? std::string_view(last_) : std::string_view();
+    if (index + 1 != count_) return {};
+    if (last_flushed_) return last_;
+    return std::string_view(buffer_).substr(last_begin_, last_size_);
   }
   void Append(std::string_view line) override;
   void Clear() override {
     count_ = 0;
     last_.clear();
+    last_flushed_ = true;
   }
   // Writes out what is buffered; false once a write has failed.
   bool Flush();
@@ -39,6 +42,10 @@ class TStreamedProgram final : public ProgramText {
   std::FILE* out_;
   std::string buffer_;
   std::size_t count_ = 0;
+  // The last line: in the buffer until it is written out, then a copy.
+  std::size_t last_begin_ = 0;
+  std::size_t last_size_ = 0;
+  bool last_flushed_ = true;
   std::string last_;
   bool failed_ = false;
 };

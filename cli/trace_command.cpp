@@ -16,6 +16,7 @@
 
 #include "cli/commands.h"
 #include "cli/console_desktop.h"
+#include "cli/loaded_program.h"
 #include "cli/option_value.h"
 #include "cli/scratch_file.h"
 #include "edit/line_dump.h"
@@ -102,25 +103,6 @@ bool ParseSize(std::string_view text, int& width, int& height) {
   return ParseInt(text.substr(0, x), width) &&
          ParseInt(text.substr(x + 1), height) && width >= 1 &&
          width <= 100000 && height >= 1 && height <= 100000;
-}
-
-// Lines end with CR LF, LF or a lone CR, as the text box loads a file.
-bool LoadProgram(const std::string& path, ProgramLines& program) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) return false;
-  auto& lines = program.lines();
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' || text[i] == '\r') {
-      lines.emplace_back(text, start, i - start);
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text, start);
-  return true;
 }
 
 // JSON pieces.
@@ -285,8 +267,8 @@ int RunTraceCommand(int argc, char** argv) {
   }
 
   ConsoleDesktop desktop(std::cerr);
-  ProgramLines program;
-  if (!LoadProgram(options.program, program)) {
+  LoadedProgram program;
+  if (!program.Load(options.program)) {
     desktop.MessageBox("Не могу открыть файл\n\r" + options.program, "Внимание",
                        kMbExclamationOk);
     return 2;

@@ -107,7 +107,7 @@ void DxfConverter::NextPair() {
 
 double DxfConverter::Number() {
   double v = 0;
-  if (!ParseDxfNumber(value_, v)) {
+  if (!pairs_.ValueNumber(value_, v)) {
     // The value line is the last line read.
     std::string text = "Неверное число в файле *.dxf\n\rНомер строки = ";
     text += std::to_string(line_no_);

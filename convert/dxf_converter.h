@@ -29,7 +29,7 @@ class DxfConverter {
   DxfConverter(const TConvertParams& params, Desktop& desktop,
                ProgramText& program, std::int32_t& trace_drawn,
                std::int32_t& dxf_line_no,
-               std::size_t buffer_size = std::size_t{1} << 20);
+               std::size_t buffer_size = std::size_t{1} << 18);
 
   // The whole conversion; true when it failed (its message shown).
   bool Run();
