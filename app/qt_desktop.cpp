@@ -24,6 +24,24 @@ QRgb ToRgb(TColor color) {
 
 constexpr auto kPumpInterval = std::chrono::milliseconds(8);
 
+// Qt's event processing (its painting above all) runs AVX code that may
+// leave the upper halves of the vector registers in use. The core's loops
+// are compiled for SSE, and on x86 every SSE instruction then pays for
+// mixing the two: the conversion and the trace ran two to three times
+// slower inside the window than in kerflow-cli. Clearing the upper halves
+// after each pump removes the penalty.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx"))) void ClearUpperHalves() {
+  __builtin_ia32_vzeroupper();
+}
+void AfterEvents() {
+  static const bool has_avx = __builtin_cpu_supports("avx");
+  if (has_avx) ClearUpperHalves();
+}
+#else
+void AfterEvents() {}
+#endif
+
 }  // namespace
 
 // ---------------------------------------------------------------- desktop
@@ -43,11 +61,13 @@ void TQtDesktop::ProcessMessages() {
   if (now - last_pump_ < kPumpInterval) return;
   last_pump_ = now;
   QCoreApplication::processEvents();
+  AfterEvents();
 }
 
 void TQtDesktop::ProcessMessagesNow() {
   last_pump_ = std::chrono::steady_clock::now();
   QCoreApplication::processEvents();
+  AfterEvents();
 }
 
 std::unique_ptr<ProgressWindow> TQtDesktop::CreateProgressWindow() {
