@@ -29,7 +29,9 @@
 
 namespace {
 
-double MsSince(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e6; }
+double MsSince(const QElapsedTimer& timer) {
+  return timer.nsecsElapsed() / 1e6;
+}
 
 // A black pixel of the drawing near its middle, where a click meets a
 // contour; the middle itself when there is none.

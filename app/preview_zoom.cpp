@@ -66,12 +66,8 @@ void TPreviewZoom::TraceDone(bool table_rebuilt, const TExtents& extents,
 }
 
 TZoomScene TPreviewZoom::Scene(const TPreviewFields& fields) const {
-  return TZoomScene{store_,
-                    fields.LineTable,
-                    fields.LineTableCount,
-                    show_idle_,
-                    fields.HighlightLine,
-                    fields.HighlightContour};
+  return TZoomScene{store_,     fields.LineTable,     fields.LineTableCount,
+                    show_idle_, fields.HighlightLine, fields.HighlightContour};
 }
 
 TZoomView TPreviewZoom::FitFor(QSize size) const {
@@ -97,8 +93,8 @@ void TPreviewZoom::FitToWindow() {
 void TPreviewZoom::ZoomAbout(double factor, double x, double y) {
   if (!has_scene_) return;
   const double fit_k = FitFor(image_->size()).K;
-  const double k = std::clamp(view_.K * factor, fit_k * kMinZoom,
-                              fit_k * kMaxZoom);
+  const double k =
+      std::clamp(view_.K * factor, fit_k * kMinZoom, fit_k * kMaxZoom);
   view_ = ZoomedAbout(view_, k / view_.K, x, y);
   ShowZoomed(true);
   ScheduleRender();
@@ -225,8 +221,7 @@ bool TPreviewZoom::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     case QEvent::KeyPress:
-      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Home &&
-          has_scene_) {
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Home && has_scene_) {
         FitToWindow();
         return true;
       }
@@ -244,17 +239,17 @@ bool TPreviewZoom::eventFilter(QObject* watched, QEvent* event) {
       }
       if (!zoomed_ || !has_scene_) return false;  // the fit picks itself
       const QPointF at = mouse->position();
-      hooks_.PickRow(RowNear(Scene(hooks_.Fields()), view_, at.x(), at.y(),
-                             kPickReach));
+      hooks_.PickRow(
+          RowNear(Scene(hooks_.Fields()), view_, at.x(), at.y(), kPickReach));
       return true;
     }
     case QEvent::MouseMove: {
       if (!dragging_) return false;
       const QPointF at = static_cast<QMouseEvent*>(event)->position();
       const QPointF delta = at - drag_from_;
-      if (!dragged_ && std::abs(at.x() - press_at_.x()) +
-                               std::abs(at.y() - press_at_.y()) <
-                           kDragStart)
+      if (!dragged_ &&
+          std::abs(at.x() - press_at_.x()) + std::abs(at.y() - press_at_.y()) <
+              kDragStart)
         return true;
       dragged_ = true;
       drag_from_ = at;

@@ -88,8 +88,8 @@ std::string TProgramBuffer::TextWithCrLf() const {
 
 TTextPos TProgramBuffer::Clamp(TTextPos pos) const {
   if (LineCount() == 0) return {};
-  pos.Line = std::clamp<std::int64_t>(pos.Line, 0,
-                                      static_cast<std::int64_t>(LineCount()) - 1);
+  pos.Line = std::clamp<std::int64_t>(
+      pos.Line, 0, static_cast<std::int64_t>(LineCount()) - 1);
   const auto length =
       static_cast<std::int64_t>(lengths_[static_cast<std::size_t>(pos.Line)]);
   pos.Column = std::clamp<std::int64_t>(pos.Column, 0, length);

@@ -49,8 +49,7 @@ bool IsWordByte(char c) {
 }  // namespace
 
 TProgramView::TProgramView(QWidget* parent)
-    : QAbstractScrollArea(parent),
-      lines_(std::make_unique<TProgramBuffer>()) {
+    : QAbstractScrollArea(parent), lines_(std::make_unique<TProgramBuffer>()) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled, false);
   viewport()->setCursor(Qt::IBeamCursor);
@@ -284,23 +283,33 @@ bool TProgramView::MoveByKey(QKeyEvent* event) {
     QKeySequence::StandardKey Select;
     int Kind;
   };
-  enum { kLeft, kRight, kUp, kDown, kPageUp, kPageDown, kHome, kEnd, kTop,
-         kBottom, kWordLeft, kWordRight };
+  enum {
+    kLeft,
+    kRight,
+    kUp,
+    kDown,
+    kPageUp,
+    kPageDown,
+    kHome,
+    kEnd,
+    kTop,
+    kBottom,
+    kWordLeft,
+    kWordRight
+  };
   static const TMove kMoves[] = {
       {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar,
        kLeft},
       {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, kRight},
-      {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine,
-       kUp},
+      {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, kUp},
       {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, kDown},
       {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage,
        kPageUp},
       {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, kPageDown},
-      {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine,
-       kHome},
+      {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, kHome},
       {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, kEnd},
-      {QKeySequence::MoveToStartOfDocument,
-       QKeySequence::SelectStartOfDocument, kTop},
+      {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument,
+       kTop},
       {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument,
        kBottom},
       {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord,
@@ -336,14 +345,30 @@ bool TProgramView::MoveByKey(QKeyEvent* event) {
           pos.Column = 0;
         }
         break;
-      case kUp: pos.Line -= 1; break;
-      case kDown: pos.Line += 1; break;
-      case kPageUp: pos.Line -= page; break;
-      case kPageDown: pos.Line += page; break;
-      case kHome: pos.Column = 0; break;
-      case kEnd: pos.Column = LineLength(pos.Line); break;
-      case kTop: pos = {0, 0}; break;
-      case kBottom: pos = {LastLine(), LineLength(LastLine())}; break;
+      case kUp:
+        pos.Line -= 1;
+        break;
+      case kDown:
+        pos.Line += 1;
+        break;
+      case kPageUp:
+        pos.Line -= page;
+        break;
+      case kPageDown:
+        pos.Line += page;
+        break;
+      case kHome:
+        pos.Column = 0;
+        break;
+      case kEnd:
+        pos.Column = LineLength(pos.Line);
+        break;
+      case kTop:
+        pos = {0, 0};
+        break;
+      case kBottom:
+        pos = {LastLine(), LineLength(LastLine())};
+        break;
       case kWordLeft: {
         if (pos.Column == 0) {
           if (pos.Line > 0) pos = {pos.Line - 1, LineLength(pos.Line - 1)};
@@ -367,7 +392,8 @@ bool TProgramView::MoveByKey(QKeyEvent* event) {
             lines_->Line(static_cast<std::size_t>(pos.Line));
         std::int64_t c = pos.Column;
         while (c < length && IsWordByte(text[static_cast<std::size_t>(c)])) ++c;
-        while (c < length && !IsWordByte(text[static_cast<std::size_t>(c)])) ++c;
+        while (c < length && !IsWordByte(text[static_cast<std::size_t>(c)]))
+          ++c;
         pos.Column = c;
         break;
       }

@@ -12,8 +12,7 @@ bool InstallRussianQtTranslations(QCoreApplication& app) {
   // outright, so the desktop's own language does not decide.
   auto* translator = new QTranslator(&app);
   const QLocale russian(QLocale::Russian, QLocale::Russia);
-  if (!translator->load(russian, QStringLiteral("qtbase"),
-                        QStringLiteral("_"),
+  if (!translator->load(russian, QStringLiteral("qtbase"), QStringLiteral("_"),
                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
     delete translator;
     return false;

@@ -15,8 +15,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -634,9 +634,8 @@ int TForm1::MessageBox(const QString& text, const QString& caption, int flags) {
 TProgramBuffer& TForm1::ProgramLines() { return RichEdit1->Lines(); }
 
 const TLineTableIndex* TForm1::LineIndex() {
-  if (!line_index_job_.valid() ||
-      line_index_job_.wait_for(std::chrono::seconds(0)) !=
-          std::future_status::ready)
+  if (!line_index_job_.valid() || line_index_job_.wait_for(std::chrono::seconds(
+                                      0)) != std::future_status::ready)
     return nullptr;
   return &line_index_;
 }
@@ -667,9 +666,8 @@ bool TForm1::ConvertDxf() {
   params.JetOffDelay = JetOffDelay;
   params.JetOnWord = JetOnWord;
   params.JetOffWord = JetOffWord;
-  const bool failed =
-      kerflow::ConvertDxf(params, *desktop_, ProgramLines(), TraceDrawn,
-                          DxfLineNo);
+  const bool failed = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),
+                                          TraceDrawn, DxfLineNo);
   RichEdit1->TextReplaced();
   return failed;
 }
@@ -690,9 +688,9 @@ void TForm1::TraceProgram() {
   zoom_->TraceDone(view.LabelsSet, view.Extents, params.ShowIdle);
   // A pass over millions of rows: the window is ready before it is done,
   // and the look-ups go row by row until then.
-  line_index_job_ = std::async(std::launch::async, [this, rows = LineTableCount] {
-    line_index_.Build(LineTable, rows);
-  });
+  line_index_job_ = std::async(
+      std::launch::async,
+      [this, rows = LineTableCount] { line_index_.Build(LineTable, rows); });
   if (view.LabelsSet) {
     Label3->setText(FromStd(view.SizeLabel));
     Label7->setText(FromStd(view.TimeLabel));
@@ -807,7 +805,8 @@ void TForm1::BitBtn4Click() {
     return;
   }
   // The old file is replaced only once the new one is complete.
-  if (!WriteFileAtomically(NativePath(*chosen), ProgramLines().TextWithCrLf())) {
+  if (!WriteFileAtomically(NativePath(*chosen),
+                           ProgramLines().TextWithCrLf())) {
     MessageBox(QStringLiteral("Не могу открыть файл :\n\r") + shown,
                QStringLiteral("Внимание"), kMbExclamationOk);
     return;

@@ -98,9 +98,10 @@ struct Sheet {
       move(ox, oy + 5, 0, true);
       ++c;
       const double w = 120, h = 70, r = 5;
-      const double corners[4][2] = {
-          {ox + w - r, oy + r}, {ox + w - r, oy + h - r},
-          {ox + r, oy + h - r}, {ox + r, oy + r}};
+      const double corners[4][2] = {{ox + w - r, oy + r},
+                                    {ox + w - r, oy + h - r},
+                                    {ox + r, oy + h - r},
+                                    {ox + r, oy + r}};
       for (int k = 0; k < 4; ++k) {
         const double a0 = M_PI * (k - 1) / 2;
         for (int i = 0; i <= 8; ++i) {
@@ -157,7 +158,11 @@ void BM_ZoomedRedraw(benchmark::State& state) {
   }
   state.counters["segments"] = static_cast<double>(sheet.rows);
 }
-BENCHMARK(BM_ZoomedRedraw)->Arg(1)->Arg(4)->Arg(32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZoomedRedraw)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(32)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ZoomedPick(benchmark::State& state) {
   Sheet& sheet = TheSheet();

@@ -5,8 +5,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <string>
 
@@ -268,8 +268,9 @@ class TestParts : public QObject {
     const bool installed = InstallRussianQtTranslations(*qApp);
     QLocale::setDefault(before);
     if (!installed)
-      QSKIP("Qt's Russian translations are not installed "
-            "(qt6-translations-l10n)");
+      QSKIP(
+          "Qt's Russian translations are not installed "
+          "(qt6-translations-l10n)");
     QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"),
              QStringLiteral("Перейти к:"));
     QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),

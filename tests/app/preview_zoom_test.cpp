@@ -41,7 +41,8 @@ bool ColourNear(const QImage& picture, QPoint at, QRgb colour) {
   for (int dy = -1; dy <= 1; ++dy)
     for (int dx = -1; dx <= 1; ++dx) {
       const QPoint p = at + QPoint(dx, dy);
-      if (picture.valid(p) && (picture.pixel(p) & 0xFFFFFF) == (colour & 0xFFFFFF))
+      if (picture.valid(p) &&
+          (picture.pixel(p) & 0xFFFFFF) == (colour & 0xFFFFFF))
         return true;
     }
   return false;

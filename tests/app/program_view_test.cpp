@@ -44,8 +44,8 @@ class TestProgramView : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&t.view));
     QVERIFY(t.view.isReadOnly());
     QSignalSpy changes(&t.view, &TProgramView::selectionChanged);
-    const std::int64_t page = t.view.viewport()->height() /
-                              QFontMetrics(t.view.font()).height();
+    const std::int64_t page =
+        t.view.viewport()->height() / QFontMetrics(t.view.font()).height();
     struct TStep {
       Qt::Key key;
       Qt::KeyboardModifiers mods;
@@ -70,7 +70,8 @@ class TestProgramView : public QObject {
     for (const TStep& step : steps) {
       QTest::keyClick(&t.view, step.key, step.mods);
       QVERIFY2(t.Caret() == step.caret,
-               qPrintable(QStringLiteral("step %1: %2:%3").arg(index)
+               qPrintable(QStringLiteral("step %1: %2:%3")
+                              .arg(index)
                               .arg(t.Caret().Line)
                               .arg(t.Caret().Column)));
       ++index;
@@ -118,8 +119,7 @@ class TestProgramView : public QObject {
                       QPoint(2 + 3 * w, 3 * h + h / 2));
     QCOMPARE(t.Caret(), (TTextPos{3, 3}));
     QVERIFY(!t.view.HasSelection());
-    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(2, h / 2));
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(2, h / 2));
     QTest::mouseMove(port, QPoint(2 + 2 * w, 2 * h + h / 2));
     QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier,
                         QPoint(2 + 2 * w, 2 * h + h / 2));
@@ -205,14 +205,14 @@ class TestProgramView : public QObject {
              QStringLiteral("N1 G1 X10\nA1\nБ2\nC3 N2 G1 X20\nN3 G1 X30"));
     QCOMPARE(t.Caret(), (TTextPos{3, 3}));
     // Windows-1251 bytes in the lines.
-    QCOMPARE(std::string(t.view.Lines().Line(2)), std::string("\xC1" "2"));
+    QCOMPARE(std::string(t.view.Lines().Line(2)), std::string("\xC1"
+                                                              "2"));
     // Select from the caret to the start of line 2 and cut.
     QTest::keyClick(&t.view, Qt::Key_Up, Qt::ShiftModifier);
     QTest::keyClick(&t.view, Qt::Key_Up, Qt::ShiftModifier);
     QTest::keyClick(&t.view, Qt::Key_Home, Qt::ShiftModifier);
     QTest::keyClick(&t.view, Qt::Key_X, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(),
-             QStringLiteral("A1\nБ2\nC3 "));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("A1\nБ2\nC3 "));
     QCOMPARE(t.view.toPlainText(),
              QStringLiteral("N1 G1 X10\nN2 G1 X20\nN3 G1 X30"));
     QTest::keyClick(&t.view, Qt::Key_Z, Qt::ControlModifier);

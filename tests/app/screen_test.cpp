@@ -4,13 +4,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include "app/program_view.h"
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
+#include "app/program_view.h"
 
 #include "app/preview_zoom.h"
 #include "form1_probe.h"
@@ -143,12 +143,12 @@ class TestScreen : public QObject {
     // The hole is three times as wide as at the fit: 25 mm across.
     const int across = qRound(25 * view.K);
     QVERIFY(std::abs(across - qRound(25 * fit.K * 1.953125)) <= 1);
-    QVERIFY(colour_near(QPoint(qRound(view.ScreenX(27.5)),
-                               qRound(view.ScreenY(35))),
-                        0xFF0000));
+    QVERIFY(colour_near(
+        QPoint(qRound(view.ScreenX(27.5)), qRound(view.ScreenY(35))),
+        0xFF0000));
     // The fit button is on screen over the drawing.
-    auto* button = form.Image1->findChild<QToolButton*>(
-        QStringLiteral("FitButton"));
+    auto* button =
+        form.Image1->findChild<QToolButton*>(QStringLiteral("FitButton"));
     QVERIFY(button && button->isVisible());
     QVERIFY(area.contains(button->mapToGlobal(QPoint(0, 0))));
     form.close();

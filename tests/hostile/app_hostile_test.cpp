@@ -6,12 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include "app/program_view.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 #include <optional>
 #include <vector>
+#include "app/program_view.h"
 
 #include "app/dialogs.h"
 #include "app/unit1.h"
