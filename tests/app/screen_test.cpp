@@ -10,9 +10,9 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
-#include "app/program_view.h"
 
 #include "app/preview_zoom.h"
+#include "app/program_view.h"
 #include "form1_probe.h"
 #include "scripted_dialogs.h"
 

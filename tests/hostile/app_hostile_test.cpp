@@ -11,9 +11,9 @@
 #include <memory>
 #include <optional>
 #include <vector>
-#include "app/program_view.h"
 
 #include "app/dialogs.h"
+#include "app/program_view.h"
 #include "app/unit1.h"
 #include "tests/hostile/file_size_limit.h"
 
