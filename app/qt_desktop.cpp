@@ -57,6 +57,9 @@ int TQtDesktop::MessageBox(std::string_view text, std::string_view caption,
 void TQtDesktop::ProcessMessages() {
   // Even the clock is read only at every 16th call.
   if ((++calls_ & 15) != 0) return;
+  // The loop that calls here was started by a handler under Qt's event
+  // dispatch, which may have left the upper halves in use too.
+  AfterEvents();
   const auto now = std::chrono::steady_clock::now();
   if (now - last_pump_ < kPumpInterval) return;
   last_pump_ = now;
