@@ -49,7 +49,7 @@ void TForm1::RichEdit1SelectionChange() {
   TPreviewFields fields = PreviewFields();
   TSparsePump pump(QtDesktop());
   HighlightCaretLine(RichEdit1->SelectionStart().Line, pump, ImageCanvas(),
-                     fields, &line_index_);
+                     fields, LineIndex());
   zoom_->SceneChanged();
 }
 
@@ -57,7 +57,7 @@ void TForm1::Image1MouseDown(int x, int y) {
   TPreviewFields fields = PreviewFields();
   TRichEditCaret caret(RichEdit1);
   TSparsePump pump(QtDesktop());
-  PickContour(x, y, pump, ImageCanvas(), fields, caret, &line_index_);
+  PickContour(x, y, pump, ImageCanvas(), fields, caret, LineIndex());
   zoom_->SceneChanged();
 }
 
@@ -65,7 +65,7 @@ void TForm1::PickZoomedRow(std::int64_t row) {
   TPreviewFields fields = PreviewFields();
   TRichEditCaret caret(RichEdit1);
   TSparsePump pump(QtDesktop());
-  PickContourRow(row, pump, ImageCanvas(), fields, caret, &line_index_);
+  PickContourRow(row, pump, ImageCanvas(), fields, caret, LineIndex());
   zoom_->SceneChanged();
 }
 

@@ -4,10 +4,12 @@
 //
 // Hidden switches for automated runs (not for the operator):
 //   --open FILE        open FILE as the open command does, once shown
-//   --zoom FACTOR      after that, zoom the drawing by FACTOR about its
-//                      middle, as the mouse wheel does
-//   --measure          after that, time a caret move (the Down key in the
-//                      program text) and a click on the drawing
+//   --zoom FACTOR      after that, redraw the whole drawing from the kept
+//                      segments, then zoom it by FACTOR about a drawn point
+//                      near its middle, as the mouse wheel does
+//   --measure          after that, and half a second of events, time a
+//                      caret move (the Down key in the program text) and a
+//                      click on the drawing
 //   --screenshot PNG   after that, save a picture of the window and quit
 //   --report           after that, print the seconds taken (and what
 //                      --zoom and --measure timed) and quit
@@ -17,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
@@ -91,6 +94,15 @@ int main(int argc, char** argv) {
       QApplication::processEvents();
       double caret_ms = -1, click_ms = -1, zoom_ms = -1;
       if (measure) {
+        // A moment for what the window finishes after the open (the table's
+        // look-up aid is made on a worker), as an operator's first keystroke
+        // comes later anyway.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500) {
+          QApplication::processEvents(QEventLoop::AllEvents, 50);
+          QThread::msleep(10);
+        }
         kerflow::TProgramView* text = form.RichEdit1;
         text->SetCaret(
             {static_cast<std::int64_t>(text->Lines().LineCount() / 2), 0});
@@ -107,10 +119,16 @@ int main(int argc, char** argv) {
         QApplication::sendEvent(form.Image1, &press);
         click_ms = MsSince(timer);
       }
+      double all_ms = -1;
       if (zoom > 0) {
+        // The whole drawing redrawn from the kept segments (every segment in
+        // sight), then the view zoomed about a drawn point.
         kerflow::TPreviewZoom& view = form.Zoom();
-        view.ZoomAbout(zoom, form.Image1->width() / 2.0,
-                       form.Image1->height() / 2.0);
+        const QPoint at = DrawnPixelNearMiddle(form.Image1->Picture());
+        view.ZoomAbout(1.0, at.x(), at.y());
+        view.RenderNow();
+        all_ms = view.LastRenderMs();
+        view.ZoomAbout(zoom, at.x(), at.y());
         view.RenderNow();
         zoom_ms = view.LastRenderMs();
       }
@@ -120,7 +138,9 @@ int main(int argc, char** argv) {
         std::printf("open_seconds=%.3f\n", seconds);
         if (measure)
           std::printf("caret_ms=%.1f click_ms=%.1f\n", caret_ms, click_ms);
-        if (zoom > 0) std::printf("zoom_redraw_ms=%.1f\n", zoom_ms);
+        if (zoom > 0)
+          std::printf("redraw_all_ms=%.1f zoom_redraw_ms=%.1f\n", all_ms,
+                      zoom_ms);
       }
       if (!screenshot.isEmpty() || report) {
         std::fflush(stdout);

@@ -24,6 +24,24 @@ QRgb ToRgb(TColor color) {
 
 constexpr auto kPumpInterval = std::chrono::milliseconds(8);
 
+// Qt's event processing (its painting above all) runs AVX code that may
+// leave the upper halves of the vector registers in use. The core's loops
+// are compiled for SSE, and on x86 every SSE instruction then pays for
+// mixing the two: the conversion and the trace ran two to three times
+// slower inside the window than in kerflow-cli. Clearing the upper halves
+// after each pump removes the penalty.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx"))) void ClearUpperHalves() {
+  __builtin_ia32_vzeroupper();
+}
+void AfterEvents() {
+  static const bool has_avx = __builtin_cpu_supports("avx");
+  if (has_avx) ClearUpperHalves();
+}
+#else
+void AfterEvents() {}
+#endif
+
 }  // namespace
 
 // ---------------------------------------------------------------- desktop
@@ -39,15 +57,20 @@ int TQtDesktop::MessageBox(std::string_view text, std::string_view caption,
 void TQtDesktop::ProcessMessages() {
   // Even the clock is read only at every 16th call.
   if ((++calls_ & 15) != 0) return;
+  // The loop that calls here was started by a handler under Qt's event
+  // dispatch, which may have left the upper halves in use too.
+  AfterEvents();
   const auto now = std::chrono::steady_clock::now();
   if (now - last_pump_ < kPumpInterval) return;
   last_pump_ = now;
   QCoreApplication::processEvents();
+  AfterEvents();
 }
 
 void TQtDesktop::ProcessMessagesNow() {
   last_pump_ = std::chrono::steady_clock::now();
   QCoreApplication::processEvents();
+  AfterEvents();
 }
 
 std::unique_ptr<ProgressWindow> TQtDesktop::CreateProgressWindow() {

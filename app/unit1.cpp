@@ -438,6 +438,7 @@ void TForm1::FormShow() {
 void TForm1::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  DropLineIndex();
   LineTable.Clear();
   LineTableCount = 0;
   // A window that was never shown never read the settings: its inputs hold
@@ -685,6 +686,19 @@ TMachineSettings TForm1::MachineSettings() const {
 
 TProgramBuffer& TForm1::ProgramLines() { return RichEdit1->Lines(); }
 
+const TLineTableIndex* TForm1::LineIndex() {
+  if (!line_index_job_.valid() || line_index_job_.wait_for(std::chrono::seconds(
+                                      0)) != std::future_status::ready)
+    return nullptr;
+  return &line_index_;
+}
+
+void TForm1::DropLineIndex() {
+  if (line_index_job_.valid()) line_index_job_.wait();
+  line_index_job_ = {};
+  line_index_.Clear();
+}
+
 TPreviewFields TForm1::PreviewFields() {
   return TPreviewFields{LineTable,     LineTableCount,   TraceDrawn,
                         HighlightLine, HighlightContour, FollowSelection};
@@ -721,12 +735,17 @@ void TForm1::TraceProgram() {
   params.JetOffWord = JetOffWord;
   // The segments are kept for looking into the drawing at any zoom.
   params.RecordCopy = zoom_->StartTrace();
+  DropLineIndex();  // the table is about to change
   TPreviewFields fields = PreviewFields();
   TTraceView view;
   kerflow::TraceProgram(params, ProgramLines(), *desktop_, *canvas_, fields,
                         view);
   zoom_->TraceDone(view.LabelsSet, view.Extents, params.ShowIdle);
-  line_index_.Build(LineTable, LineTableCount);
+  // A pass over millions of rows: the window is ready before it is done,
+  // and the look-ups go row by row until then.
+  line_index_job_ = std::async(
+      std::launch::async,
+      [this, rows = LineTableCount] { line_index_.Build(LineTable, rows); });
   if (view.LabelsSet) {
     Label3->setText(FromStd(view.SizeLabel));
     Label7->setText(FromStd(view.TimeLabel));

@@ -7,6 +7,7 @@
 #include <QSpinBox>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -162,6 +163,8 @@ class TForm1 final : public QMainWindow {
   void WriteSettingsFile();
   void SetBusy(bool busy);
   void RestoreFocus();
+  const TLineTableIndex* LineIndex();  // null while it is being made
+  void DropLineIndex();
   void RefuseDelay(QLineEdit* field, const QString& message);
   void TakeTypedDelays();
 
@@ -195,7 +198,10 @@ class TForm1 final : public QMainWindow {
   std::unique_ptr<TQtDesktop> desktop_;
   std::unique_ptr<TQtCanvas> canvas_;
   TPreviewZoom* zoom_ = nullptr;  // owned by Image1
-  TLineTableIndex line_index_;    // made after each trace
+  // The look-up aid of the line table, made on a worker after each trace;
+  // the table stays as it is until the next trace, which waits for it.
+  TLineTableIndex line_index_;
+  std::future<void> line_index_job_;
   int busy_ = 0;
   QPointer<QWidget> focus_before_busy_;  // where the focus was at the start
   bool active_before_busy_ = false;      // and whether the window was active

@@ -50,8 +50,7 @@ namespace {
 // Takes the red line highlight of a caret move away. Returns false when
 // another handler took over during a pump.
 bool RemoveLineHighlight(Desktop& desktop, Canvas& canvas,
-                         TPreviewFields& fields,
-                         const TLineTableIndex* index) {
+                         TPreviewFields& fields, const TLineTableIndex* index) {
   if (fields.HighlightLine <= 0) return true;
   const std::int32_t line = fields.HighlightLine;
   auto still_ours = [&] { return fields.HighlightLine == line; };

@@ -21,8 +21,8 @@ void TLineTableIndex::Build(const TLineTable& table, std::int64_t row_count) {
   first_row_ = table_rows_ > 0 ? &table[1] : nullptr;
   row_count_ = row_count;
   lines_sorted_ = true;
-  boxes_.reserve(static_cast<std::size_t>((row_count + kChunkRows - 1) /
-                                          kChunkRows));
+  boxes_.reserve(
+      static_cast<std::size_t>((row_count + kChunkRows - 1) / kChunkRows));
   for (std::int64_t i = 1; i <= row_count; ++i) {
     const TLineRow& row = table[static_cast<std::size_t>(i)];
     if (i > 1 && row.LineNo < table[static_cast<std::size_t>(i - 1)].LineNo)

@@ -30,8 +30,7 @@ class TLineTableIndex {
   bool LinesSorted() const { return lines_sorted_; }
   // The first row (1-based) whose LineNo equals `line`, 0 when none; only
   // for a table that Fits and whose lines are sorted.
-  std::int64_t FirstRowOfLine(const TLineTable& table,
-                              std::int32_t line) const;
+  std::int64_t FirstRowOfLine(const TLineTable& table, std::int32_t line) const;
   // The first row from `row` on (1-based) whose chunk's box holds the
   // pixel (x, y); row_count + 1 when none.
   std::int64_t NextRowNear(std::int64_t row, std::int32_t x,

@@ -35,8 +35,8 @@ bool TSegmentStore::Append(const TMotionStep& step) {
                      std::isnan(y1);
   if (rows_ % kChunkRows == 0) {
     const float nan = std::nanf("");
-    chunks_.push_back(TChunk{nan, nan, nan, nan,
-                             fresh ? points_ : points_ - 1});
+    chunks_.push_back(
+        TChunk{nan, nan, nan, nan, fresh ? points_ : points_ - 1});
     // A chunk that goes on from the previous one starts at that point.
     if (!fresh) WidenBox(PointX(points_ - 1), PointY(points_ - 1));
   }

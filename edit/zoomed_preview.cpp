@@ -104,8 +104,7 @@ struct TWorldBox {
   double MinX, MinY, MaxX, MaxY;
   bool Meets(const TSegmentStore::TChunk& c) const {
     // A chunk without a finite point has a NaN box and meets nothing.
-    return c.MaxX >= MinX && c.MinX <= MaxX && c.MaxY >= MinY &&
-           c.MinY <= MaxY;
+    return c.MaxX >= MinX && c.MinX <= MaxX && c.MaxY >= MinY && c.MinY <= MaxY;
   }
 };
 
@@ -133,9 +132,8 @@ void ForEachRowIn(const TZoomScene& scene, const TWorldBox& box,
 
 std::size_t SceneRows(const TZoomScene& scene) {
   return static_cast<std::size_t>(std::max<std::int64_t>(
-      0, std::min<std::int64_t>(
-             scene.RowCount,
-             static_cast<std::int64_t>(scene.Table.RowCount()))));
+      0, std::min<std::int64_t>(scene.RowCount, static_cast<std::int64_t>(
+                                                    scene.Table.RowCount()))));
 }
 
 }  // namespace
@@ -183,9 +181,8 @@ TRowRun FirstRun(const TZoomScene& scene, std::int32_t TLineRow::*column,
 void DrawRunZoomed(const TZoomScene& scene, const TZoomView& view,
                    const TRowRun& run, bool red, TPixelArea& area) {
   if (run.First <= 0 || run.Last <= run.First) return;
-  const TWorldBox box = ScreenToWorld(view, -kMargin, -kMargin,
-                                      area.Width + kMargin,
-                                      area.Height + kMargin);
+  const TWorldBox box = ScreenToWorld(
+      view, -kMargin, -kMargin, area.Width + kMargin, area.Height + kMargin);
   const auto first = static_cast<std::size_t>(run.First - 1);
   const auto last =
       std::min(static_cast<std::size_t>(run.Last - 1), SceneRows(scene));
@@ -200,9 +197,8 @@ void DrawRunZoomed(const TZoomScene& scene, const TZoomView& view,
 
 void DrawZoomed(const TZoomScene& scene, const TZoomView& view,
                 TPixelArea& area) {
-  const TWorldBox box = ScreenToWorld(view, -kMargin, -kMargin,
-                                      area.Width + kMargin,
-                                      area.Height + kMargin);
+  const TWorldBox box = ScreenToWorld(
+      view, -kMargin, -kMargin, area.Width + kMargin, area.Height + kMargin);
   ForEachRowIn(scene, box, 0, SceneRows(scene),
                [&](std::size_t row, const TWorldSegment& s) {
                  if (!Drawn(scene, row)) return;

@@ -559,6 +559,41 @@ class TestForm1 : public QObject {
     QVERIFY(f.BitBtn1->isEnabled());
   }
 
+  void convertedTextIsShownWhileItIsTraced() {
+    TWindow w;
+    TForm1& f = *w.form;
+    QByteArray drawing = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
+    for (int i = 0; i < 20000; ++i)
+      drawing += "  0\r\nLINE\r\n 10\r\n" + QByteArray::number(i % 100) +
+                 "\r\n 20\r\n" + QByteArray::number(i % 7) + "\r\n 11\r\n" +
+                 QByteArray::number(i % 100 + 1) + "\r\n 21\r\n" +
+                 QByteArray::number(i % 7) + "\r\n";
+    drawing += "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    WriteAll(w.File("lines.dxf"), drawing);
+    // Looked at while the trace's progress window is up.
+    bool seen = false, shown = false;
+    qsizetype lines = 0;
+    QTimer watcher;
+    watcher.setInterval(0);
+    connect(&watcher, &QTimer::timeout, &f, [&] {
+      if (!SplashForm || !SplashForm->isVisible() ||
+          SplashForm->Label4->text() != QStringLiteral("рассчет"))
+        return;
+      seen = true;
+      shown = f.RichEdit1->isVisible();
+      lines = f.RichEdit1->blockCount();
+      watcher.stop();
+    });
+    watcher.start();
+    w.script->OpenNames.push_back(w.File("lines.dxf"));
+    f.BitBtn1Click();
+    QVERIFY(seen);
+    QVERIFY(shown);
+    QCOMPARE(lines, qsizetype(TForm1Probe::Lines(f).LineCount()));
+    QVERIFY(lines > 40000);
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
+  }
+
   void busyWindowRefusesCommandsAndClose() {
     TWindow w;
     TForm1& f = *w.form;

@@ -15,6 +15,7 @@
 #include "app/program_view.h"
 #include "app/qt_desktop.h"
 #include "app/splash.h"
+#include "app/translations.h"
 
 using namespace kerflow;
 
@@ -258,6 +259,22 @@ class TestParts : public QObject {
     text.Clear();
     QCOMPARE(int(text.LineCount()), 0);
     QCOMPARE(text.TextWithCrLf(), std::string());
+  }
+
+  void qtsOwnDialogsSpeakRussian() {
+    // Whatever the desktop's language: the locale is named outright.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const bool installed = InstallRussianQtTranslations(*qApp);
+    QLocale::setDefault(before);
+    if (!installed)
+      QSKIP(
+          "Qt's Russian translations are not installed "
+          "(qt6-translations-l10n)");
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"),
+             QStringLiteral("Перейти к:"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+             QStringLiteral("Отмена"));
   }
 
   void splashWindowLooksAndAborts() {

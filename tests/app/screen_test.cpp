@@ -13,6 +13,7 @@
 #include "app/program_view.h"
 
 #include "app/preview_zoom.h"
+#include "app/program_view.h"
 #include "form1_probe.h"
 #include "scripted_dialogs.h"
 

@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include "app/program_view.h"
 #include <QtTest/QtTest>
 #include <memory>
 #include <vector>
+#include "app/program_view.h"
 
 #include "app/qt_desktop.h"
 #include "app/unit1.h"
@@ -119,9 +119,9 @@ class Form1EditTest : public QObject {
     struct TStep {
       Qt::Key key;
       Qt::KeyboardModifiers mods;
-      int line;          // the caret's line after the key, 1-based
-      QPoint red;        // a pixel of that line's segments, red now
-      QPoint not_red;    // a pixel of the line red before, black again
+      int line;        // the caret's line after the key, 1-based
+      QPoint red;      // a pixel of that line's segments, red now
+      QPoint not_red;  // a pixel of the line red before, black again
     };
     const TStep steps[] = {
         {Qt::Key_Down, Qt::NoModifier, 6, {100, 40}, {50, 10}},
@@ -297,9 +297,7 @@ class Form1EditTest : public QObject {
   }
 
  private:
-  void MoveCaretToLine(int line) {
-    form_->RichEdit1->SetCaret({line - 1, 0});
-  }
+  void MoveCaretToLine(int line) { form_->RichEdit1->SetCaret({line - 1, 0}); }
   QColor Background() const {
     return form_->RichEdit1->palette().color(QPalette::Base);
   }

@@ -15,7 +15,8 @@
 namespace kerflow::edit_test {
 namespace {
 
-TMotionStep Move(double x1, double y1, double x2, double y2, double speed = 10) {
+TMotionStep Move(double x1, double y1, double x2, double y2,
+                 double speed = 10) {
   TMotionStep s;
   s.StartX = x1;
   s.StartY = y1;
@@ -52,7 +53,10 @@ TEST(SegmentStore, RowsComeBackInOrderAcrossChunks) {
   ASSERT_EQ(store.RowCount(), expected.size());
   for (const auto& [first, last] :
        std::vector<std::pair<std::size_t, std::size_t>>{
-           {0, expected.size()}, {1023, 1025}, {1024, 1024}, {2047, 4100},
+           {0, expected.size()},
+           {1023, 1025},
+           {1024, 1024},
+           {2047, 4100},
            {expected.size() - 1, expected.size() + 10}}) {
     std::size_t next = first;
     store.ForEachRow(first, last, [&](std::size_t row, const TWorldSegment& s) {
@@ -149,11 +153,11 @@ std::vector<std::pair<TMotionStep, std::int32_t>> SquaresAndIdle() {
   for (int k = 0; k < 6; ++k) {
     const double ox = 12.5 * k, oy = 3.0 * k;
     moves.push_back({Move(x, y, ox, oy), 0});  // idle
-    const double pts[5][2] = {{ox, oy}, {ox + 10, oy}, {ox + 10, oy + 7.5},
-                              {ox, oy + 7.5}, {ox, oy}};
+    const double pts[5][2] = {
+        {ox, oy}, {ox + 10, oy}, {ox + 10, oy + 7.5}, {ox, oy + 7.5}, {ox, oy}};
     for (int i = 0; i < 4; ++i)
-      moves.push_back({Move(pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]),
-                       k + 1});
+      moves.push_back(
+          {Move(pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1]), k + 1});
     x = ox;
     y = oy;
   }
@@ -202,8 +206,8 @@ TEST(ZoomedDrawing, HighlightsAndFarSegments) {
   Picture picture(400, 300);
   DrawZoomed(scene, view, picture.area);
   const TWorldSegment red{25, 6, 35, 6};  // contour 3's first side
-  const int x = static_cast<int>(std::nearbyint(
-      view.ScreenX((red.X1 + red.X2) / 2)));
+  const int x =
+      static_cast<int>(std::nearbyint(view.ScreenX((red.X1 + red.X2) / 2)));
   const int y = static_cast<int>(std::nearbyint(view.ScreenY(red.Y1)));
   ASSERT_TRUE(x >= 0 && x < 400 && y >= 0 && y < 300);
   EXPECT_EQ(picture.At(x, y), kPixelRed);
@@ -219,7 +223,8 @@ TEST(ZoomedDrawing, HighlightsAndFarSegments) {
   const TZoomScene far_scene{far, table, 1, false, 0, 0};
   Picture wide(300, 20);
   DrawZoomed(far_scene, TZoomView{1000.0, 150.0, 510.0}, wide.area);
-  for (int px = 0; px < 300; ++px) ASSERT_EQ(wide.At(px, 10), kPixelBlack) << px;
+  for (int px = 0; px < 300; ++px)
+    ASSERT_EQ(wide.At(px, 10), kPixelBlack) << px;
 }
 
 TEST(ZoomedPick, WithinTwoPixelsOfADrawnSegment) {
@@ -233,9 +238,9 @@ TEST(ZoomedPick, WithinTwoPixelsOfADrawnSegment) {
     bool show_idle;
     std::int64_t row;
   };
-  for (const Case& c : {Case{0.0, false, 2}, Case{1.9, false, 2},
-                        Case{-1.9, false, 2}, Case{2.1, false, 0},
-                        Case{-2.1, false, 0}}) {
+  for (const Case& c :
+       {Case{0.0, false, 2}, Case{1.9, false, 2}, Case{-1.9, false, 2},
+        Case{2.1, false, 0}, Case{-2.1, false, 0}}) {
     EXPECT_EQ(RowNear(drawn.Scene(c.show_idle), view, sx, sy + c.dy, 2.0),
               c.row)
         << c.dy;
@@ -277,8 +282,8 @@ TEST(LineTableIndex, FindsTheRowsTheScansFind) {
   std::mt19937 random(11);
   for (int round = 0; round < 40; ++round) {
     const bool sorted = round % 4 != 3;
-    const auto rows = RandomRows(random, 1 + static_cast<int>(random() % 2000),
-                                 sorted);
+    const auto rows =
+        RandomRows(random, 1 + static_cast<int>(random() % 2000), sorted);
     Preview slow(rows), fast(rows);
     TLineTableIndex index;
     index.Build(fast.table, fast.count);
@@ -323,8 +328,7 @@ TEST(LineTableIndex, AnswersOnlyForItsOwnTable) {
   FakeDesktop desktop;
   RecordingCanvas canvas;
   HighlightCaretLine(9, desktop, canvas, preview.fields, &index);  // line 10
-  EXPECT_EQ(RowsDrawn(canvas.ops, rows),
-            (std::vector<RowColor>{{7, clRed}}));
+  EXPECT_EQ(RowsDrawn(canvas.ops, rows), (std::vector<RowColor>{{7, clRed}}));
 }
 
 }  // namespace

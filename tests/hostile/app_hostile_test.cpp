@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include "app/program_view.h"
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "app/dialogs.h"
+#include "app/program_view.h"
 #include "app/unit1.h"
 #include "platform/atomic_file.h"
 #include "tests/hostile/file_size_limit.h"
