@@ -736,6 +736,7 @@ void TForm1::TraceProgram() {
   // The segments are kept for looking into the drawing at any zoom.
   params.RecordCopy = zoom_->StartTrace();
   DropLineIndex();  // the table is about to change
+  PutTableAside();
   TPreviewFields fields = PreviewFields();
   TTraceView view;
   kerflow::TraceProgram(params, ProgramLines(), *desktop_, *canvas_, fields,
@@ -777,7 +778,7 @@ void TForm1::BitBtn1Click() {
 }
 
 void TForm1::OpenFile(const QString& file_name) {
-  Guarded([&] { OpenFileUnguarded(file_name); }, true);
+  Guarded([&] { OpenFileUnguarded(file_name); }, TKeep::kPictureAndText);
 }
 
 void TForm1::OpenFileUnguarded(const QString& file_name) {
@@ -790,6 +791,7 @@ void TForm1::OpenFileUnguarded(const QString& file_name) {
                                 : QString();
   if (extension == QStringLiteral(".DXF")) {
     if (RichEdit1->isVisible()) RichEdit1->hide();
+    PutTextAside();
     ProgramLines().Clear();
     RichEdit1->TextReplaced();
     DxfFile = NativePath(file_name);
@@ -806,6 +808,7 @@ void TForm1::OpenFileUnguarded(const QString& file_name) {
     std::string bytes((std::istreambuf_iterator<char>(in)),
                       std::istreambuf_iterator<char>());
     if (in.bad()) throw std::runtime_error("cannot read");
+    PutTextAside();
     ProgramLines().SetText(bytes);
     RichEdit1->TextReplaced();
     if (RichEdit1->isHidden()) RichEdit1->show();
@@ -823,7 +826,7 @@ void TForm1::BitBtn3Click() {
   // Releasing the mode buttons from here does not run their handlers.
   SpeedButton1->setChecked(false);
   SpeedButton2->setChecked(false);
-  Guarded([this] { TraceProgram(); }, true);
+  Guarded([this] { TraceProgram(); }, TKeep::kPicture);
 }
 
 void TForm1::BitBtn2Click() {

@@ -74,12 +74,17 @@ class TForm1 final : public QMainWindow {
   // runs of the whole road; the operator goes through BitBtn1Click).
   void OpenFile(const QString& file_name);
 
+  // What a guarded command puts back when it fails.
+  enum class TKeep {
+    kNothing,
+    kPicture,         // the drawing, its labels and its line table
+    kPictureAndText,  // also the program text, which the command replaces
+  };
   // Runs a command. An exception it lets out (memory running out, above
-  // all) ends in a message instead of ending the program; with
-  // `keeps_picture`, the drawing, the labels and the program text are put
-  // back as they were before the command.
+  // all) ends in a message instead of ending the program, and what `keep`
+  // names is put back as it was before the command.
   void Guarded(const std::function<void()>& command,
-               bool keeps_picture = false);
+               TKeep keep = TKeep::kNothing);
 
   // Controls, named as the operator's documentation names them.
   QFrame* Panel1 = nullptr;
@@ -165,6 +170,15 @@ class TForm1 final : public QMainWindow {
   void RestoreFocus();
   const TLineTableIndex* LineIndex();  // null while it is being made
   void DropLineIndex();
+
+  // What a guarded command has put aside, to be put back if it fails: the
+  // line table when a trace is about to replace it, the program text when
+  // an open is about to replace it. Moved, never copied, so that a large
+  // drawing's table and text are not held twice over.
+  struct TPutAside;
+  TPutAside* put_aside_ = nullptr;  // while a guarded command runs
+  void PutTableAside();
+  void PutTextAside();
   void RefuseDelay(QLineEdit* field, const QString& message);
   void TakeTypedDelays();
 
