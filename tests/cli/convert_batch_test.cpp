@@ -1,6 +1,8 @@
 // kerflow-cli convert -d: many drawings in one call, in parallel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -138,7 +140,10 @@ TEST(ConvertBatch, TheSharedCorpusInParallelEqualsEachDrawingAlone) {
   std::sort(drawings.begin(), drawings.end());
   TempFolder folder;
   std::string args;
-  for (const fs::path& d : drawings) args += " " + Quoted(d.string());
+  for (const fs::path& d : drawings) {
+    args += ' ';
+    args += Quoted(d.string());
+  }
   const ShellRun batch = RunShell(
       folder, std::string(KERFLOW_CLI) + " convert -d out -j 4" + args);
   const auto lines = Lines(batch.err);
