@@ -77,6 +77,10 @@ void TForm1::Guarded(const std::function<void()>& command, bool keeps_picture) {
     }
   }
   if (RichEdit1->isHidden()) RichEdit1->show();
+  if (!Busy()) {
+    SetBusy(true);  // the commands again as a finished command leaves them
+    SetBusy(false);
+  }
   MessageBox(text, QStringLiteral("Ошибка"), kMbExclamationOk);
 }
 

@@ -573,6 +573,9 @@ void TForm1::SetBusy(bool busy) {
     if (busy_++ > 0) return;
   } else {
     if (--busy_ > 0) return;
+    // On the way out of a failure memory may still be short: the command's
+    // guard enables the commands once it has put the earlier state back.
+    if (std::uncaught_exceptions() > 0) return;
   }
   const bool enabled = !busy;
   for (QWidget* w :
@@ -641,11 +644,27 @@ void TForm1::TraceProgram() {
   params.ShowIdle = CheckBox1->isChecked();
   TPreviewFields fields = PreviewFields();
   TTraceView view;
+  // The text box is finished on every way out. Finishing may itself run
+  // out of memory: on the normal way that reaches the command's guard; on
+  // the way out of a failure, the failure already on its way is the one
+  // reported.
   struct TFinish {
     TRichEditLines& lines;
-    ~TFinish() { lines.FinishFill(); }
+    bool done = false;
+    void Now() {
+      done = true;
+      lines.FinishFill();
+    }
+    ~TFinish() {
+      if (done) return;
+      try {
+        lines.FinishFill();
+      } catch (...) {
+      }
+    }
   } finish{*lines_};
   kerflow::TraceProgram(params, *lines_, *desktop_, *canvas_, fields, view);
+  finish.Now();
   if (view.LabelsSet) {
     Label3->setText(FromStd(view.SizeLabel));
     Label7->setText(FromStd(view.TimeLabel));
