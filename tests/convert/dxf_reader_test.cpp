@@ -7,7 +7,7 @@
 
 #include "convert/dxf_reader.h"
 #include "tests/convert/convert_fixture.h"
-#include "tests/convert/recording_desktop.h"
+#include "tests/support/recording_desktop.h"
 
 namespace kerflow {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 #include "trace/trace_file.h"
 
 namespace kerflow {
