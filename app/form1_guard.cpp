@@ -116,6 +116,10 @@ void TForm1::Guarded(const std::function<void()>& command, TKeep keep) {
     }
   }
   if (RichEdit1->isHidden()) RichEdit1->show();
+  if (!Busy()) {
+    SetBusy(true);  // the commands again as a finished command leaves them
+    SetBusy(false);
+  }
   MessageBox(text, QStringLiteral("Ошибка"), kMbExclamationOk);
 }
 

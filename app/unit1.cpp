@@ -622,6 +622,9 @@ void TForm1::SetBusy(bool busy) {
     if (busy_++ > 0) return;
   } else {
     if (--busy_ > 0) return;
+    // On the way out of a failure memory may still be short: the command's
+    // guard enables the commands once it has put the earlier state back.
+    if (std::uncaught_exceptions() > 0) return;
   }
   const bool enabled = !busy;
   const std::initializer_list<QWidget*> commands = {

@@ -27,6 +27,8 @@ struct TForm1Probe {
   static TProgramBuffer& Lines(TForm1& f) { return f.ProgramLines(); }
   static TQtCanvas& Canvas(TForm1& f) { return f.ImageCanvas(); }
   static void SetBusy(TForm1& f, bool busy) { f.SetBusy(busy); }
+  static void PutTextAside(TForm1& f) { f.PutTextAside(); }
+  static void PutTableAside(TForm1& f) { f.PutTableAside(); }
 };
 
 }  // namespace kerflow

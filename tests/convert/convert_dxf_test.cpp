@@ -507,7 +507,7 @@ TEST(ConvertDxf, ASecondConversionCannotStartWhileOneRuns) {
   bool inner_result = false;
   ProgramLines inner_program;
   testing::RecordingDesktop inner_desktop;
-  conv.desktop.on_pump = [&] {
+  conv.desktop.on_pump = [&](std::int64_t) {
     if (inner_calls++ > 0) return;
     TConvertParams params = MachineParams();
     params.DxfPath = inner_file.path();

@@ -14,7 +14,7 @@
 #include "convert/convert_dxf.h"
 #include "convert/dxf_converter.h"
 #include "platform/program_lines.h"
-#include "tests/convert/recording_desktop.h"
+#include "tests/support/recording_desktop.h"
 
 namespace kerflow {
 namespace {

@@ -10,7 +10,7 @@
 #include "convert/dxf_number.h"
 #include "convert/dxf_reader.h"
 #include "tests/convert/convert_fixture.h"
-#include "tests/convert/recording_desktop.h"
+#include "tests/support/recording_desktop.h"
 
 namespace kerflow {
 namespace {

@@ -289,7 +289,7 @@ TEST(LineTableIndex, FindsTheRowsTheScansFind) {
     index.Build(fast.table, fast.count);
     ASSERT_TRUE(index.Fits(fast.fields));
     EXPECT_EQ(index.LinesSorted(), sorted);
-    FakeDesktop desktop;
+    testing::RecordingDesktop desktop;
     RecordingCanvas slow_canvas, fast_canvas;
     FakeCaret slow_caret, fast_caret;
     for (int step = 0; step < 30; ++step) {
@@ -325,7 +325,7 @@ TEST(LineTableIndex, AnswersOnlyForItsOwnTable) {
   const std::vector<TLineRow> rows = SampleRows();
   preview.Load(rows);
   EXPECT_FALSE(index.Fits(preview.fields));
-  FakeDesktop desktop;
+  testing::RecordingDesktop desktop;
   RecordingCanvas canvas;
   HighlightCaretLine(9, desktop, canvas, preview.fields, &index);  // line 10
   EXPECT_EQ(RowsDrawn(canvas.ops, rows), (std::vector<RowColor>{{7, clRed}}));

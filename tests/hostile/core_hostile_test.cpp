@@ -18,7 +18,8 @@
 #include "platform/program_lines.h"
 #include "platform/settings.h"
 #include "tests/hostile/file_size_limit.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/temp_folder.h"
 #include "trace/recording_canvas.h"
 #include "trace/trace_file.h"
 #include "trace/trace_program.h"
@@ -27,53 +28,6 @@ namespace kerflow::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Shown {
-  std::string text;
-  std::string caption;
-  int flags = 0;
-  bool operator==(const Shown&) const = default;
-};
-
-void PrintTo(const Shown& m, std::ostream* os) {
-  *os << "{\"" << m.text << "\", \"" << m.caption << "\", " << m.flags << "}";
-}
-
-struct ProgressLog {
-  int created = 0;
-  int destroyed = 0;
-};
-
-class Progress final : public ProgressWindow {
- public:
-  explicit Progress(ProgressLog& log) : log_(log) { ++log_.created; }
-  ~Progress() override { ++log_.destroyed; }
-  void SetJobLines(std::string_view, std::string_view) override {}
-  void ShowNow() override {}
-  void SetGaugeMax(std::int64_t) override {}
-  void SetGaugePos(std::int64_t) override {}
-  void SetGaugeVisible(bool) override {}
-  int AbortTag() const override { return 0; }
-  void Hide() override {}
-
- private:
-  ProgressLog& log_;
-};
-
-class Desk final : public Desktop {
- public:
-  int MessageBox(std::string_view text, std::string_view caption,
-                 int flags) override {
-    shown.push_back({std::string(text), std::string(caption), flags});
-    return kIdOk;
-  }
-  void ProcessMessages() override {}
-  std::unique_ptr<ProgressWindow> CreateProgressWindow() override {
-    return std::make_unique<Progress>(progress);
-  }
-  std::vector<Shown> shown;
-  ProgressLog progress;
-};
 
 // The main window's fields as an earlier run left them.
 struct Fields {
@@ -109,17 +63,17 @@ TEST(CoreHostile, DrawingThatCannotBeOpened) {
   for (const std::string& path :
        {folder.File("missing.dxf"), folder.path().string(),
         folder.File("missing/d.dxf")}) {
-    Desk desk;
+    RecordingDesktop desk;
     ProgramLines program;
     TConvertParams params;
     params.DxfPath = path;
     std::int32_t drawn = 1, line_no = 5;
     EXPECT_TRUE(ConvertDxf(params, desk, program, drawn, line_no)) << path;
-    EXPECT_EQ(desk.shown,
-              (std::vector<Shown>{{"Не могу открыть файл\n\r" + path,
-                                   "Внимание", kMbExclamationOk}}));
+    EXPECT_EQ(desk.messages,
+              (std::vector<RecordedMessage>{{"Не могу открыть файл\n\r" + path,
+                                             "Внимание", kMbExclamationOk}}));
     EXPECT_EQ(program.LineCount(), 0u);
-    EXPECT_EQ(desk.progress.created, 0);
+    EXPECT_EQ(desk.windows_created, 0);
   }
 }
 
@@ -134,21 +88,21 @@ TEST(CoreHostile, TraceFileInAFolderThatCannotBeWritten) {
   for (const auto& [program_folder, reason] :
        {std::pair{folder.File("plain") + "/", ENOTDIR},
         std::pair{folder.File("missing") + "/", ENOENT}}) {
-    Desk desk;
+    RecordingDesktop desk;
     Fields fields;
     TRecordingCanvas canvas(100, 100);
     TTraceParams params;
     params.ProgramFolder = program_folder;
     TTraceView view;
     TraceProgram(params, Lines(3), desk, canvas, fields.view, view);
-    EXPECT_EQ(
-        desk.shown,
-        (std::vector<Shown>{{"Не могу создать файл\n\r" + program_folder +
-                                 kTraceFileName + "\n\r" + SystemReason(reason),
-                             "Внимание", kMbExclamationOk}}));
+    EXPECT_EQ(desk.messages,
+              (std::vector<RecordedMessage>{
+                  {"Не могу создать файл\n\r" + program_folder +
+                       kTraceFileName + "\n\r" + SystemReason(reason),
+                   "Внимание", kMbExclamationOk}}));
     EXPECT_FALSE(view.Completed);
     EXPECT_FALSE(view.LabelsSet);
-    EXPECT_EQ(desk.progress.created, 0);
+    EXPECT_EQ(desk.windows_created, 0);
     EXPECT_EQ(fields.count, 1);
     EXPECT_EQ(fields.drawn, 1);
   }
@@ -159,7 +113,7 @@ TEST(CoreHostile, TraceFileInAFolderThatCannotBeWritten) {
 // message, the progress window gone, the labels and the old table kept.
 TEST(CoreHostile, TraceFileThatCannotGrow) {
   TempFolder folder;
-  Desk desk;
+  RecordingDesktop desk;
   Fields fields;
   TRecordingCanvas canvas(100, 100);
   TTraceParams params;
@@ -170,14 +124,15 @@ TEST(CoreHostile, TraceFileThatCannotGrow) {
     TraceProgram(params, Lines(2000), desk, canvas, fields.view, view);
   }
   const std::string path = params.ProgramFolder + kTraceFileName;
-  EXPECT_EQ(desk.shown,
-            (std::vector<Shown>{{"Не могу записать в файл \n\r" + path +
-                                     "\n\r" + SystemReason(EFBIG),
-                                 "Ошибка", kMbExclamationOk}}));
+  EXPECT_EQ(
+      desk.messages,
+      (std::vector<RecordedMessage>{
+          {"Не могу записать в файл \n\r" + path + "\n\r" + SystemReason(EFBIG),
+           "Ошибка", kMbExclamationOk}}));
   EXPECT_FALSE(view.Completed);
   EXPECT_FALSE(view.LabelsSet);
-  EXPECT_EQ(desk.progress.created, 1);
-  EXPECT_EQ(desk.progress.destroyed, 1);
+  EXPECT_EQ(desk.windows_created, 1);
+  EXPECT_TRUE(desk.progress->destroyed);
   EXPECT_EQ(fields.count, 1);
   EXPECT_EQ(fields.drawn, 1);
 }
@@ -193,14 +148,14 @@ TEST(CoreHostile, LineDumpInAFolderThatCannotBeWritten) {
        {std::pair{folder.File("plain") + "/", ENOTDIR},
         std::pair{folder.File("missing") + "/", ENOENT},
         std::pair{folder.File("dir") + "/", EISDIR}}) {
-    Desk desk;
+    RecordingDesktop desk;
     Fields fields;
     EXPECT_FALSE(DumpLineTable(program_folder, desk, fields.view));
-    EXPECT_EQ(
-        desk.shown,
-        (std::vector<Shown>{{"Не могу создать файл\n\r" + program_folder +
-                                 kLineDumpName + "\n\r" + SystemReason(reason),
-                             "Внимание", kMbExclamationOk}}));
+    EXPECT_EQ(desk.messages,
+              (std::vector<RecordedMessage>{
+                  {"Не могу создать файл\n\r" + program_folder + kLineDumpName +
+                       "\n\r" + SystemReason(reason),
+                   "Внимание", kMbExclamationOk}}));
   }
   EXPECT_TRUE(fs::is_directory(folder.File("dir/_Lines.txt")));
 }

@@ -32,12 +32,12 @@ struct Result {
 class TraceCli : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& bytes) {
-    const auto path = folder_.Path() / name;
+    const auto path = folder_.path() / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
   }
   std::string PathOf(const std::string& name) const {
-    return (folder_.Path() / name).string();
+    return (folder_.path() / name).string();
   }
   Result Run(const std::string& args) {
     const std::string out = PathOf("stdout.txt");
