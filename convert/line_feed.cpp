@@ -12,7 +12,7 @@ namespace {
 // The first LF in [p, end), eight bytes at a time, or nullptr. In the
 // difference below a byte borrows only from a zero byte below it, so the
 // lowest marked byte is the first LF.
-const char* FindLf(const char* p, const char* end) {
+char* FindLf(char* p, const char* end) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   constexpr std::uint64_t kLfs = kOnes * '\n';
@@ -145,7 +145,7 @@ void LineFeed::Split(TLineChunk& chunk, std::size_t end, bool final_line) {
   const char* const stop = data + end;
   char* begin = data;
   for (;;) {
-    char* lf = const_cast<char*>(FindLf(begin, stop));
+    char* lf = FindLf(begin, stop);
     if (lf == nullptr) {
       if (!final_line) return;
       lf = data + end;  // the last line has no line end

@@ -1,6 +1,6 @@
 // The lines of a drawing, read, split and trimmed on a thread of their own
-// while the converter works on the lines before them. The machine has two
-// cores: one reads the file, the other writes the program.
+// while the converter works on the lines before them: one core reads the
+// file while another writes the program.
 #pragma once
 
 #include <condition_variable>

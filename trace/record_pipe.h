@@ -1,7 +1,7 @@
 // Blocks of trace records on their way between the thread that traces and a
 // thread of the trace file's own, which writes them out or reads them back
-// a few blocks ahead. The machine has two cores: one computes the records,
-// the other copies them through the page cache.
+// a few blocks ahead: one core computes the records while another copies
+// them through the page cache.
 #pragma once
 
 #include <atomic>
