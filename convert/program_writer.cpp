@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace kerflow {
 namespace {
@@ -156,6 +158,38 @@ void AppendWord(char letter, double v, std::string& out) {
   }
   out.append(text, 2);
   FormatCoord(v, out);
+}
+
+// Writes a whole motion block, "N" and the number, the G word, the
+// coordinate words and the feed, as one line, when every coordinate has the
+// short form of whole hundredths. False, with nothing written, otherwise.
+bool WriteQuickBlock(std::int64_t block_no, std::string_view g_word,
+                     std::initializer_list<std::pair<char, double>> words,
+                     std::string_view feed, ProgramText& program) {
+  char text[192];
+  char* p = text;
+  *p++ = 'N';
+  char digits[24];
+  char* const digits_end = digits + sizeof digits;
+  const char* first =
+      DigitsBefore(block_no < 0 ? 0 - static_cast<std::uint64_t>(block_no)
+                                : static_cast<std::uint64_t>(block_no),
+                   digits_end);
+  if (block_no < 0) *p++ = '-';
+  while (first != digits_end) *p++ = *first++;
+  for (char c : g_word) *p++ = c;
+  for (const auto& [letter, value] : words) {
+    *p++ = ' ';
+    *p++ = letter;
+    p = WriteHundredths(value, p);
+    if (p == nullptr) return false;
+  }
+  if (feed.size() > static_cast<std::size_t>(text + sizeof text - p)) {
+    return false;
+  }
+  for (char c : feed) *p++ = c;
+  program.Append(std::string_view(text, static_cast<std::size_t>(p - text)));
+  return true;
 }
 
 }  // namespace
@@ -313,6 +347,11 @@ void ProgramWriter::PrepareWorkMove() {
 void ProgramWriter::StraightBlock(double x, double y) {
   CurX = x;
   CurY = y;
+  if (WriteQuickBlock(std::int64_t{BlockNo} + 1, " G1", {{'X', x}, {'Y', y}},
+                      FeedText, program_)) {
+    ++BlockNo;
+    return;
+  }
   BeginBlock();
   block_ += " G1";
   AppendXY(x, y);
@@ -339,6 +378,12 @@ void ProgramWriter::WorkArc(double x, double y, double i, double j,
   PrepareWorkMove();
   CurX = x;
   CurY = y;
+  if (WriteQuickBlock(std::int64_t{BlockNo} + 1, clockwise ? " G2" : " G3",
+                      {{'X', x}, {'Y', y}, {'I', i}, {'J', j}}, FeedText,
+                      program_)) {
+    ++BlockNo;
+    return;
+  }
   BeginBlock();
   block_ += clockwise ? " G2" : " G3";
   AppendXY(x, y);
