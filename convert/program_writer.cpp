@@ -1,5 +1,6 @@
 #include "convert/program_writer.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
@@ -103,12 +104,34 @@ long double NearestIntegerL(long double x) {
   return shifted + kTwo63;
 }
 
+// The hundredths of the values RoundCoord gave last, found by their bits:
+// the writer then has a coordinate's text without the extended arithmetic.
+// A value RoundCoord gives for n hundredths (|n| < 1e15) lies so close to
+// n / 100 that v x 100 rounds back to n, so the text is the one the full
+// test in WriteHundredths finds. The zero entries stand for 0.0 itself.
+struct THundredthsMemo {
+  std::uint64_t Bits = 0;
+  std::int64_t Hundredths = 0;
+};
+constexpr std::size_t kMemoSlots = 256;
+thread_local THundredthsMemo hundredths_memo[kMemoSlots];
+
+std::size_t MemoSlot(std::uint64_t bits) {
+  return static_cast<std::size_t>((bits ^ (bits >> 29) ^ (bits >> 47)) &
+                                  (kMemoSlots - 1));
+}
+
 }  // namespace
 
 double RoundCoord(double v) {
   const long double scaled = static_cast<long double>(v) * 100.0L;
   const long double whole = NearestIntegerL(scaled);
-  return static_cast<double>(whole * 0.01L);
+  const double rounded = static_cast<double>(whole * 0.01L);
+  if (whole > -1e15L && whole < 1e15L) {
+    const auto bits = std::bit_cast<std::uint64_t>(rounded);
+    hundredths_memo[MemoSlot(bits)] = {bits, static_cast<std::int64_t>(whole)};
+  }
+  return rounded;
 }
 
 namespace {
@@ -123,12 +146,19 @@ char* WriteHundredths(double v, char* out) {
     *out = '0';
     return out + 1;
   }
-  const long double hundredths = NearestIntegerL(v * 100.0L);
-  if (!(hundredths > -1e15L && hundredths < 1e15L &&
-        static_cast<double>(hundredths * 0.01L) == v)) {
-    return nullptr;
+  std::int64_t n = 0;
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const THundredthsMemo& memo = hundredths_memo[MemoSlot(bits)];
+  if (memo.Bits == bits) {
+    n = memo.Hundredths;
+  } else {
+    const long double hundredths = NearestIntegerL(v * 100.0L);
+    if (!(hundredths > -1e15L && hundredths < 1e15L &&
+          static_cast<double>(hundredths * 0.01L) == v)) {
+      return nullptr;
+    }
+    n = static_cast<std::int64_t>(hundredths);
   }
-  auto n = static_cast<std::int64_t>(hundredths);
   if (n < 0) {
     *out++ = '-';
     n = -n;
