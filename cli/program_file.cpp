@@ -1,6 +1,5 @@
 #include "cli/program_file.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -50,10 +49,6 @@ bool ProgramFile::Load(const std::string& path) {
   if (in.bad()) return false;
   const char* const data = text_.data();
   const char* const end = data + text_.size();
-  // Room for every line at once: no bounds are copied as the table grows.
-  lines_.reserve(static_cast<std::size_t>(std::count(data, end, '\n') +
-                                          std::count(data, end, '\r')) +
-                 1);
   const char* p = data;
   while (p != end) {
     const char* const stop = FindLineEnd(p, end);
