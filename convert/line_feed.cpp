@@ -157,7 +157,8 @@ void LineFeed::Split(TLineChunk& chunk, std::size_t end, bool final_line) {
     while (e != b && IsBlank(e[-1])) --e;
     // A CR that does not end the line is dropped from it.
     char* out = b;
-    for (const char* p = b; p != e; ++p) {
+    while (out != e && *out != '\r') ++out;
+    for (const char* p = out; p != e; ++p) {
       if (*p != '\r') *out++ = *p;
     }
     TFeedLine line;
