@@ -17,8 +17,6 @@ bool DxfTextFile::Open(const std::string& path) {
   if (file_ == nullptr) return false;
   // We read in large blocks of our own; the stream's buffer would only copy.
   std::setvbuf(file_, nullptr, _IONBF, 0);
-  pos_ = len_ = 0;
-  no_more_input_ = false;
   error_ = false;
   return true;
 }
@@ -33,27 +31,6 @@ void DxfTextFile::Close() {
   last_line_ = nullptr;
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-  pos_ = len_ = 0;
-  no_more_input_ = true;
-}
-
-bool DxfTextFile::Refill() {
-  pos_ = len_ = 0;
-  if (no_more_input_ || file_ == nullptr) return false;
-  if (buffer_.size() != buffer_size_) buffer_.resize(buffer_size_);
-  std::size_t n = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-  if (n == 0) {
-    if (std::ferror(file_)) error_ = true;
-    no_more_input_ = true;
-    return false;
-  }
-  if (const void* eof_mark = std::memchr(buffer_.data(), 26, n)) {
-    n = static_cast<std::size_t>(static_cast<const char*>(eof_mark) -
-                                 buffer_.data());
-    no_more_input_ = true;
-  }
-  len_ = n;
-  return n > 0;
 }
 
 bool DxfTextFile::NextChunk() {
@@ -76,11 +53,24 @@ bool DxfTextFile::NextChunk() {
 }
 
 bool DxfTextFile::LastLineNumber(bool& is_number, double& value) const {
-  if (last_line_ == nullptr || last_line_->Parsed == TFeedLine::kNotParsed) {
+  if (last_line_ == nullptr) return false;
+  if (last_line_->Parsed != TFeedLine::kNumber &&
+      last_line_->Parsed != TFeedLine::kNotNumber) {
     return false;
   }
   is_number = last_line_->Parsed == TFeedLine::kNumber;
   value = last_line_->Number;
+  return true;
+}
+
+bool DxfTextFile::LastLineCode(bool& is_code, std::int32_t& code) const {
+  if (last_line_ == nullptr) return false;
+  if (last_line_->Parsed != TFeedLine::kCode &&
+      last_line_->Parsed != TFeedLine::kNotCode) {
+    return false;
+  }
+  is_code = last_line_->Parsed == TFeedLine::kCode;
+  code = last_line_->Code;
   return true;
 }
 
@@ -105,7 +95,11 @@ bool GroupPairReader::ReadGroupPair(std::int32_t& code,
     value = "EOF";
     return false;
   }
-  if (!line_read || !ParseGroupCode(line, code)) {
+  bool is_code = false;
+  if (line_read && !file_.LastLineCode(is_code, code)) {
+    is_code = ParseGroupCode(line, code);
+  }
+  if (!line_read || !is_code) {
     std::string text = "Нарушен формат файла *.dxf\n\rНомер строки = ";
     text += std::to_string(line_no_);
     desktop_.MessageBox(text, "Внимание", kMbExclamationOk);

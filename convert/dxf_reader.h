@@ -48,6 +48,7 @@ class DxfTextFile {
   bool ReadLine(std::string_view& line) {
     if (!LineAhead()) {
       line = {};
+      last_line_ = nullptr;
       return !error_;
     }
     last_line_ = lines_ + next_++;
@@ -59,6 +60,8 @@ class DxfTextFile {
   // when the reading thread has parsed it already: true, with `is_number`
   // and `value` set. False when it has not; the caller parses it then.
   bool LastLineNumber(bool& is_number, double& value) const;
+  // The same for the line as a group code (see ParseGroupCode).
+  bool LastLineCode(bool& is_code, std::int32_t& code) const;
 
   // Counts the lines left in the file, calling `per_line` once per line.
   // False on a read error. Only before the first AtEnd or ReadLine.
@@ -66,19 +69,13 @@ class DxfTextFile {
   bool CountLines(std::int64_t& count, PerLine per_line);
 
  private:
-  bool Refill();
   // True when a line is left; takes the next chunk when this one is read.
   bool LineAhead() { return next_ < line_count_ || NextChunk(); }
   bool NextChunk();
 
   std::FILE* file_ = nullptr;
   std::size_t buffer_size_;
-  // The line count's buffer.
-  std::vector<char> buffer_;
-  std::size_t pos_ = 0;
-  std::size_t len_ = 0;
-  bool no_more_input_ = false;  // physical end or Ctrl-Z reached
-  bool error_ = false;
+  bool error_ = false;  // a read failed
   // The lines, from the reading thread.
   std::unique_ptr<LineFeed> feed_;
   const TLineChunk* chunk_ = nullptr;
@@ -91,23 +88,18 @@ class DxfTextFile {
 
 template <typename PerLine>
 bool DxfTextFile::CountLines(std::int64_t& count, PerLine per_line) {
+  // The file is read and counted on a thread of its own; the per-line step
+  // follows the count block by block.
   count = 0;
-  bool open_line = false;  // bytes seen after the last LF
-  while (pos_ < len_ || Refill()) {
-    const char* const begin = buffer_.data() + pos_;
-    const char* const end = buffer_.data() + len_;
-    const std::int64_t lines = std::count(begin, end, '\n');
+  if (file_ == nullptr) return true;
+  LineCounter counter(file_, buffer_size_);
+  std::int64_t lines = 0;
+  while (counter.More(lines)) {
     for (std::int64_t i = 0; i < lines; ++i) per_line();
     count += lines;
-    open_line = end[-1] != '\n';
-    pos_ = len_;
   }
-  if (error_) return false;
-  if (open_line) {
-    ++count;
-    per_line();
-  }
-  return true;
+  if (counter.ReadError()) error_ = true;
+  return !error_;
 }
 
 // Group pairs: a group code line and its value line.

@@ -1,5 +1,6 @@
 #include "convert/line_feed.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -12,7 +13,7 @@ namespace {
 // The first LF in [p, end), eight bytes at a time, or nullptr. In the
 // difference below a byte borrows only from a zero byte below it, so the
 // lowest marked byte is the first LF.
-const char* FindLf(const char* p, const char* end) {
+char* FindLf(char* p, const char* end) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
   constexpr std::uint64_t kLfs = kOnes * '\n';
@@ -145,7 +146,7 @@ void LineFeed::Split(TLineChunk& chunk, std::size_t end, bool final_line) {
   const char* const stop = data + end;
   char* begin = data;
   for (;;) {
-    char* lf = const_cast<char*>(FindLf(begin, stop));
+    char* lf = FindLf(begin, stop);
     if (lf == nullptr) {
       if (!final_line) return;
       lf = data + end;  // the last line has no line end
@@ -156,7 +157,8 @@ void LineFeed::Split(TLineChunk& chunk, std::size_t end, bool final_line) {
     while (e != b && IsBlank(e[-1])) --e;
     // A CR that does not end the line is dropped from it.
     char* out = b;
-    for (const char* p = b; p != e; ++p) {
+    while (out != e && *out != '\r') ++out;
+    for (const char* p = out; p != e; ++p) {
       if (*p != '\r') *out++ = *p;
     }
     TFeedLine line;
@@ -164,7 +166,7 @@ void LineFeed::Split(TLineChunk& chunk, std::size_t end, bool final_line) {
     line.Size = static_cast<std::size_t>(out - b);
     const std::string_view text(b, line.Size);
     // The pairs as the reader will take them: a code line reading "EOF"
-    // has no value line after it. Only a guess: the reader parses a value
+    // has no value line after it. Only a guess: the reader parses a line
     // itself when the guess was wrong.
     if (value_next_) {
       double number = 0;
@@ -172,13 +174,80 @@ void LineFeed::Split(TLineChunk& chunk, std::size_t end, bool final_line) {
       line.Parsed = ok ? TFeedLine::kNumber : TFeedLine::kNotNumber;
       line.Number = number;
       value_next_ = false;
-    } else {
-      value_next_ = text != "EOF";
+    } else if (text != "EOF") {
+      std::int32_t code = 0;
+      const bool ok = ParseGroupCode(text, code);
+      line.Parsed = ok ? TFeedLine::kCode : TFeedLine::kNotCode;
+      line.Code = code;
+      value_next_ = true;
     }
     chunk.Lines.push_back(line);
     if (lf == stop) return;
     begin = lf + 1;
   }
+}
+
+LineCounter::LineCounter(std::FILE* file, std::size_t block_size)
+    : file_(file), block_size_(block_size > 0 ? block_size : 1) {
+  thread_ = std::thread([this] { Run(); });
+}
+
+LineCounter::~LineCounter() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+bool LineCounter::More(std::int64_t& lines) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  changed_.wait(lock, [this] { return done_ || counted_ > given_; });
+  lines = counted_ - given_;
+  given_ = counted_;
+  return lines > 0 || !done_;
+}
+
+void LineCounter::Run() {
+  std::vector<char> buffer(block_size_);
+  bool open_line = false;  // bytes seen after the last LF
+  bool error = false;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (stop_) break;
+    }
+    std::size_t n = std::fread(buffer.data(), 1, buffer.size(), file_);
+    if (n == 0) {
+      error = std::ferror(file_) != 0;
+      break;
+    }
+    bool eof_mark = false;
+    if (const void* mark = std::memchr(buffer.data(), 26, n)) {
+      n = static_cast<std::size_t>(static_cast<const char*>(mark) -
+                                   buffer.data());
+      eof_mark = true;
+    }
+    if (n > 0) {
+      const auto lines = static_cast<std::int64_t>(
+          std::count(buffer.data(), buffer.data() + n, '\n'));
+      open_line = buffer[n - 1] != '\n';
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        counted_ += lines;
+      }
+      changed_.notify_all();
+    }
+    if (eof_mark) break;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!error && open_line) ++counted_;
+    read_error_ = error;
+    done_ = true;
+  }
+  changed_.notify_all();
 }
 
 }  // namespace kerflow

@@ -1,6 +1,6 @@
 // The lines of a drawing, read, split and trimmed on a thread of their own
-// while the converter works on the lines before them. The machine has two
-// cores: one reads the file, the other writes the program.
+// while the converter works on the lines before them: one core reads the
+// file while another writes the program.
 #pragma once
 
 #include <condition_variable>
@@ -15,13 +15,20 @@
 namespace kerflow {
 
 // One line of a chunk: its trimmed text (a CR inside it already dropped)
-// and, for a line that stands where a value line is expected, that text
-// parsed as a DXF number.
+// and, parsed ahead, the group code of a line that stands where a code line
+// is expected, or the DXF number of one that stands where a value is.
 struct TFeedLine {
   std::size_t Begin = 0;  // in the chunk's bytes
   std::size_t Size = 0;
-  enum : std::uint8_t { kNotParsed, kNumber, kNotNumber } Parsed = kNotParsed;
   double Number = 0;
+  std::int32_t Code = 0;
+  enum : std::uint8_t {
+    kNotParsed,
+    kNumber,
+    kNotNumber,
+    kCode,
+    kNotCode
+  } Parsed = kNotParsed;
 };
 
 // Consecutive whole lines of the file.
@@ -71,6 +78,38 @@ class LineFeed {
   std::condition_variable changed_;
   std::uint64_t produced_ = 0;  // chunks filled
   std::uint64_t taken_ = 0;     // chunks handed out
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+// Counts the lines of an open file from where it stands to its end (the
+// physical end or a Ctrl-Z) on a thread started by the constructor, block
+// by block, so that the caller can follow the count as it grows. A last
+// line without a line end counts.
+class LineCounter {
+ public:
+  LineCounter(std::FILE* file, std::size_t block_size);
+  ~LineCounter();  // stops and joins the thread; the file stays open
+  LineCounter(const LineCounter&) = delete;
+  LineCounter& operator=(const LineCounter&) = delete;
+
+  // Waits for lines counted since the last call and gives their number.
+  // False once the count is complete and all of it has been given.
+  bool More(std::int64_t& lines);
+  // The count stopped at a failed read. Valid once More gave false.
+  bool ReadError() const { return read_error_; }
+
+ private:
+  void Run();
+
+  std::FILE* file_;
+  std::size_t block_size_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::int64_t counted_ = 0;
+  std::int64_t given_ = 0;
+  bool done_ = false;
+  bool read_error_ = false;
   bool stop_ = false;
   std::thread thread_;
 };

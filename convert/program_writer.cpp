@@ -1,7 +1,10 @@
 #include "convert/program_writer.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace kerflow {
 namespace {
@@ -101,12 +104,34 @@ long double NearestIntegerL(long double x) {
   return shifted + kTwo63;
 }
 
+// The hundredths of the values RoundCoord gave last, found by their bits:
+// the writer then has a coordinate's text without the extended arithmetic.
+// A value RoundCoord gives for n hundredths (|n| < 1e15) lies so close to
+// n / 100 that v x 100 rounds back to n, so the text is the one the full
+// test in WriteHundredths finds. The zero entries stand for 0.0 itself.
+struct THundredthsMemo {
+  std::uint64_t Bits = 0;
+  std::int64_t Hundredths = 0;
+};
+constexpr std::size_t kMemoSlots = 256;
+thread_local THundredthsMemo hundredths_memo[kMemoSlots];
+
+std::size_t MemoSlot(std::uint64_t bits) {
+  return static_cast<std::size_t>((bits ^ (bits >> 29) ^ (bits >> 47)) &
+                                  (kMemoSlots - 1));
+}
+
 }  // namespace
 
 double RoundCoord(double v) {
   const long double scaled = static_cast<long double>(v) * 100.0L;
   const long double whole = NearestIntegerL(scaled);
-  return static_cast<double>(whole * 0.01L);
+  const double rounded = static_cast<double>(whole * 0.01L);
+  if (whole > -1e15L && whole < 1e15L) {
+    const auto bits = std::bit_cast<std::uint64_t>(rounded);
+    hundredths_memo[MemoSlot(bits)] = {bits, static_cast<std::int64_t>(whole)};
+  }
+  return rounded;
 }
 
 namespace {
@@ -121,12 +146,19 @@ char* WriteHundredths(double v, char* out) {
     *out = '0';
     return out + 1;
   }
-  const long double hundredths = NearestIntegerL(v * 100.0L);
-  if (!(hundredths > -1e15L && hundredths < 1e15L &&
-        static_cast<double>(hundredths * 0.01L) == v)) {
-    return nullptr;
+  std::int64_t n = 0;
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const THundredthsMemo& memo = hundredths_memo[MemoSlot(bits)];
+  if (memo.Bits == bits) {
+    n = memo.Hundredths;
+  } else {
+    const long double hundredths = NearestIntegerL(v * 100.0L);
+    if (!(hundredths > -1e15L && hundredths < 1e15L &&
+          static_cast<double>(hundredths * 0.01L) == v)) {
+      return nullptr;
+    }
+    n = static_cast<std::int64_t>(hundredths);
   }
-  auto n = static_cast<std::int64_t>(hundredths);
   if (n < 0) {
     *out++ = '-';
     n = -n;
@@ -156,6 +188,38 @@ void AppendWord(char letter, double v, std::string& out) {
   }
   out.append(text, 2);
   FormatCoord(v, out);
+}
+
+// Writes a whole motion block, "N" and the number, the G word, the
+// coordinate words and the feed, as one line, when every coordinate has the
+// short form of whole hundredths. False, with nothing written, otherwise.
+bool WriteQuickBlock(std::int64_t block_no, std::string_view g_word,
+                     std::initializer_list<std::pair<char, double>> words,
+                     std::string_view feed, ProgramText& program) {
+  char text[192];
+  char* p = text;
+  *p++ = 'N';
+  char digits[24];
+  char* const digits_end = digits + sizeof digits;
+  const char* first =
+      DigitsBefore(block_no < 0 ? 0 - static_cast<std::uint64_t>(block_no)
+                                : static_cast<std::uint64_t>(block_no),
+                   digits_end);
+  if (block_no < 0) *p++ = '-';
+  while (first != digits_end) *p++ = *first++;
+  for (char c : g_word) *p++ = c;
+  for (const auto& [letter, value] : words) {
+    *p++ = ' ';
+    *p++ = letter;
+    p = WriteHundredths(value, p);
+    if (p == nullptr) return false;
+  }
+  if (feed.size() > static_cast<std::size_t>(text + sizeof text - p)) {
+    return false;
+  }
+  for (char c : feed) *p++ = c;
+  program.Append(std::string_view(text, static_cast<std::size_t>(p - text)));
+  return true;
 }
 
 }  // namespace
@@ -313,6 +377,11 @@ void ProgramWriter::PrepareWorkMove() {
 void ProgramWriter::StraightBlock(double x, double y) {
   CurX = x;
   CurY = y;
+  if (WriteQuickBlock(std::int64_t{BlockNo} + 1, " G1", {{'X', x}, {'Y', y}},
+                      FeedText, program_)) {
+    ++BlockNo;
+    return;
+  }
   BeginBlock();
   block_ += " G1";
   AppendXY(x, y);
@@ -339,6 +408,12 @@ void ProgramWriter::WorkArc(double x, double y, double i, double j,
   PrepareWorkMove();
   CurX = x;
   CurY = y;
+  if (WriteQuickBlock(std::int64_t{BlockNo} + 1, clockwise ? " G2" : " G3",
+                      {{'X', x}, {'Y', y}, {'I', i}, {'J', j}}, FeedText,
+                      program_)) {
+    ++BlockNo;
+    return;
+  }
   BeginBlock();
   block_ += clockwise ? " G2" : " G3";
   AppendXY(x, y);

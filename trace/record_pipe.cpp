@@ -107,11 +107,23 @@ TRecordReader::TRecordReader(std::FILE* file, std::int64_t records,
 }
 
 TRecordReader::~TRecordReader() {
+  {
+    std::lock_guard<std::mutex> lock(start_mutex_);
+    stopped_ = true;
+  }
+  start_changed_.notify_all();
   ring_.Stop();
   thread_.join();
 }
 
 const TRecordBlock& TRecordReader::Next() {
+  if (!started_) {
+    {
+      std::lock_guard<std::mutex> lock(start_mutex_);
+      started_ = true;
+    }
+    start_changed_.notify_all();
+  }
   if (current_ != nullptr) {
     current_ = nullptr;
     ring_.ReleaseEmpty();
@@ -129,6 +141,11 @@ const TRecordBlock& TRecordReader::Next() {
 }
 
 void TRecordReader::Run() {
+  {
+    std::unique_lock<std::mutex> lock(start_mutex_);
+    start_changed_.wait(lock, [this] { return started_ || stopped_; });
+    if (stopped_) return;
+  }
   for (;;) {
     TRecordBlock* block = ring_.WaitEmpty();
     if (block == nullptr) return;

@@ -1,7 +1,7 @@
 // Blocks of trace records on their way between the thread that traces and a
 // thread of the trace file's own, which writes them out or reads them back
-// a few blocks ahead. The machine has two cores: one computes the records,
-// the other copies them through the page cache.
+// a few blocks ahead: one core computes the records while another copies
+// them through the page cache.
 #pragma once
 
 #include <atomic>
@@ -82,8 +82,10 @@ class TRecordWriter {
 };
 
 // Reads `records` records from where the file stands, block by block, on a
-// thread of its own. A block that ends short of the records asked for ends
-// with Failed set.
+// thread of its own, from the first call of Next on: the first block is read
+// when it is first asked for, as a reader without a thread would read it,
+// and the blocks after it ahead. A read that gives no whole record ends the
+// blocks with Failed set.
 class TRecordReader {
  public:
   TRecordReader(std::FILE* file, std::int64_t records,
@@ -103,6 +105,10 @@ class TRecordReader {
   TRecordBlock* current_ = nullptr;
   TRecordBlock end_;  // what Next gives after the last block
   bool finished_ = false;
+  std::mutex start_mutex_;
+  std::condition_variable start_changed_;
+  bool started_ = false;  // Next has been called
+  bool stopped_ = false;
   std::thread thread_;
 };
 

@@ -9,6 +9,8 @@ namespace kerflow {
 namespace {
 
 constexpr std::size_t kBufferRecords = 4096;
+// Blocks read back ahead stay small enough to be in the cache when drawn.
+constexpr std::size_t kReadBlockRecords = 1024;
 
 // Field by field, each with a move of its own size: a copy of the whole
 // record in wide moves straddles the fields just stored one by one, and the
@@ -179,7 +181,7 @@ bool TTraceFile::StartReadBack(std::int64_t& record_count) {
                  static_cast<std::int64_t>(kMotionStepSize);
   read_left_ = record_count;
   reader_ =
-      std::make_unique<TRecordReader>(file_, record_count, kBufferRecords);
+      std::make_unique<TRecordReader>(file_, record_count, kReadBlockRecords);
   return true;
 }
 
