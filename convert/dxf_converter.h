@@ -46,6 +46,10 @@ class DxfConverter {
 
   void SectionScan();
   void EntityLoop();
+  // The operator's full geometry: blocks, splines, ellipses, extrusion
+  // directions and fitted polylines (full_geometry_scan.cpp).
+  void FullGeometryScan();
+  friend class ConverterPairs;
 
   // Reads the next pair into the current pair; counts its two lines.
   void NextPair();

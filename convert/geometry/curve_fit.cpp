@@ -1,0 +1,304 @@
+#include "convert/geometry/curve_fit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace kerflow {
+namespace {
+
+// The pieces are checked against a little less than the promise: the
+// check samples the curve, and a point between samples may lie a little
+// farther off.
+constexpr double kCheckTolerance = 0.015;
+constexpr int kInnerSamples = 7;
+constexpr int kMaxDepth = 40;
+constexpr double kPi = 3.141592653589793;
+
+struct Sample {
+  double T = 0;
+  TVec2 P;
+  TVec2 D;
+};
+
+Sample At(const PlaneCurve& curve, double t) {
+  Sample s;
+  s.T = t;
+  curve.Eval(t, s.P, s.D);
+  return s;
+}
+
+// One piece from S to E: straight, or an arc about C of radius R.
+struct Piece {
+  TVec2 S, E;
+  bool Arc = false;
+  TVec2 C;
+  double R = 0;
+  bool Clockwise = false;
+};
+
+Piece StraightPiece(TVec2 s, TVec2 e) {
+  Piece p;
+  p.S = s;
+  p.E = e;
+  return p;
+}
+
+TVec2 Unit(TVec2 v) {
+  const double length = Length(v);
+  return length > 0 ? (1 / length) * v : v;
+}
+
+// The arc that leaves p along the unit tangent t and reaches q, or a
+// straight piece when that arc is all but straight. False when it would
+// turn more than half a circle.
+bool ArcFrom(TVec2 p, TVec2 t, TVec2 q, Piece& out) {
+  out = StraightPiece(p, q);
+  const TVec2 chord = q - p;
+  const double chord2 = Dot(chord, chord);
+  if (chord2 == 0) return true;
+  if (Dot(t, chord) < -1e-9 * std::sqrt(chord2)) return false;
+  const TVec2 n = Left(t);
+  const double side = Dot(n, chord);
+  const double radius = chord2 / (2 * side);  // signed: > 0 to the left
+  // Nearly straight: the arc's sagitta is far below the tolerance.
+  if (!std::isfinite(radius) || chord2 / (8 * std::fabs(radius)) < 1e-5)
+    return true;
+  out.Arc = true;
+  out.C = p + radius * n;
+  out.R = std::fabs(radius);
+  out.Clockwise = radius < 0;
+  return true;
+}
+
+Piece Reversed(const Piece& p) {
+  Piece r = p;
+  r.S = p.E;
+  r.E = p.S;
+  r.Clockwise = !p.Clockwise;
+  return r;
+}
+
+double SegmentDistance(TVec2 p, TVec2 a, TVec2 b) {
+  const TVec2 ab = b - a;
+  const double l2 = Dot(ab, ab);
+  double u = l2 > 0 ? Dot(p - a, ab) / l2 : 0;
+  u = std::clamp(u, 0.0, 1.0);
+  return Length(p - (a + u * ab));
+}
+
+double PieceDistance(const Piece& piece, TVec2 p) {
+  if (!piece.Arc) return SegmentDistance(p, piece.S, piece.E);
+  const TVec2 a = piece.S - piece.C;
+  const TVec2 b = piece.E - piece.C;
+  const TVec2 w = p - piece.C;
+  const double sign = piece.Clockwise ? -1 : 1;
+  if (sign * Cross(a, w) >= 0 && sign * Cross(w, b) >= 0)
+    return std::fabs(Length(w) - piece.R);
+  return std::min(Length(p - piece.S), Length(p - piece.E));
+}
+
+TVec2 PieceMiddle(const Piece& piece) {
+  if (!piece.Arc) return 0.5 * (piece.S + piece.E);
+  const TVec2 a = piece.S - piece.C;
+  const TVec2 b = piece.E - piece.C;
+  TVec2 m = Unit(a) + Unit(b);
+  if (Length(m) < 1e-12) m = piece.Clockwise ? -1 * Left(a) : Left(a);
+  return piece.C + piece.R * Unit(m);
+}
+
+// The distance from p to the curve between a and b, found from the sample
+// nearest to p by a few Gauss-Newton steps.
+double CurveDistance(const PlaneCurve& curve, const Sample* samples,
+                     int count, TVec2 p) {
+  int nearest = 0;
+  double best = Length(samples[0].P - p);
+  for (int i = 1; i < count; ++i) {
+    const double d = Length(samples[i].P - p);
+    if (d < best) {
+      best = d;
+      nearest = i;
+    }
+  }
+  const double lo = samples[0].T;
+  const double hi = samples[count - 1].T;
+  Sample s = samples[nearest];
+  for (int step = 0; step < 4; ++step) {
+    const double g = Dot(s.D, s.D);
+    if (!(g > 0)) break;
+    const double t = std::clamp(s.T - Dot(s.P - p, s.D) / g, lo, hi);
+    if (t == s.T) break;
+    s = At(curve, t);
+    best = std::min(best, Length(s.P - p));
+  }
+  return best;
+}
+
+// The unit tangent at a sample, from a point just beside it where the
+// derivative vanishes (a cusp or a doubled control point).
+TVec2 TangentAt(const PlaneCurve& curve, const Sample& s, double toward) {
+  if (Length(s.D) > 1e-12) return Unit(s.D);
+  TVec2 p, d;
+  curve.Eval(s.T + (toward - s.T) * 1e-4, p, d);
+  const TVec2 dir = p - s.P;
+  return toward > s.T ? Unit(dir) : -1 * Unit(dir);
+}
+
+class Fitter {
+ public:
+  Fitter(const PlaneCurve& curve, TPath& path) : curve_(curve), path_(path) {}
+
+  void Fit(const Sample& a, const Sample& b, int depth) {
+    Piece first, second;
+    int count = 0;
+    if (Biarc(a, b, first, second, count)) {
+      Emit(first);
+      if (count == 2) Emit(second);
+      return;
+    }
+    if (depth >= kMaxDepth || !(b.T - a.T > 0)) {
+      Emit(StraightPiece(a.P, b.P));  // the last resort: a straight piece
+      return;
+    }
+    const Sample m = At(curve_, a.T + (b.T - a.T) / 2);
+    if (!(m.T > a.T && m.T < b.T)) {
+      Emit(StraightPiece(a.P, b.P));
+      return;
+    }
+    Fit(a, m, depth + 1);
+    Fit(m, b, depth + 1);
+  }
+
+ private:
+  // A biarc from a to b that lies close to the curve; `count` is 1 when it
+  // is one straight piece.
+  bool Biarc(const Sample& a, const Sample& b, Piece& first, Piece& second,
+             int& count) {
+    Sample samples[kInnerSamples + 2];
+    samples[0] = a;
+    samples[kInnerSamples + 1] = b;
+    const double step = (b.T - a.T) / (kInnerSamples + 1);
+    for (int i = 1; i <= kInnerSamples; ++i)
+      samples[i] = At(curve_, a.T + step * i);
+
+    const TVec2 v = b.P - a.P;
+    const double chord = Length(v);
+    if (chord < 1e-9) {
+      // A closed loop or a stand-still: straight only when nothing moves.
+      for (const Sample& s : samples)
+        if (Length(s.P - a.P) > kCheckTolerance) return false;
+      first = StraightPiece(a.P, b.P);
+      count = 1;
+      return true;
+    }
+    const TVec2 t1 = TangentAt(curve_, a, b.T);
+    const TVec2 t2 = TangentAt(curve_, b, a.T);
+    const TVec2 ts = t1 + t2;
+    const double denominator = 2 * (1 - Dot(t1, t2));
+    double d;
+    if (denominator < 1e-12) {
+      const double along = Dot(v, t2);
+      if (!(along > 1e-12 * chord)) return false;
+      d = Dot(v, v) / (4 * along);
+    } else {
+      const double vt = Dot(v, ts);
+      d = (-vt + std::sqrt(vt * vt + denominator * Dot(v, v))) / denominator;
+    }
+    if (!(d > 0) || !std::isfinite(d)) return false;
+    const TVec2 joint = 0.5 * (a.P + b.P + d * (t1 - t2));
+    Piece back;
+    if (!ArcFrom(a.P, t1, joint, first) || !ArcFrom(b.P, -1 * t2, joint, back))
+      return false;
+    second = Reversed(back);
+    second.S = joint;
+    first.E = joint;
+
+    for (int i = 1; i <= kInnerSamples; ++i) {
+      const TVec2 p = samples[i].P;
+      if (std::min(PieceDistance(first, p), PieceDistance(second, p)) >
+          kCheckTolerance)
+        return false;
+    }
+    const TVec2 probes[3] = {PieceMiddle(first), joint, PieceMiddle(second)};
+    for (const TVec2& p : probes) {
+      if (CurveDistance(curve_, samples, kInnerSamples + 2, p) >
+          kCheckTolerance)
+        return false;
+    }
+    count = 2;
+    if (!first.Arc && !second.Arc &&
+        std::fabs(Cross(joint - a.P, b.P - a.P)) <= 1e-9 * chord * chord) {
+      first = StraightPiece(a.P, b.P);
+      count = 1;
+    }
+    return true;
+  }
+
+  void Emit(const Piece& piece) {
+    TPathPiece out;
+    out.X = piece.E.X;
+    out.Y = piece.E.Y;
+    out.Arc = piece.Arc;
+    if (piece.Arc) {
+      out.CenterX = piece.C.X;
+      out.CenterY = piece.C.Y;
+      out.Clockwise = piece.Clockwise;
+    }
+    path_.Pieces.push_back(out);
+  }
+
+  const PlaneCurve& curve_;
+  TPath& path_;
+};
+
+}  // namespace
+
+TVec2 PathEnd(const TPath& path) {
+  if (path.Pieces.empty()) return {path.StartX, path.StartY};
+  return {path.Pieces.back().X, path.Pieces.back().Y};
+}
+
+void AppendCurve(const PlaneCurve& curve, double t0, double t1, TVec2 end,
+                 TPath& path) {
+  Sample a = At(curve, t0);
+  a.P = PathEnd(path);
+  Sample b = At(curve, t1);
+  b.P = end;
+  Fitter(curve, path).Fit(a, b, 0);
+}
+
+double PieceDeviation(const PlaneCurve& curve, double t0, double t1,
+                      TVec2 from, const TPathPiece& piece) {
+  // The curve densely as a chain of points, and the piece likewise.
+  constexpr int kCurvePoints = 4000;
+  constexpr int kPiecePoints = 200;
+  std::vector<TVec2> chain(kCurvePoints + 1);
+  TVec2 d;
+  for (int i = 0; i <= kCurvePoints; ++i)
+    curve.Eval(t0 + (t1 - t0) * i / kCurvePoints, chain[i], d);
+  const TVec2 to{piece.X, piece.Y};
+  double worst = 0;
+  for (int k = 0; k <= kPiecePoints; ++k) {
+    const double u = static_cast<double>(k) / kPiecePoints;
+    TVec2 p;
+    if (!piece.Arc) {
+      p = from + u * (to - from);
+    } else {
+      const TVec2 c{piece.CenterX, piece.CenterY};
+      const double r = Length(from - c);
+      const double a0 = std::atan2(from.Y - c.Y, from.X - c.X);
+      double sweep = std::atan2(Cross(from - c, to - c), Dot(from - c, to - c));
+      if (piece.Clockwise && sweep > 0) sweep -= 2 * kPi;
+      if (!piece.Clockwise && sweep < 0) sweep += 2 * kPi;
+      const double a = a0 + sweep * u;
+      p = c + r * TVec2{std::cos(a), std::sin(a)};
+    }
+    double best = 1e300;
+    for (int i = 0; i < kCurvePoints; ++i)
+      best = std::min(best, SegmentDistance(p, chain[i], chain[i + 1]));
+    worst = std::max(worst, best);
+  }
+  return worst;
+}
+
+}  // namespace kerflow
