@@ -264,8 +264,11 @@ void PathBuilder::Insert(const TInsertEntity& e) {
                         std::to_string(kMaxBlockDepth) +
                         AtLine(e.Common.LineNo)};
   }
-  const std::int64_t columns = std::max<std::int32_t>(e.Columns, 1);
-  const std::int64_t rows = std::max<std::int32_t>(e.Rows, 1);
+  // An array without spacing would cut the same contour again.
+  const std::int64_t columns =
+      e.ColumnSpacing == 0 ? 1 : std::max<std::int32_t>(e.Columns, 1);
+  const std::int64_t rows =
+      e.RowSpacing == 0 ? 1 : std::max<std::int32_t>(e.Rows, 1);
   const std::int64_t cells = columns * rows;
   const auto size = static_cast<std::int64_t>(block.Entities.size());
   if (cells > kMaxExpandedEntities ||
