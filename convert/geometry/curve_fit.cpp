@@ -11,7 +11,11 @@ namespace {
 // check samples the curve, and a point between samples may lie a little
 // farther off.
 constexpr double kCheckTolerance = 0.015;
-constexpr int kInnerSamples = 7;
+constexpr int kInnerSamples = 5;     // for a curve of one piece
+constexpr int kSamplesPerPiece = 4;  // each further piece
+constexpr int kMaxPiecesPerBiarc = 4;
+constexpr int kMaxSamples = kInnerSamples +
+                            kSamplesPerPiece * (kMaxPiecesPerBiarc - 1) + 2;
 constexpr int kMaxDepth = 40;
 constexpr double kPi = 3.141592653589793;
 
@@ -107,8 +111,9 @@ TVec2 PieceMiddle(const Piece& piece) {
   return piece.C + piece.R * Unit(m);
 }
 
-// The distance from p to the curve between a and b, found from the sample
-// nearest to p by a few Gauss-Newton steps.
+// The distance from p to the curve between the first and the last sample
+// when it may exceed the check's tolerance, found from the sample nearest
+// to p by a few Gauss-Newton steps; otherwise a distance within it.
 double CurveDistance(const PlaneCurve& curve, const Sample* samples,
                      int count, TVec2 p) {
   int nearest = 0;
@@ -120,6 +125,8 @@ double CurveDistance(const PlaneCurve& curve, const Sample* samples,
       nearest = i;
     }
   }
+  // Close enough already: the curve passes through that sample.
+  if (best <= kCheckTolerance) return best;
   const double lo = samples[0].T;
   const double hi = samples[count - 1].T;
   Sample s = samples[nearest];
@@ -151,7 +158,10 @@ class Fitter {
   void Fit(const Sample& a, const Sample& b, int depth) {
     Piece first, second;
     int count = 0;
-    if (Biarc(a, b, first, second, count)) {
+    const int pieces = curve_.PiecesBetween(a.T, b.T);
+    if (pieces <= kMaxPiecesPerBiarc &&
+        Biarc(a, b, kInnerSamples + kSamplesPerPiece * (pieces - 1), first,
+              second, count)) {
       Emit(first);
       if (count == 2) Emit(second);
       return;
@@ -160,7 +170,11 @@ class Fitter {
       Emit(StraightPiece(a.P, b.P));  // the last resort: a straight piece
       return;
     }
-    const Sample m = At(curve_, a.T + (b.T - a.T) / 2);
+    // The middle sample of the failed biarc, when it was taken, is where a
+    // curve of one piece is halved.
+    const Sample m = pieces == 1 && middle_.T > a.T && middle_.T < b.T
+                         ? middle_
+                         : At(curve_, curve_.SplitBetween(a.T, b.T));
     if (!(m.T > a.T && m.T < b.T)) {
       Emit(StraightPiece(a.P, b.P));
       return;
@@ -172,21 +186,22 @@ class Fitter {
  private:
   // A biarc from a to b that lies close to the curve; `count` is 1 when it
   // is one straight piece.
-  bool Biarc(const Sample& a, const Sample& b, Piece& first, Piece& second,
-             int& count) {
-    Sample samples[kInnerSamples + 2];
+  bool Biarc(const Sample& a, const Sample& b, int inner, Piece& first,
+             Piece& second, int& count) {
+    middle_.T = a.T;  // none yet
+    Sample samples[kMaxSamples];
     samples[0] = a;
-    samples[kInnerSamples + 1] = b;
-    const double step = (b.T - a.T) / (kInnerSamples + 1);
-    for (int i = 1; i <= kInnerSamples; ++i)
-      samples[i] = At(curve_, a.T + step * i);
+    samples[inner + 1] = b;
+    const double step = (b.T - a.T) / (inner + 1);
+    auto sample = [&](int i) { samples[i] = At(curve_, a.T + step * i); };
 
     const TVec2 v = b.P - a.P;
     const double chord = Length(v);
     if (chord < 1e-9) {
+      for (int i = 1; i <= inner; ++i) sample(i);
       // A closed loop or a stand-still: straight only when nothing moves.
-      for (const Sample& s : samples)
-        if (Length(s.P - a.P) > kCheckTolerance) return false;
+      for (int i = 1; i <= inner; ++i)
+        if (Length(samples[i].P - a.P) > kCheckTolerance) return false;
       first = StraightPiece(a.P, b.P);
       count = 1;
       return true;
@@ -213,15 +228,24 @@ class Fitter {
     second.S = joint;
     first.E = joint;
 
-    for (int i = 1; i <= kInnerSamples; ++i) {
-      const TVec2 p = samples[i].P;
-      if (std::min(PieceDistance(first, p), PieceDistance(second, p)) >
-          kCheckTolerance)
-        return false;
+    // The curve's points, the middle first and then ever finer, so that a
+    // biarc that does not fit is given up after few of them.
+    bool taken[kMaxSamples] = {};
+    for (int stride = (inner + 1) / 2; stride >= 1; stride /= 2) {
+      for (int i = stride; i <= inner; i += stride) {
+        if (taken[i]) continue;
+        taken[i] = true;
+        sample(i);
+        if (2 * i == inner + 1) middle_ = samples[i];
+        const TVec2 p = samples[i].P;
+        if (std::min(PieceDistance(first, p), PieceDistance(second, p)) >
+            kCheckTolerance)
+          return false;
+      }
     }
     const TVec2 probes[3] = {PieceMiddle(first), joint, PieceMiddle(second)};
     for (const TVec2& p : probes) {
-      if (CurveDistance(curve_, samples, kInnerSamples + 2, p) >
+      if (CurveDistance(curve_, samples, inner + 2, p) >
           kCheckTolerance)
         return false;
     }
@@ -249,6 +273,7 @@ class Fitter {
 
   const PlaneCurve& curve_;
   TPath& path_;
+  Sample middle_;  // the middle sample of the last biarc tried
 };
 
 }  // namespace

@@ -18,6 +18,12 @@ class PlaneCurve {
   virtual ~PlaneCurve() = default;
   // The point at t and the derivative there.
   virtual void Eval(double t, TVec2& point, TVec2& derivative) const = 0;
+  // How many polynomial pieces the curve has between t0 and t1, and where
+  // to halve it there: a curve of several pieces is sampled in each.
+  virtual int PiecesBetween(double, double) const { return 1; }
+  virtual double SplitBetween(double t0, double t1) const {
+    return t0 + (t1 - t0) / 2;
+  }
 };
 
 // Appends pieces that follow the curve from t0 to t1 (t0 < t1). They start

@@ -1,5 +1,6 @@
 #include "convert/geometry/spline.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "convert/geometry/curve_fit.h"
@@ -17,16 +18,108 @@ bool KnotsUsable(const TNurbs& n) {
   return n.Knots[n.Degree] < n.Knots[n.Points.size()];
 }
 
+// One knot span of a NURBS curve. Low degrees are turned into polynomials
+// of the span once (homogeneous coordinates in Newton form over equally
+// spaced nodes), so that the many evaluations of the fitting are cheap.
 class NurbsSpan final : public PlaneCurve {
  public:
-  NurbsSpan(const TNurbs& nurbs, int span) : nurbs_(nurbs), span_(span) {}
+  static constexpr int kPolynomialDegree = 5;
+
+  NurbsSpan(const TNurbs& nurbs, int span)
+      : nurbs_(nurbs),
+        span_(span),
+        t0_(nurbs.Knots[span]),
+        width_(nurbs.Knots[span + 1] - nurbs.Knots[span]) {
+    degree_ = nurbs.Degree;
+    if (degree_ > kPolynomialDegree) return;
+    // The homogeneous point (w x, w y, w) at the nodes s_j = j / p.
+    for (int j = 0; j <= degree_; ++j) {
+      const double t = j == degree_ ? t0_ + width_ : t0_ + width_ * j / degree_;
+      HomogeneousPoint(nurbs, span, t, coef_[j]);
+    }
+    // Divided differences in place.
+    for (int k = 1; k <= degree_; ++k)
+      for (int j = degree_; j >= k; --j)
+        for (int c = 0; c < 3; ++c)
+          coef_[j][c] = (coef_[j][c] - coef_[j - 1][c]) /
+                        (static_cast<double>(k) / degree_);
+    polynomial_ = true;
+  }
+
   void Eval(double t, TVec2& point, TVec2& derivative) const override {
-    EvalNurbs(nurbs_, span_, t, point, derivative);
+    if (!polynomial_) {
+      EvalNurbs(nurbs_, span_, t, point, derivative);
+      return;
+    }
+    const double s = (t - t0_) / width_;
+    double h[3] = {coef_[degree_][0], coef_[degree_][1], coef_[degree_][2]};
+    double d[3] = {0, 0, 0};
+    for (int k = degree_ - 1; k >= 0; --k) {
+      const double x = s - static_cast<double>(k) / degree_;
+      for (int c = 0; c < 3; ++c) {
+        d[c] = d[c] * x + h[c];
+        h[c] = h[c] * x + coef_[k][c];
+      }
+    }
+    const double w = h[2];
+    point = {h[0] / w, h[1] / w};
+    // d/dt = d/ds / width.
+    derivative = {(d[0] - d[2] * point.X) / w / width_,
+                  (d[1] - d[2] * point.Y) / w / width_};
   }
 
  private:
   const TNurbs& nurbs_;
   int span_;
+  double t0_;
+  double width_;
+  int degree_ = 0;
+  bool polynomial_ = false;
+  double coef_[kPolynomialDegree + 1][3] = {};
+};
+
+// Consecutive spans of a NURBS curve with no break of its tangent between
+// them: one curve for the fitting, so that one biarc may cover several
+// short spans.
+class NurbsRun final : public PlaneCurve {
+ public:
+  NurbsRun(const std::vector<NurbsSpan>& spans,
+           const std::vector<double>& starts, int first, int last)
+      : spans_(spans), starts_(starts), first_(first), last_(last) {}
+
+  void Eval(double t, TVec2& point, TVec2& derivative) const override {
+    spans_[SpanAt(t)].Eval(t, point, derivative);
+  }
+  int PiecesBetween(double t0, double t1) const override {
+    return SpanAt(t1, true) - SpanAt(t0) + 1;
+  }
+  double SplitBetween(double t0, double t1) const override {
+    const int lo = SpanAt(t0);
+    const int hi = SpanAt(t1, true);
+    if (hi <= lo) return t0 + (t1 - t0) / 2;
+    // The span start nearest the middle.
+    const double middle = t0 + (t1 - t0) / 2;
+    double best = starts_[lo + 1];
+    for (int i = lo + 2; i <= hi; ++i)
+      if (std::fabs(starts_[i] - middle) < std::fabs(best - middle))
+        best = starts_[i];
+    return best;
+  }
+
+ private:
+  // The span holding t; at a span start, the span before it when `left`.
+  int SpanAt(double t, bool left = false) const {
+    const auto begin = starts_.begin() + first_;
+    const auto end = starts_.begin() + last_ + 1;
+    auto it = left ? std::lower_bound(begin + 1, end, t)
+                   : std::upper_bound(begin + 1, end, t);
+    return static_cast<int>(it - starts_.begin()) - 1;
+  }
+
+  const std::vector<NurbsSpan>& spans_;
+  const std::vector<double>& starts_;
+  int first_;
+  int last_;
 };
 
 class HermiteCurve final : public PlaneCurve {
@@ -91,11 +184,14 @@ bool MakeUsable(TNurbs& n) {
   return true;
 }
 
-void EvalNurbs(const TNurbs& nurbs, int span, double t, TVec2& point,
-               TVec2& derivative) {
+namespace {
+
+// The p + 1 basis functions that are not zero on the span at t, and their
+// derivatives.
+void Basis(const TNurbs& nurbs, int span, double t, double* basis,
+           double* derivative) {
   const int p = nurbs.Degree;
   const std::vector<double>& u = nurbs.Knots;
-  double basis[kMaxSplineDegree + 1];
   double lower[kMaxSplineDegree + 1];  // the degree p - 1 functions
   double left[kMaxSplineDegree + 1];
   double right[kMaxSplineDegree + 1];
@@ -114,30 +210,53 @@ void EvalNurbs(const TNurbs& nurbs, int span, double t, TVec2& point,
     }
     basis[j] = saved;
   }
-  TVec2 a, da;
-  double w = 0, dw = 0;
-  const bool rational = !nurbs.Weights.empty();
   for (int k = 0; k <= p; ++k) {
     const int i = span - p + k;
     // N'_{i,p} = p (N_{i,p-1} / (u[i+p] - u[i]) - N_{i+1,p-1} / (u[i+p+1]
     // - u[i+1])); the local degree p - 1 functions are lower[0 .. p-1] for
     // i = span - p + 1 .. span.
     double d = 0;
-    if (k >= 1) {
-      const double span_len = u[i + p] - u[i];
-      if (span_len != 0) d += lower[k - 1] / span_len;
-    }
-    if (k <= p - 1) {
-      const double span_len = u[i + p + 1] - u[i + 1];
-      if (span_len != 0) d -= lower[k] / span_len;
-    }
-    d *= p;
-    const double wi = rational ? nurbs.Weights[i] : 1;
+    if (k >= 1 && u[i + p] != u[i]) d += lower[k - 1] / (u[i + p] - u[i]);
+    if (k <= p - 1 && u[i + p + 1] != u[i + 1])
+      d -= lower[k] / (u[i + p + 1] - u[i + 1]);
+    derivative[k] = d * p;
+  }
+}
+
+}  // namespace
+
+void HomogeneousPoint(const TNurbs& nurbs, int span, double t,
+                      double out[3]) {
+  double basis[kMaxSplineDegree + 1];
+  double unused[kMaxSplineDegree + 1];
+  Basis(nurbs, span, t, basis, unused);
+  out[0] = out[1] = out[2] = 0;
+  const int p = nurbs.Degree;
+  for (int k = 0; k <= p; ++k) {
+    const int i = span - p + k;
+    const double w = nurbs.Weights.empty() ? 1 : nurbs.Weights[i];
+    out[0] += basis[k] * w * nurbs.Points[i].X;
+    out[1] += basis[k] * w * nurbs.Points[i].Y;
+    out[2] += basis[k] * w;
+  }
+}
+
+void EvalNurbs(const TNurbs& nurbs, int span, double t, TVec2& point,
+               TVec2& derivative) {
+  double basis[kMaxSplineDegree + 1];
+  double slope[kMaxSplineDegree + 1];
+  Basis(nurbs, span, t, basis, slope);
+  const int p = nurbs.Degree;
+  TVec2 a, da;
+  double w = 0, dw = 0;
+  for (int k = 0; k <= p; ++k) {
+    const int i = span - p + k;
+    const double wi = nurbs.Weights.empty() ? 1 : nurbs.Weights[i];
     const TVec2 pi = nurbs.Points[i];
     a = a + (basis[k] * wi) * pi;
-    da = da + (d * wi) * pi;
+    da = da + (slope[k] * wi) * pi;
     w += basis[k] * wi;
-    dw += d * wi;
+    dw += slope[k] * wi;
   }
   point = (1 / w) * a;
   derivative = (1 / w) * (da - dw * point);
@@ -152,17 +271,35 @@ TVec2 NurbsStart(const TNurbs& nurbs) {
 }
 
 void AppendNurbs(const TNurbs& nurbs, bool closed, TPath& path) {
+  const int p = nurbs.Degree;
   const int last = static_cast<int>(nurbs.Points.size()) - 1;
+  const std::vector<double>& u = nurbs.Knots;
+  // The spans of the domain that are not empty, and where the tangent may
+  // break: at a knot of multiplicity p or more.
+  std::vector<NurbsSpan> spans;
+  std::vector<double> starts;
+  std::vector<int> run_starts;
+  for (int span = p; span <= last; ++span) {
+    if (!(u[span + 1] > u[span])) continue;
+    int multiplicity = 1;
+    while (span - multiplicity >= 0 && u[span - multiplicity] == u[span])
+      ++multiplicity;
+    if (spans.empty() || multiplicity >= p)
+      run_starts.push_back(static_cast<int>(spans.size()));
+    spans.emplace_back(nurbs, span);
+    starts.push_back(u[span]);
+  }
+  starts.push_back(u[last + 1]);
+  run_starts.push_back(static_cast<int>(spans.size()));
   const TVec2 start = PathEnd(path);
-  int last_span = last;
-  while (nurbs.Knots[last_span + 1] <= nurbs.Knots[last_span]) --last_span;
-  for (int span = nurbs.Degree; span <= last; ++span) {
-    const double t0 = nurbs.Knots[span];
-    const double t1 = nurbs.Knots[span + 1];
-    if (!(t1 > t0)) continue;
-    const NurbsSpan curve(nurbs, span);
+  for (std::size_t r = 0; r + 1 < run_starts.size(); ++r) {
+    const int first = run_starts[r];
+    const int end = run_starts[r + 1] - 1;
+    const NurbsRun run(spans, starts, first, end);
+    const double t0 = starts[first];
+    const double t1 = starts[end + 1];
     TVec2 p0, p1, d;
-    curve.Eval(t0, p0, d);
+    spans[first].Eval(t0, p0, d);
     // A curve broken at a knot of full multiplicity: a straight piece
     // across the gap keeps the path in one piece.
     if (Length(p0 - PathEnd(path)) > 1e-9) {
@@ -171,9 +308,10 @@ void AppendNurbs(const TNurbs& nurbs, bool closed, TPath& path) {
       gap.Y = p0.Y;
       path.Pieces.push_back(gap);
     }
-    curve.Eval(t1, p1, d);
-    if (span == last_span && closed && Length(p1 - start) < 1e-6) p1 = start;
-    AppendCurve(curve, t0, t1, p1, path);
+    spans[end].Eval(t1, p1, d);
+    const bool last_run = r + 2 == run_starts.size();
+    if (last_run && closed && Length(p1 - start) < 1e-6) p1 = start;
+    AppendCurve(run, t0, t1, p1, path);
   }
 }
 

@@ -31,6 +31,9 @@ bool MakeUsable(TNurbs& nurbs);
 void EvalNurbs(const TNurbs& nurbs, int span, double t, TVec2& point,
                TVec2& derivative);
 
+// The homogeneous point (w x, w y, w) at t in the span.
+void HomogeneousPoint(const TNurbs& nurbs, int span, double t, double out[3]);
+
 // Appends the whole curve, span by span, to a path that stands at its
 // start (Knots[Degree]). `closed` ends it exactly at its start when it
 // nearly does.

@@ -215,6 +215,58 @@ TEST(Nurbs, DerivativeMatchesTheDifferenceQuotient) {
   EXPECT_NEAR(path.Pieces.back().Y, 40, 1e-12);
 }
 
+// A whole NURBS curve as the fitting's tests see it: the span found by
+// search.
+class WholeNurbs final : public PlaneCurve {
+ public:
+  explicit WholeNurbs(const TNurbs& n) : n_(n) {}
+  void Eval(double t, TVec2& point, TVec2& derivative) const override {
+    int span = n_.Degree;
+    const int last = static_cast<int>(n_.Points.size()) - 1;
+    while (span < last && !(t < n_.Knots[span + 1])) ++span;
+    EvalNurbs(n_, span, t, point, derivative);
+  }
+
+ private:
+  const TNurbs& n_;
+};
+
+TEST(CurveFit, WigglySplinesWithinTolerance) {
+  // Seeded pseudo-random control polygons of several degrees, some
+  // weighted: every piece is measured against the curve densely.
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) % 10000) / 10000;
+  };
+  for (const int degree : {2, 3, 5, 7}) {
+    TNurbs n;
+    n.Degree = degree;
+    for (int i = 0; i < 14; ++i) {
+      n.Points.push_back({i * 8.0, 40 * next() - 20});
+      n.Weights.push_back(degree % 2 == 1 ? 0.5 + 2 * next() : 1.0);
+    }
+    ASSERT_TRUE(MakeUsable(n));
+    TPath path;
+    const TVec2 start = NurbsStart(n);
+    path.StartX = start.X;
+    path.StartY = start.Y;
+    AppendNurbs(n, false, path);
+    const WholeNurbs curve(n);
+    const double t0 = n.Knots[n.Degree];
+    const double t1 = n.Knots[n.Points.size()];
+    TVec2 from = start;
+    double worst = 0;
+    for (const TPathPiece& piece : path.Pieces) {
+      worst = std::max(worst, PieceDeviation(curve, t0, t1, from, piece));
+      from = {piece.X, piece.Y};
+    }
+    EXPECT_LE(worst, kCurveTolerance) << "degree " << degree;
+    EXPECT_NEAR(from.X, n.Points.back().X, 1e-9);
+    EXPECT_NEAR(from.Y, n.Points.back().Y, 1e-9);
+  }
+}
+
 TEST(Nurbs, UnusableSplinesAreRefused) {
   TNurbs one_point;
   one_point.Points = {{0, 0}};
