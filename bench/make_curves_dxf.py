@@ -49,11 +49,16 @@ def main():
         pair(100, subclass)
 
     def spline(cx, cy, radius, closed, rational):
+        # A smooth outline of a few lobes, as a designer's spline is, with
+        # the control points that CAD programs place along it.
         count = rnd.randint(16, 32)
+        lobes = rnd.randint(2, 5)
+        depth = rnd.uniform(0.05, 0.2)
+        phase = rnd.uniform(0, 2 * math.pi)
         points = []
         for i in range(count):
             a = 2 * math.pi * i / count
-            r = radius * rnd.uniform(0.99, 1.0)
+            r = radius * (1 + depth * math.cos(lobes * a + phase))
             points.append((cx + r * math.cos(a), cy + r * math.sin(a)))
         if closed:
             points += points[:3]  # a closed cubic: three points again

@@ -13,9 +13,9 @@ namespace kerflow {
 
 // What every entity has.
 struct TEntityCommon {
-  std::string Layer = "0";        // group 8
-  TVec3 Extrusion{0, 0, 1};       // groups 210, 220, 230
-  std::int64_t LineNo = 0;        // the line of the entity's name
+  std::string Layer = "0";   // group 8
+  TVec3 Extrusion{0, 0, 1};  // groups 210, 220, 230
+  std::int64_t LineNo = 0;   // the line of the entity's name
 };
 
 struct TLineEntity {
@@ -29,14 +29,14 @@ struct TArcEntity {
   TEntityCommon Common;
   bool Circle = false;
   TVec3 Centre;
-  double Radius = 1;       // 40
-  double StartAngle = 0;   // 50, degrees
-  double EndAngle = 0;     // 51, degrees
+  double Radius = 1;      // 40
+  double StartAngle = 0;  // 50, degrees
+  double EndAngle = 0;    // 51, degrees
 };
 
 struct TVertex {
-  TVec3 Point;           // 10, 20, 30
-  double Bulge = 0;      // 42
+  TVec3 Point;             // 10, 20, 30
+  double Bulge = 0;        // 42
   std::int32_t Flags = 0;  // 70
 };
 
@@ -44,8 +44,8 @@ struct TVertex {
 struct TPolylineEntity {
   TEntityCommon Common;
   bool Lightweight = false;
-  std::int32_t Flags = 0;   // 70
-  double Elevation = 0;     // 38 (LWPOLYLINE), 30 (POLYLINE)
+  std::int32_t Flags = 0;  // 70
+  double Elevation = 0;    // 38 (LWPOLYLINE), 30 (POLYLINE)
   std::vector<TVertex> Vertices;
 
   bool Closed() const { return (Flags & 1) != 0; }
@@ -55,19 +55,19 @@ struct TPolylineEntity {
 
 struct TEllipseEntity {
   TEntityCommon Common;
-  TVec3 Centre;      // 10, 20, 30
-  TVec3 MajorAxis;   // 11, 21, 31, from the centre
-  double Ratio = 1;  // 40, minor to major
-  double StartParam = 0;           // 41
+  TVec3 Centre;                         // 10, 20, 30
+  TVec3 MajorAxis;                      // 11, 21, 31, from the centre
+  double Ratio = 1;                     // 40, minor to major
+  double StartParam = 0;                // 41
   double EndParam = 6.283185307179586;  // 42
 };
 
 struct TSplineEntity {
   TEntityCommon Common;
-  std::int32_t Flags = 0;   // 70: 1 closed, 2 periodic, 4 rational
-  std::int32_t Degree = 3;  // 71
-  std::vector<double> Knots;     // 40
-  std::vector<double> Weights;   // 41
+  std::int32_t Flags = 0;            // 70: 1 closed, 2 periodic, 4 rational
+  std::int32_t Degree = 3;           // 71
+  std::vector<double> Knots;         // 40
+  std::vector<double> Weights;       // 41
   std::vector<TVec3> ControlPoints;  // 10, 20, 30
   std::vector<TVec3> FitPoints;      // 11, 21, 31
   bool HasStartTangent = false;
@@ -79,10 +79,10 @@ struct TSplineEntity {
 // INSERT, one cell or a whole array.
 struct TInsertEntity {
   TEntityCommon Common;
-  std::string Block;   // 2
-  TVec3 Point;         // 10, 20, 30 in object coordinates
-  TVec3 Scale{1, 1, 1};  // 41, 42, 43
-  double Rotation = 0;   // 50, degrees
+  std::string Block;         // 2
+  TVec3 Point;               // 10, 20, 30 in object coordinates
+  TVec3 Scale{1, 1, 1};      // 41, 42, 43
+  double Rotation = 0;       // 50, degrees
   std::int32_t Columns = 1;  // 70
   std::int32_t Rows = 1;     // 71
   double ColumnSpacing = 0;  // 44

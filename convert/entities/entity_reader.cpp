@@ -17,12 +17,8 @@ class BlockRecorder final : public EntityConsumer {
   void Ellipse(const TEllipseEntity& e) override {
     block_.Entities.push_back(e);
   }
-  void Spline(const TSplineEntity& e) override {
-    block_.Entities.push_back(e);
-  }
-  void Insert(const TInsertEntity& e) override {
-    block_.Entities.push_back(e);
-  }
+  void Spline(const TSplineEntity& e) override { block_.Entities.push_back(e); }
+  void Insert(const TInsertEntity& e) override { block_.Entities.push_back(e); }
 
  private:
   TBlockDef& block_;
@@ -104,13 +100,26 @@ void EntityReader::ReadLine(EntityConsumer& consumer) {
   while (NextGroup()) {
     if (CommonGroup(e.Common)) continue;
     switch (pairs_.Code) {
-      case 10: e.Start.X = pairs_.Number(); break;
-      case 20: e.Start.Y = pairs_.Number(); break;
-      case 30: e.Start.Z = pairs_.Number(); break;
-      case 11: e.End.X = pairs_.Number(); break;
-      case 21: e.End.Y = pairs_.Number(); break;
-      case 31: e.End.Z = pairs_.Number(); break;
-      default: break;
+      case 10:
+        e.Start.X = pairs_.Number();
+        break;
+      case 20:
+        e.Start.Y = pairs_.Number();
+        break;
+      case 30:
+        e.Start.Z = pairs_.Number();
+        break;
+      case 11:
+        e.End.X = pairs_.Number();
+        break;
+      case 21:
+        e.End.Y = pairs_.Number();
+        break;
+      case 31:
+        e.End.Z = pairs_.Number();
+        break;
+      default:
+        break;
     }
   }
   consumer.Line(e);
@@ -126,13 +135,26 @@ void EntityReader::ReadArc(EntityConsumer& consumer, bool circle) {
   while (NextGroup()) {
     if (CommonGroup(e.Common)) continue;
     switch (pairs_.Code) {
-      case 10: e.Centre.X = pairs_.Number(); break;
-      case 20: e.Centre.Y = pairs_.Number(); break;
-      case 30: e.Centre.Z = pairs_.Number(); break;
-      case 40: e.Radius = pairs_.Number(); break;
-      case 50: if (!circle) e.StartAngle = pairs_.Number(); break;
-      case 51: if (!circle) e.EndAngle = pairs_.Number(); break;
-      default: break;
+      case 10:
+        e.Centre.X = pairs_.Number();
+        break;
+      case 20:
+        e.Centre.Y = pairs_.Number();
+        break;
+      case 30:
+        e.Centre.Z = pairs_.Number();
+        break;
+      case 40:
+        e.Radius = pairs_.Number();
+        break;
+      case 50:
+        if (!circle) e.StartAngle = pairs_.Number();
+        break;
+      case 51:
+        if (!circle) e.EndAngle = pairs_.Number();
+        break;
+      default:
+        break;
     }
   }
   consumer.Arc(e);
@@ -148,8 +170,12 @@ void EntityReader::ReadLwPolyline(EntityConsumer& consumer) {
   while (NextGroup()) {
     if (CommonGroup(e.Common)) continue;
     switch (pairs_.Code) {
-      case 70: e.Flags = Integer(); break;
-      case 38: e.Elevation = pairs_.Number(); break;
+      case 70:
+        e.Flags = Integer();
+        break;
+      case 38:
+        e.Elevation = pairs_.Number();
+        break;
       case 10:
         e.Vertices.emplace_back();
         e.Vertices.back().Point.X = pairs_.Number();
@@ -160,7 +186,8 @@ void EntityReader::ReadLwPolyline(EntityConsumer& consumer) {
       case 42:
         if (!e.Vertices.empty()) e.Vertices.back().Bulge = pairs_.Number();
         break;
-      default: break;
+      default:
+        break;
     }
   }
   consumer.Polyline(e);
@@ -176,9 +203,14 @@ void EntityReader::ReadPolyline(EntityConsumer& consumer) {
   while (NextGroup()) {
     if (CommonGroup(e.Common)) continue;
     switch (pairs_.Code) {
-      case 70: e.Flags = Integer(); break;
-      case 30: e.Elevation = pairs_.Number(); break;
-      default: break;
+      case 70:
+        e.Flags = Integer();
+        break;
+      case 30:
+        e.Elevation = pairs_.Number();
+        break;
+      default:
+        break;
     }
   }
   // The vertices follow as entities of their own, up to SEQEND.
@@ -192,12 +224,23 @@ void EntityReader::ReadVertex() {
   TVertex v;
   while (NextGroup()) {
     switch (pairs_.Code) {
-      case 10: v.Point.X = pairs_.Number(); break;
-      case 20: v.Point.Y = pairs_.Number(); break;
-      case 30: v.Point.Z = pairs_.Number(); break;
-      case 42: v.Bulge = pairs_.Number(); break;
-      case 70: v.Flags = Integer(); break;
-      default: break;
+      case 10:
+        v.Point.X = pairs_.Number();
+        break;
+      case 20:
+        v.Point.Y = pairs_.Number();
+        break;
+      case 30:
+        v.Point.Z = pairs_.Number();
+        break;
+      case 42:
+        v.Bulge = pairs_.Number();
+        break;
+      case 70:
+        v.Flags = Integer();
+        break;
+      default:
+        break;
     }
   }
   polyline_.Vertices.push_back(v);
@@ -213,16 +256,35 @@ void EntityReader::ReadEllipse(EntityConsumer& consumer) {
   while (NextGroup()) {
     if (CommonGroup(e.Common)) continue;
     switch (pairs_.Code) {
-      case 10: e.Centre.X = pairs_.Number(); break;
-      case 20: e.Centre.Y = pairs_.Number(); break;
-      case 30: e.Centre.Z = pairs_.Number(); break;
-      case 11: e.MajorAxis.X = pairs_.Number(); break;
-      case 21: e.MajorAxis.Y = pairs_.Number(); break;
-      case 31: e.MajorAxis.Z = pairs_.Number(); break;
-      case 40: e.Ratio = pairs_.Number(); break;
-      case 41: e.StartParam = pairs_.Number(); break;
-      case 42: e.EndParam = pairs_.Number(); break;
-      default: break;
+      case 10:
+        e.Centre.X = pairs_.Number();
+        break;
+      case 20:
+        e.Centre.Y = pairs_.Number();
+        break;
+      case 30:
+        e.Centre.Z = pairs_.Number();
+        break;
+      case 11:
+        e.MajorAxis.X = pairs_.Number();
+        break;
+      case 21:
+        e.MajorAxis.Y = pairs_.Number();
+        break;
+      case 31:
+        e.MajorAxis.Z = pairs_.Number();
+        break;
+      case 40:
+        e.Ratio = pairs_.Number();
+        break;
+      case 41:
+        e.StartParam = pairs_.Number();
+        break;
+      case 42:
+        e.EndParam = pairs_.Number();
+        break;
+      default:
+        break;
     }
   }
   consumer.Ellipse(e);
@@ -244,23 +306,58 @@ void EntityReader::ReadSpline(EntityConsumer& consumer) {
     auto& cps = e.ControlPoints;
     auto& fps = e.FitPoints;
     switch (pairs_.Code) {
-      case 70: e.Flags = Integer(); break;
-      case 71: e.Degree = Integer(); break;
-      case 40: e.Knots.push_back(pairs_.Number()); break;
-      case 41: e.Weights.push_back(pairs_.Number()); break;
-      case 10: cps.emplace_back().X = pairs_.Number(); break;
-      case 20: if (!cps.empty()) cps.back().Y = pairs_.Number(); break;
-      case 30: if (!cps.empty()) cps.back().Z = pairs_.Number(); break;
-      case 11: fps.emplace_back().X = pairs_.Number(); break;
-      case 21: if (!fps.empty()) fps.back().Y = pairs_.Number(); break;
-      case 31: if (!fps.empty()) fps.back().Z = pairs_.Number(); break;
-      case 12: e.StartTangent.X = pairs_.Number(); e.HasStartTangent = true; break;
-      case 22: e.StartTangent.Y = pairs_.Number(); break;
-      case 32: e.StartTangent.Z = pairs_.Number(); break;
-      case 13: e.EndTangent.X = pairs_.Number(); e.HasEndTangent = true; break;
-      case 23: e.EndTangent.Y = pairs_.Number(); break;
-      case 33: e.EndTangent.Z = pairs_.Number(); break;
-      default: break;
+      case 70:
+        e.Flags = Integer();
+        break;
+      case 71:
+        e.Degree = Integer();
+        break;
+      case 40:
+        e.Knots.push_back(pairs_.Number());
+        break;
+      case 41:
+        e.Weights.push_back(pairs_.Number());
+        break;
+      case 10:
+        cps.emplace_back().X = pairs_.Number();
+        break;
+      case 20:
+        if (!cps.empty()) cps.back().Y = pairs_.Number();
+        break;
+      case 30:
+        if (!cps.empty()) cps.back().Z = pairs_.Number();
+        break;
+      case 11:
+        fps.emplace_back().X = pairs_.Number();
+        break;
+      case 21:
+        if (!fps.empty()) fps.back().Y = pairs_.Number();
+        break;
+      case 31:
+        if (!fps.empty()) fps.back().Z = pairs_.Number();
+        break;
+      case 12:
+        e.StartTangent.X = pairs_.Number();
+        e.HasStartTangent = true;
+        break;
+      case 22:
+        e.StartTangent.Y = pairs_.Number();
+        break;
+      case 32:
+        e.StartTangent.Z = pairs_.Number();
+        break;
+      case 13:
+        e.EndTangent.X = pairs_.Number();
+        e.HasEndTangent = true;
+        break;
+      case 23:
+        e.EndTangent.Y = pairs_.Number();
+        break;
+      case 33:
+        e.EndTangent.Z = pairs_.Number();
+        break;
+      default:
+        break;
     }
   }
   consumer.Spline(e);
@@ -278,19 +375,44 @@ void EntityReader::ReadInsert(EntityConsumer& consumer) {
   while (NextGroup()) {
     if (CommonGroup(e.Common)) continue;
     switch (pairs_.Code) {
-      case 2: e.Block.assign(pairs_.Value); break;
-      case 10: e.Point.X = pairs_.Number(); break;
-      case 20: e.Point.Y = pairs_.Number(); break;
-      case 30: e.Point.Z = pairs_.Number(); break;
-      case 41: e.Scale.X = pairs_.Number(); break;
-      case 42: e.Scale.Y = pairs_.Number(); break;
-      case 43: e.Scale.Z = pairs_.Number(); break;
-      case 50: e.Rotation = pairs_.Number(); break;
-      case 70: e.Columns = Integer(); break;
-      case 71: e.Rows = Integer(); break;
-      case 44: e.ColumnSpacing = pairs_.Number(); break;
-      case 45: e.RowSpacing = pairs_.Number(); break;
-      default: break;
+      case 2:
+        e.Block.assign(pairs_.Value);
+        break;
+      case 10:
+        e.Point.X = pairs_.Number();
+        break;
+      case 20:
+        e.Point.Y = pairs_.Number();
+        break;
+      case 30:
+        e.Point.Z = pairs_.Number();
+        break;
+      case 41:
+        e.Scale.X = pairs_.Number();
+        break;
+      case 42:
+        e.Scale.Y = pairs_.Number();
+        break;
+      case 43:
+        e.Scale.Z = pairs_.Number();
+        break;
+      case 50:
+        e.Rotation = pairs_.Number();
+        break;
+      case 70:
+        e.Columns = Integer();
+        break;
+      case 71:
+        e.Rows = Integer();
+        break;
+      case 44:
+        e.ColumnSpacing = pairs_.Number();
+        break;
+      case 45:
+        e.RowSpacing = pairs_.Number();
+        break;
+      default:
+        break;
     }
   }
   consumer.Insert(e);
@@ -311,11 +433,20 @@ void EntityReader::ReadBlocks(TBlockTable& blocks) {
     TBlockDef block;
     while (NextGroup()) {
       switch (pairs_.Code) {
-        case 2: name.assign(pairs_.Value); break;
-        case 10: block.Base.X = pairs_.Number(); break;
-        case 20: block.Base.Y = pairs_.Number(); break;
-        case 30: block.Base.Z = pairs_.Number(); break;
-        default: break;
+        case 2:
+          name.assign(pairs_.Value);
+          break;
+        case 10:
+          block.Base.X = pairs_.Number();
+          break;
+        case 20:
+          block.Base.Y = pairs_.Number();
+          break;
+        case 30:
+          block.Base.Z = pairs_.Number();
+          break;
+        default:
+          break;
       }
     }
     BlockRecorder recorder(block);

@@ -42,11 +42,18 @@ std::string AtLine(std::int64_t line_no) {
 // A block name goes into a message only when it is plain ASCII: the
 // drawing's own code page is not known here.
 std::string Quoted(const std::string& name) {
-  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(),
-                                                  [](char c) {
-                                                    return c >= 32 && c < 127;
-                                                  });
+  const bool plain =
+      !name.empty() && std::all_of(name.begin(), name.end(),
+                                   [](char c) { return c >= 32 && c < 127; });
   return plain ? " \"" + name + "\"" : "";
+}
+
+// An array without spacing would cut the same contour again: one cell.
+std::int64_t Columns(const TInsertEntity& e) {
+  return e.ColumnSpacing == 0 ? 1 : std::max<std::int32_t>(e.Columns, 1);
+}
+std::int64_t Rows(const TInsertEntity& e) {
+  return e.RowSpacing == 0 ? 1 : std::max<std::int32_t>(e.Rows, 1);
 }
 
 }  // namespace
@@ -135,10 +142,13 @@ void PathBuilder::Polyline(const TPolylineEntity& e) {
     if (e.Lightweight || (v.Flags & 16) == 0) vertices_.push_back(v);
   if (vertices_.empty()) return;
   if (e.Is3d()) {
-    TPath path = StartPath(e.Common, XY(frame_.Placement.Point(vertices_[0].Point)));
+    TPath path =
+        StartPath(e.Common, XY(frame_.Placement.Point(vertices_[0].Point)));
     for (std::size_t i = 1; i < vertices_.size(); ++i)
-      path.Pieces.push_back(Straight(XY(frame_.Placement.Point(vertices_[i].Point))));
-    if (e.Closed() && vertices_.size() > 1) path.Pieces.push_back(Straight({path.StartX, path.StartY}));
+      path.Pieces.push_back(
+          Straight(XY(frame_.Placement.Point(vertices_[i].Point))));
+    if (e.Closed() && vertices_.size() > 1)
+      path.Pieces.push_back(Straight({path.StartX, path.StartY}));
     Emit(std::move(path), e.Common);
     return;
   }
@@ -227,7 +237,8 @@ void PathBuilder::Spline(const TSplineEntity& e) {
     nurbs.Knots = e.Knots;
     nurbs.Weights = e.Weights;
     nurbs.Points.reserve(e.ControlPoints.size());
-    for (const TVec3& cp : e.ControlPoints) nurbs.Points.push_back(XY(p.Point(cp)));
+    for (const TVec3& cp : e.ControlPoints)
+      nurbs.Points.push_back(XY(p.Point(cp)));
     if (!MakeUsable(nurbs)) return;
     TPath path = StartPath(e.Common, NurbsStart(nurbs));
     AppendNurbs(nurbs, (e.Flags & 1) != 0, path);
@@ -249,6 +260,26 @@ void PathBuilder::Spline(const TSplineEntity& e) {
   Emit(std::move(path), e.Common);
 }
 
+double PathBuilder::Copies(const TBlockDef& block, int depth) {
+  if (depth > kMaxBlockDepth) return 0;  // the expansion stops there anyway
+  const auto known = copies_.find(&block);
+  if (known != copies_.end()) return known->second;
+  copies_[&block] = 0;  // while it is counted: a cycle adds nothing
+  double total = 0;
+  for (const TEntity& entity : block.Entities) {
+    total += 1;
+    if (const auto* insert = std::get_if<TInsertEntity>(&entity)) {
+      const auto found = blocks_.find(insert->Block);
+      if (found != blocks_.end()) {
+        total += static_cast<double>(Columns(*insert) * Rows(*insert)) *
+                 Copies(found->second, depth + 1);
+      }
+    }
+  }
+  copies_[&block] = total;
+  return total;
+}
+
 void PathBuilder::Insert(const TInsertEntity& e) {
   const auto found = blocks_.find(e.Block);
   if (found == blocks_.end()) return;  // an external or missing block
@@ -264,24 +295,20 @@ void PathBuilder::Insert(const TInsertEntity& e) {
                         std::to_string(kMaxBlockDepth) +
                         AtLine(e.Common.LineNo)};
   }
-  // An array without spacing would cut the same contour again.
-  const std::int64_t columns =
-      e.ColumnSpacing == 0 ? 1 : std::max<std::int32_t>(e.Columns, 1);
-  const std::int64_t rows =
-      e.RowSpacing == 0 ? 1 : std::max<std::int32_t>(e.Rows, 1);
-  const std::int64_t cells = columns * rows;
-  const auto size = static_cast<std::int64_t>(block.Entities.size());
-  if (cells > kMaxExpandedEntities ||
-      (size > 0 && cells > (kMaxExpandedEntities - expanded_) / size)) {
-    throw TDrawingError{"Слишком много вставок блоков" +
-                        AtLine(e.Common.LineNo)};
+  const std::int64_t columns = Columns(e);
+  const std::int64_t rows = Rows(e);
+  if (open_blocks_.empty()) {
+    expanded_ += static_cast<double>(columns * rows) * Copies(block, 0);
+    if (!(expanded_ <= static_cast<double>(kMaxExpandedEntities))) {
+      throw TDrawingError{"Слишком много вставок блоков" +
+                          AtLine(e.Common.LineNo)};
+    }
   }
-  expanded_ += cells * size;
 
   const Frame outer = frame_;
-  const std::string& layer =
-      outer.Layer != nullptr && e.Common.Layer == "0" ? *outer.Layer
-                                                      : e.Common.Layer;
+  const std::string& layer = outer.Layer != nullptr && e.Common.Layer == "0"
+                                 ? *outer.Layer
+                                 : e.Common.Layer;
   const std::string layer_copy = layer;  // the record may be reused
   open_blocks_.push_back(&found->first);
   for (std::int64_t row = 0; row < rows; ++row) {

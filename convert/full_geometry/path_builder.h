@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "convert/entities/dxf_entities.h"
@@ -23,7 +24,7 @@ struct TDrawingError {
 // Deepest nesting of block references that is expanded.
 inline constexpr int kMaxBlockDepth = 32;
 // Most entity copies that block references may make in one drawing.
-inline constexpr std::int64_t kMaxExpandedEntities = 20'000'000;
+inline constexpr std::int64_t kMaxExpandedEntities = 5'000'000;
 
 class PathBuilder final : public EntityConsumer {
  public:
@@ -52,13 +53,18 @@ class PathBuilder final : public EntityConsumer {
   // number stops the conversion.
   void Emit(TPath&& path, const TEntityCommon& common);
   void PlanePolyline(const TPolylineEntity& e, TPath& path);
+  // The entity copies one reference to the block makes, nested references
+  // included (counted once per block, so that a drawing whose references
+  // multiply beyond measure is refused before it expands).
+  double Copies(const TBlockDef& block, int depth);
 
   const TBlockTable& blocks_;
   PathSink& sink_;
   std::function<void()> pump_;
   Frame frame_;
   std::vector<const std::string*> open_blocks_;  // being expanded
-  std::int64_t expanded_ = 0;
+  double expanded_ = 0;  // entity copies made by references so far
+  std::unordered_map<const TBlockDef*, double> copies_;
   std::vector<TVertex> vertices_;
 };
 

@@ -14,7 +14,8 @@ TVec2 BulgeArcCentre(TVec2 p1, TVec2 p2, double b) {
   if (ab > 1) theta = kTwoPi - theta;
   const double radius = std::fabs((c / 2) / std::sin(theta / 2));
   const double d = radius * std::cos(theta / 2);
-  const bool right = b > 1 || (b < 0 && static_cast<long double>(ab) < 0.999999L);
+  const bool right =
+      b > 1 || (b < 0 && static_cast<long double>(ab) < 0.999999L);
   const double h = right ? -d : d;
   const double ux = dx / c;
   const double uy = dy / c;

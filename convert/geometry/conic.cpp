@@ -46,8 +46,8 @@ void AppendConicArc(const TConic& conic, double t0, double t1, TVec2 end,
   }
   // An eighth of a turn at most per start of the fitting.
   const ConicCurve curve(conic);
-  const int parts = std::max(
-      1, static_cast<int>(std::ceil((t1 - t0) / (kTwoPi / 8) - 1e-9)));
+  const int parts =
+      std::max(1, static_cast<int>(std::ceil((t1 - t0) / (kTwoPi / 8) - 1e-9)));
   for (int i = 1; i <= parts; ++i) {
     const double a = t0 + (t1 - t0) * (i - 1) / parts;
     const double b = i == parts ? t1 : t0 + (t1 - t0) * i / parts;

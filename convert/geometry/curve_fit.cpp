@@ -14,8 +14,8 @@ constexpr double kCheckTolerance = 0.015;
 constexpr int kInnerSamples = 5;     // for a curve of one piece
 constexpr int kSamplesPerPiece = 4;  // each further piece
 constexpr int kMaxPiecesPerBiarc = 4;
-constexpr int kMaxSamples = kInnerSamples +
-                            kSamplesPerPiece * (kMaxPiecesPerBiarc - 1) + 2;
+constexpr int kMaxSamples =
+    kInnerSamples + kSamplesPerPiece * (kMaxPiecesPerBiarc - 1) + 2;
 constexpr int kMaxDepth = 40;
 constexpr double kPi = 3.141592653589793;
 
@@ -114,8 +114,8 @@ TVec2 PieceMiddle(const Piece& piece) {
 // The distance from p to the curve between the first and the last sample
 // when it may exceed the check's tolerance, found from the sample nearest
 // to p by a few Gauss-Newton steps; otherwise a distance within it.
-double CurveDistance(const PlaneCurve& curve, const Sample* samples,
-                     int count, TVec2 p) {
+double CurveDistance(const PlaneCurve& curve, const Sample* samples, int count,
+                     TVec2 p) {
   int nearest = 0;
   double best = Length(samples[0].P - p);
   for (int i = 1; i < count; ++i) {
@@ -245,8 +245,7 @@ class Fitter {
     }
     const TVec2 probes[3] = {PieceMiddle(first), joint, PieceMiddle(second)};
     for (const TVec2& p : probes) {
-      if (CurveDistance(curve_, samples, inner + 2, p) >
-          kCheckTolerance)
+      if (CurveDistance(curve_, samples, inner + 2, p) > kCheckTolerance)
         return false;
     }
     count = 2;
@@ -292,8 +291,8 @@ void AppendCurve(const PlaneCurve& curve, double t0, double t1, TVec2 end,
   Fitter(curve, path).Fit(a, b, 0);
 }
 
-double PieceDeviation(const PlaneCurve& curve, double t0, double t1,
-                      TVec2 from, const TPathPiece& piece) {
+double PieceDeviation(const PlaneCurve& curve, double t0, double t1, TVec2 from,
+                      const TPathPiece& piece) {
   // The curve densely as a chain of points, and the piece likewise.
   constexpr int kCurvePoints = 4000;
   constexpr int kPiecePoints = 200;

@@ -73,8 +73,8 @@ TPlacement ObjectCoordinates(TVec3 extrusion) {
   const TVec3 world_y{0, 1, 0};
   const TVec3 world_z{0, 0, 1};
   const TVec3 ax = Unit(std::fabs(n.X) < kNearPole && std::fabs(n.Y) < kNearPole
-                           ? Cross(world_y, n)
-                           : Cross(world_z, n));
+                            ? Cross(world_y, n)
+                            : Cross(world_z, n));
   const TVec3 ay = Unit(Cross(n, ax));
   return FromColumns(ax, ay, n, {});
 }
@@ -89,8 +89,7 @@ TPlacement InsertPlacement(TVec3 base, TVec3 insertion, TVec3 scale,
   const TVec3 x{c * scale.X, s * scale.X, 0};
   const TVec3 y{-s * scale.Y, c * scale.Y, 0};
   const TVec3 z{0, 0, scale.Z};
-  const TVec3 cell{c * offset.X - s * offset.Y, s * offset.X + c * offset.Y,
-                   0};
+  const TVec3 cell{c * offset.X - s * offset.Y, s * offset.X + c * offset.Y, 0};
   TPlacement local = FromColumns(x, y, z, insertion + cell);
   const TVec3 shifted = local.Vector(base);
   for (int i = 0; i < 3; ++i) {

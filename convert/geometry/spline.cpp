@@ -179,7 +179,8 @@ bool MakeUsable(TNurbs& n) {
     for (int i = 0; i <= n.Degree; ++i) n.Knots.push_back(inner + 1);
   }
   bool weights_ok = n.Weights.size() == n.Points.size();
-  for (double w : n.Weights) weights_ok = weights_ok && w > 0 && std::isfinite(w);
+  for (double w : n.Weights)
+    weights_ok = weights_ok && w > 0 && std::isfinite(w);
   if (!weights_ok) n.Weights.clear();
   return true;
 }
@@ -225,8 +226,7 @@ void Basis(const TNurbs& nurbs, int span, double t, double* basis,
 
 }  // namespace
 
-void HomogeneousPoint(const TNurbs& nurbs, int span, double t,
-                      double out[3]) {
+void HomogeneousPoint(const TNurbs& nurbs, int span, double t, double out[3]) {
   double basis[kMaxSplineDegree + 1];
   double unused[kMaxSplineDegree + 1];
   Basis(nurbs, span, t, basis, unused);

@@ -35,8 +35,7 @@ inline TVec3 operator*(double s, TVec3 a) {
   return {s * a.X, s * a.Y, s * a.Z};
 }
 inline TVec3 Cross(TVec3 a, TVec3 b) {
-  return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z,
-          a.X * b.Y - a.Y * b.X};
+  return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
 }
 inline double Length(TVec3 a) {
   return std::sqrt(a.X * a.X + a.Y * a.Y + a.Z * a.Z);

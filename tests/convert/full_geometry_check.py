@@ -233,19 +233,21 @@ class Grid:
                     seen.add(key)
                     self.cells.setdefault(key, []).append(index)
 
-    def distance(self, x, y):
-        """Distance to the nearest segment, or inf beyond REACH."""
+    def distance(self, x, y, enough=0.0):
+        """Distance to the nearest segment, or inf beyond REACH; any
+        distance within `enough` is returned as soon as it is found."""
         cx = math.floor(x / CELL)
         cy = math.floor(y / CELL)
         rings = int(math.ceil(REACH / CELL)) + 1
-        best = math.inf
+        best2 = math.inf
+        enough2 = enough * enough
         cells = self.cells
         segs = self.segments
         for ring in range(rings + 1):
             for ix in range(cx - ring, cx + ring + 1):
-                for iy in range(cy - ring, cy + ring + 1):
-                    if max(abs(ix - cx), abs(iy - cy)) != ring:
-                        continue
+                edge = ix == cx - ring or ix == cx + ring
+                for iy in ((range(cy - ring, cy + ring + 1)) if edge
+                           else (cy - ring, cy + ring)):
                     for index in cells.get((ix, iy), ()):
                         x0, y0, x1, y1 = segs[index]
                         dx = x1 - x0
@@ -255,20 +257,27 @@ class Grid:
                         if l2 > 0:
                             u = ((x - x0) * dx + (y - y0) * dy) / l2
                             u = 0.0 if u < 0 else 1.0 if u > 1 else u
-                        d = math.hypot(x - x0 - u * dx, y - y0 - u * dy)
-                        if d < best:
-                            best = d
+                        ex = x - x0 - u * dx
+                        ey = y - y0 - u * dy
+                        d2 = ex * ex + ey * ey
+                        if d2 < best2:
+                            best2 = d2
+                            if d2 <= enough2:
+                                return math.sqrt(d2)
             # Anything in a farther ring is at least this far.
-            if best <= (ring - 1) * CELL:
+            if ring >= 1 and best2 <= ((ring - 1) * CELL) ** 2:
                 break
+        best = math.sqrt(best2)
         return best if best <= REACH else math.inf
 
 
 def worst(points, grid):
+    """The largest distance of the points from the grid's segments (a point
+    nearer than the largest so far need not be measured exactly)."""
     result = 0.0
     where = None
     for (x, y) in points:
-        d = grid.distance(x, y)
+        d = grid.distance(x, y, result)
         if d > result:
             result, where = d, (x, y)
     return result, where

@@ -165,18 +165,17 @@ TEST(FullGeometry, ABlockThatInsertsItselfIsReported) {
        "Блок \"A\" вставляет сам себя", 2},
   };
   for (const Case& c : cases) {
-    const std::string dxf = Drawing(c.blocks, "0 INSERT|2 " +
-                                                  std::string(c.blocks).substr(10, 1));
+    const std::string dxf =
+        Drawing(c.blocks, "0 INSERT|2 " + std::string(c.blocks).substr(10, 1));
     Conversion out;
     Convert(dxf, out, Full());
     EXPECT_TRUE(out.failed) << c.blocks;
     ASSERT_EQ(out.desktop.messages.size(), 1u) << c.blocks;
     EXPECT_EQ(out.desktop.messages[0],
-              (RecordedMessage{std::string(c.text) +
-                                   " в файле *.dxf\n\rНомер строки = " +
-                                   std::to_string(LineOf(dxf, "INSERT",
-                                                         c.insert)),
-                               "Внимание", 48}))
+              (RecordedMessage{
+                  std::string(c.text) + " в файле *.dxf\n\rНомер строки = " +
+                      std::to_string(LineOf(dxf, "INSERT", c.insert)),
+                  "Внимание", 48}))
         << c.blocks;
     EXPECT_NE(out.lines.back().substr(out.lines.back().size() - 3), "M30");
   }
@@ -214,6 +213,33 @@ TEST(FullGeometry, NestingDeeperThan32IsReported) {
                              "Внимание", 48}));
 }
 
+TEST(FullGeometry, ReferencesThatWouldMultiplyBeyondMeasureAreReported) {
+  // Six levels of 10 x 10 arrays: a million million lines, stopped early.
+  std::string blocks;
+  for (int i = 0; i < 6; ++i) {
+    blocks += "0 BLOCK|2 L" + std::to_string(i) + "|0 INSERT|2 L" +
+              std::to_string(i + 1) + "|70 10|71 10|44 1|45 1|0 ENDBLK|";
+  }
+  blocks += "0 BLOCK|2 L6|0 LINE|11 1|0 ENDBLK";
+  const std::string dxf = Drawing(blocks, "0 INSERT|2 L0");
+  Conversion c;
+  Convert(dxf, c, Full());
+  EXPECT_TRUE(c.failed);
+  ASSERT_EQ(c.desktop.messages.size(), 1u);
+  EXPECT_EQ(
+      c.desktop.messages[0].text.rfind(
+          "Слишком много вставок блоков в файле *.dxf\n\rНомер строки = ", 0),
+      0u)
+      << c.desktop.messages[0].text;
+  // One array too large by itself is refused before it expands.
+  Conversion wide;
+  Convert(Drawing("0 BLOCK|2 W|0 LINE|11 1|0 ENDBLK",
+                  "0 INSERT|2 W|70 30000|71 30000|44 1|45 1"),
+          wide, Full());
+  EXPECT_TRUE(wide.failed);
+  EXPECT_EQ(ProgramCuts(wide.lines).size(), 0u);
+}
+
 TEST(FullGeometry, RationalQuadraticSplineIsTheCircle) {
   // A circle of radius 10 about (20, 30) as nine weighted control points.
   const double w = std::sqrt(0.5);
@@ -225,7 +251,8 @@ TEST(FullGeometry, RationalQuadraticSplineIsTheCircle) {
                             {10, 20}, {20, 20}, {30, 20}, {30, 30}};
   for (int i = 0; i < 9; ++i) {
     e += "|41 " + std::to_string(i % 2 == 1 ? w : 1.0);
-    e += "|10 " + std::to_string(pts[i][0]) + "|20 " + std::to_string(pts[i][1]);
+    e +=
+        "|10 " + std::to_string(pts[i][0]) + "|20 " + std::to_string(pts[i][1]);
   }
   Conversion c;
   Convert(EntitiesDxf(e), c, Full());

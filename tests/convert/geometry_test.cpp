@@ -134,10 +134,10 @@ TEST(CurveFit, EllipseWithinToleranceJoinedAndEndingExactly) {
       worst = std::max(worst, PieceDeviation(curve, c.t0, c.t1, from, piece));
       if (piece.Arc) {
         // Each arc starts and ends on its own circle.
-        const double rs = std::hypot(from.X - piece.CenterX,
-                                     from.Y - piece.CenterY);
-        const double re = std::hypot(piece.X - piece.CenterX,
-                                     piece.Y - piece.CenterY);
+        const double rs =
+            std::hypot(from.X - piece.CenterX, from.Y - piece.CenterY);
+        const double re =
+            std::hypot(piece.X - piece.CenterX, piece.Y - piece.CenterY);
         EXPECT_NEAR(rs, re, 1e-6 * rs) << c.a << " " << c.b;
       }
       from = {piece.X, piece.Y};
@@ -158,7 +158,7 @@ TNurbs CircleNurbs(double r) {
   const double w = std::sqrt(0.5);
   TNurbs n;
   n.Degree = 2;
-  n.Points = {{r, 0},  {r, r},   {0, r},  {-r, r}, {-r, 0},
+  n.Points = {{r, 0},   {r, r},  {0, r},  {-r, r}, {-r, 0},
               {-r, -r}, {0, -r}, {r, -r}, {r, 0}};
   n.Weights = {1, w, 1, w, 1, w, 1, w, 1};
   n.Knots = {0, 0, 0, 0.25, 0.25, 0.5, 0.5, 0.75, 0.75, 1, 1, 1};
@@ -170,7 +170,8 @@ TEST(Nurbs, RationalQuadraticIsAnExactCircle) {
   ASSERT_TRUE(MakeUsable(n));
   for (int span = 2; span <= 8; span += 2) {
     for (int k = 0; k <= 10; ++k) {
-      const double t = n.Knots[span] + (n.Knots[span + 1] - n.Knots[span]) * k / 10;
+      const double t =
+          n.Knots[span] + (n.Knots[span + 1] - n.Knots[span]) * k / 10;
       TVec2 p, d;
       EvalNurbs(n, span, t, p, d);
       EXPECT_NEAR(std::hypot(p.X, p.Y), 10, 1e-12);
@@ -283,12 +284,12 @@ TEST(Nurbs, UnusableSplinesAreRefused) {
 }
 
 TEST(FitPointCubic, PassesThroughTheFitPointsSmoothly) {
-  const std::vector<TVec3> fit = {{0, 0, 0}, {10, 5, 0}, {20, -3, 0},
-                                  {35, 0, 0}, {40, 10, 0}};
+  const std::vector<TVec3> fit = {
+      {0, 0, 0}, {10, 5, 0}, {20, -3, 0}, {35, 0, 0}, {40, 10, 0}};
   const TVec3 start{1, 0, 0}, end{0, 1, 0};
   for (const bool tangents : {false, true}) {
-    const auto pieces =
-        FitPointCubic(fit, tangents ? &start : nullptr, tangents ? &end : nullptr);
+    const auto pieces = FitPointCubic(fit, tangents ? &start : nullptr,
+                                      tangents ? &end : nullptr);
     ASSERT_EQ(pieces.size(), 4u);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       EXPECT_EQ(pieces[i].P0.X, fit[i].X);

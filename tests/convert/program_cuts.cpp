@@ -77,8 +77,8 @@ std::vector<std::pair<double, double>> CutPoints(const TCut& c, double step) {
   } else {
     while (sweep <= 0) sweep += 2 * kPi;
   }
-  const int n =
-      std::max(2, static_cast<int>(std::fabs(sweep) * std::max(r0, r1) / step) + 1);
+  const int n = std::max(
+      2, static_cast<int>(std::fabs(sweep) * std::max(r0, r1) / step) + 1);
   for (int k = 0; k <= n; ++k) {
     const double u = static_cast<double>(k) / n;
     const double r = r0 + (r1 - r0) * u;
@@ -98,11 +98,11 @@ double WorstDistance(const std::vector<TCut>& cuts,
 }
 
 int IdleMoves(const std::vector<std::string>& lines) {
-  return static_cast<int>(std::count_if(
-      lines.begin() + std::min<std::size_t>(2, lines.size()), lines.end(),
-      [](const std::string& l) {
-        return l.find(" F6000") != std::string::npos;
-      }));
+  return static_cast<int>(
+      std::count_if(lines.begin() + std::min<std::size_t>(2, lines.size()),
+                    lines.end(), [](const std::string& l) {
+                      return l.find(" F6000") != std::string::npos;
+                    }));
 }
 
 }  // namespace kerflow::testing
