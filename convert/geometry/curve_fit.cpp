@@ -16,7 +16,10 @@ constexpr int kSamplesPerPiece = 4;  // each further piece
 constexpr int kMaxPiecesPerBiarc = 4;
 constexpr int kMaxSamples =
     kInnerSamples + kSamplesPerPiece * (kMaxPiecesPerBiarc - 1) + 2;
-constexpr int kMaxDepth = 40;
+constexpr int kMaxDepth = 30;
+// Biarcs tried for one curve at most: a curve that no biarc fits (one
+// that is not a number, say) must not halve itself for ever.
+constexpr int kMaxAttempts = 1 << 17;
 constexpr double kPi = 3.141592653589793;
 
 struct Sample {
@@ -156,6 +159,10 @@ class Fitter {
   Fitter(const PlaneCurve& curve, TPath& path) : curve_(curve), path_(path) {}
 
   void Fit(const Sample& a, const Sample& b, int depth) {
+    if (++attempts_ > kMaxAttempts) {
+      Emit(StraightPiece(a.P, b.P));
+      return;
+    }
     Piece first, second;
     int count = 0;
     const int pieces = curve_.PiecesBetween(a.T, b.T);
@@ -273,6 +280,7 @@ class Fitter {
   const PlaneCurve& curve_;
   TPath& path_;
   Sample middle_;  // the middle sample of the last biarc tried
+  int attempts_ = 0;
 };
 
 }  // namespace
@@ -288,6 +296,17 @@ void AppendCurve(const PlaneCurve& curve, double t0, double t1, TVec2 end,
   a.P = PathEnd(path);
   Sample b = At(curve, t1);
   b.P = end;
+  const bool finite = std::isfinite(a.P.X) && std::isfinite(a.P.Y) &&
+                      std::isfinite(b.P.X) && std::isfinite(b.P.Y) &&
+                      std::isfinite(t0) && std::isfinite(t1);
+  if (!finite) {
+    // Nothing to fit: the caller finds the coordinate and says so.
+    TPathPiece piece;
+    piece.X = end.X;
+    piece.Y = end.Y;
+    path.Pieces.push_back(piece);
+    return;
+  }
   Fitter(curve, path).Fit(a, b, 0);
 }
 

@@ -117,6 +117,20 @@ TEST(FullGeometry, MirroredInsertEqualsTheDirectlyDrawnArc) {
   EXPECT_EQ(direct.body[3], "N6 G3 X-15 Y0 I-10 J0 F600");
 }
 
+TEST(FullGeometry, TheReferencesOwnExtrusionMirrorsItsPlacement) {
+  // Inserted at (10, 0) of the mirrored object coordinates: the block's
+  // line from (1, 0) to (2, 0) lands at x = -11 .. -12.
+  Conversion c;
+  Convert(Drawing("0 BLOCK|2 E|0 LINE|10 1|20 0|11 2|21 0|0 ENDBLK",
+                  "0 INSERT|2 E|10 10|20 0|210 0|220 0|230 -1"),
+          c, Full());
+  const auto cuts = ProgramCuts(c.lines);
+  ASSERT_EQ(cuts.size(), 1u);
+  EXPECT_EQ(cuts[0].X0, -11);
+  EXPECT_EQ(cuts[0].X1, -12);
+  EXPECT_EQ(cuts[0].Y1, 0);
+}
+
 TEST(FullGeometry, BlocksNestedThreeDeep) {
   Conversion c;
   Convert(Drawing("0 BLOCK|2 A|10 0|20 0|0 LINE|10 0|20 0|11 1|21 0|0 ENDBLK|"
