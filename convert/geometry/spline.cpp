@@ -29,9 +29,12 @@ class NurbsSpan final : public PlaneCurve {
       : nurbs_(nurbs),
         span_(span),
         t0_(nurbs.Knots[span]),
-        width_(nurbs.Knots[span + 1] - nurbs.Knots[span]) {
+        width_(nurbs.Knots[span + 1] - nurbs.Knots[span]),
+        inverse_width_(1 / width_) {
     degree_ = nurbs.Degree;
     if (degree_ > kPolynomialDegree) return;
+    for (int k = 0; k <= degree_; ++k)
+      nodes_[k] = static_cast<double>(k) / degree_;
     // The homogeneous point (w x, w y, w) at the nodes s_j = j / p.
     for (int j = 0; j <= degree_; ++j) {
       const double t = j == degree_ ? t0_ + width_ : t0_ + width_ * j / degree_;
@@ -51,21 +54,22 @@ class NurbsSpan final : public PlaneCurve {
       EvalNurbs(nurbs_, span_, t, point, derivative);
       return;
     }
-    const double s = (t - t0_) / width_;
+    const double s = (t - t0_) * inverse_width_;
     double h[3] = {coef_[degree_][0], coef_[degree_][1], coef_[degree_][2]};
     double d[3] = {0, 0, 0};
     for (int k = degree_ - 1; k >= 0; --k) {
-      const double x = s - static_cast<double>(k) / degree_;
+      const double x = s - nodes_[k];
       for (int c = 0; c < 3; ++c) {
         d[c] = d[c] * x + h[c];
         h[c] = h[c] * x + coef_[k][c];
       }
     }
-    const double w = h[2];
-    point = {h[0] / w, h[1] / w};
+    const double inverse_w = 1 / h[2];
+    point = {h[0] * inverse_w, h[1] * inverse_w};
     // d/dt = d/ds / width.
-    derivative = {(d[0] - d[2] * point.X) / w / width_,
-                  (d[1] - d[2] * point.Y) / w / width_};
+    const double scale = inverse_w * inverse_width_;
+    derivative = {(d[0] - d[2] * point.X) * scale,
+                  (d[1] - d[2] * point.Y) * scale};
   }
 
  private:
@@ -73,8 +77,10 @@ class NurbsSpan final : public PlaneCurve {
   int span_;
   double t0_;
   double width_;
+  double inverse_width_;
   int degree_ = 0;
   bool polynomial_ = false;
+  double nodes_[kPolynomialDegree + 1] = {};  // s_k = k / p
   double coef_[kPolynomialDegree + 1][3] = {};
 };
 
