@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace kerflow {
 namespace {
@@ -308,40 +307,6 @@ void AppendCurve(const PlaneCurve& curve, double t0, double t1, TVec2 end,
     return;
   }
   Fitter(curve, path).Fit(a, b, 0);
-}
-
-double PieceDeviation(const PlaneCurve& curve, double t0, double t1, TVec2 from,
-                      const TPathPiece& piece) {
-  // The curve densely as a chain of points, and the piece likewise.
-  constexpr int kCurvePoints = 4000;
-  constexpr int kPiecePoints = 200;
-  std::vector<TVec2> chain(kCurvePoints + 1);
-  TVec2 d;
-  for (int i = 0; i <= kCurvePoints; ++i)
-    curve.Eval(t0 + (t1 - t0) * i / kCurvePoints, chain[i], d);
-  const TVec2 to{piece.X, piece.Y};
-  double worst = 0;
-  for (int k = 0; k <= kPiecePoints; ++k) {
-    const double u = static_cast<double>(k) / kPiecePoints;
-    TVec2 p;
-    if (!piece.Arc) {
-      p = from + u * (to - from);
-    } else {
-      const TVec2 c{piece.CenterX, piece.CenterY};
-      const double r = Length(from - c);
-      const double a0 = std::atan2(from.Y - c.Y, from.X - c.X);
-      double sweep = std::atan2(Cross(from - c, to - c), Dot(from - c, to - c));
-      if (piece.Clockwise && sweep > 0) sweep -= 2 * kPi;
-      if (!piece.Clockwise && sweep < 0) sweep += 2 * kPi;
-      const double a = a0 + sweep * u;
-      p = c + r * TVec2{std::cos(a), std::sin(a)};
-    }
-    double best = 1e300;
-    for (int i = 0; i < kCurvePoints; ++i)
-      best = std::min(best, SegmentDistance(p, chain[i], chain[i + 1]));
-    worst = std::max(worst, best);
-  }
-  return worst;
 }
 
 }  // namespace kerflow

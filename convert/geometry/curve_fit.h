@@ -36,10 +36,4 @@ void AppendCurve(const PlaneCurve& curve, double t0, double t1, TVec2 end,
 // Where the path stands: the end of its last piece, or its start.
 TVec2 PathEnd(const TPath& path);
 
-// The largest distance from a point of the piece that ends at `piece` and
-// starts at `from` to the curve between t0 and t1, found by sampling the
-// piece densely. For tests.
-double PieceDeviation(const PlaneCurve& curve, double t0, double t1, TVec2 from,
-                      const TPathPiece& piece);
-
 }  // namespace kerflow

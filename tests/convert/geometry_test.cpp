@@ -3,6 +3,7 @@
 // curves by arcs within the tolerance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +16,65 @@ namespace kerflow {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+
+// The curve between t0 and t1 as a dense chain of points.
+std::vector<TVec2> Chain(const PlaneCurve& curve, double t0, double t1) {
+  constexpr int kPoints = 4000;
+  std::vector<TVec2> chain(kPoints + 1);
+  TVec2 d;
+  for (int i = 0; i <= kPoints; ++i)
+    curve.Eval(t0 + (t1 - t0) * i / kPoints, chain[i], d);
+  return chain;
+}
+
+double SegmentDistance(TVec2 p, TVec2 a, TVec2 b) {
+  const TVec2 ab = b - a;
+  const double l2 = Dot(ab, ab);
+  const double u = l2 > 0 ? std::clamp(Dot(p - a, ab) / l2, 0.0, 1.0) : 0;
+  return Length(p - (a + u * ab));
+}
+
+// The largest distance from the points of the pieces of a path to the
+// curve's chain: each piece sampled densely, each sample measured against
+// the part of the chain near the piece.
+double PathDeviation(const std::vector<TVec2>& chain, const TPath& path) {
+  double worst = 0;
+  TVec2 from{path.StartX, path.StartY};
+  std::size_t near = 0;  // the chain runs along the path
+  for (const TPathPiece& piece : path.Pieces) {
+    const TVec2 to{piece.X, piece.Y};
+    const TVec2 c{piece.CenterX, piece.CenterY};
+    double sweep = 0;
+    if (piece.Arc) {
+      sweep = std::atan2(Cross(from - c, to - c), Dot(from - c, to - c));
+      if (piece.Clockwise && sweep > 0) sweep -= 2 * kPi;
+      if (!piece.Clockwise && sweep < 0) sweep += 2 * kPi;
+    }
+    for (int k = 0; k <= 50; ++k) {
+      const double u = k / 50.0;
+      TVec2 p = from + u * (to - from);
+      if (piece.Arc) {
+        const double a = std::atan2(from.Y - c.Y, from.X - c.X) + sweep * u;
+        p = c + Length(from - c) * TVec2{std::cos(a), std::sin(a)};
+      }
+      double best = 1e300;
+      std::size_t best_i = near;
+      const std::size_t lo = near > 200 ? near - 200 : 0;
+      const std::size_t hi = std::min(chain.size() - 1, near + 400);
+      for (std::size_t i = lo; i < hi; ++i) {
+        const double d = SegmentDistance(p, chain[i], chain[i + 1]);
+        if (d < best) {
+          best = d;
+          best_i = i;
+        }
+      }
+      near = best_i;
+      worst = std::max(worst, best);
+    }
+    from = to;
+  }
+  return worst;
+}
 
 TEST(ObjectCoordinates, PlainAndMirroredDirectionsAreExact) {
   const TPlacement plain = ObjectCoordinates({0, 0, 1});
@@ -128,10 +188,9 @@ TEST(CurveFit, EllipseWithinToleranceJoinedAndEndingExactly) {
     EXPECT_EQ(path.Pieces.back().X, end.X);
     EXPECT_EQ(path.Pieces.back().Y, end.Y);
     const ConicCurve curve(conic);
+    const double worst = PathDeviation(Chain(curve, c.t0, c.t1), path);
     TVec2 from = start;
-    double worst = 0;
     for (const TPathPiece& piece : path.Pieces) {
-      worst = std::max(worst, PieceDeviation(curve, c.t0, c.t1, from, piece));
       if (piece.Arc) {
         // Each arc starts and ends on its own circle.
         const double rs =
@@ -254,14 +313,9 @@ TEST(CurveFit, WigglySplinesWithinTolerance) {
     path.StartY = start.Y;
     AppendNurbs(n, false, path);
     const WholeNurbs curve(n);
-    const double t0 = n.Knots[n.Degree];
-    const double t1 = n.Knots[n.Points.size()];
-    TVec2 from = start;
-    double worst = 0;
-    for (const TPathPiece& piece : path.Pieces) {
-      worst = std::max(worst, PieceDeviation(curve, t0, t1, from, piece));
-      from = {piece.X, piece.Y};
-    }
+    const double worst = PathDeviation(
+        Chain(curve, n.Knots[n.Degree], n.Knots[n.Points.size()]), path);
+    const TVec2 from = PathEnd(path);
     EXPECT_LE(worst, kCurveTolerance) << "degree " << degree;
     EXPECT_NEAR(from.X, n.Points.back().X, 1e-9);
     EXPECT_NEAR(from.Y, n.Points.back().Y, 1e-9);
