@@ -2,12 +2,13 @@
 """Writes a large drawing made mostly of splines and block references, for
 the benchmark of the full-geometry conversion.
 
-A sheet of parts whose outlines are cubic splines (some rational, some
-closed), with elliptic and circular holes; a share of the parts are block
-references: single ones (turned, scaled, mirrored), arrays (MINSERT) and
-blocks nested in blocks. The file has HEADER, TABLES, BLOCKS and ENTITIES
-sections, CR LF line ends and padded group codes. The same seed gives the
-same file.
+A sheet of parts whose outlines are closed chains of short cubic splines
+(some of them rational), as CAD programs trace curved parts, with elliptic
+and circular holes. One part in ten is a block reference instead: single
+ones (turned, scaled, mirrored), arrays (MINSERT) and a block nested in a
+block. The file has HEADER, TABLES, BLOCKS and ENTITIES sections, CR LF line
+ends and padded group codes, and numbers of up to 15 significant digits.
+The same seed gives the same file.
 """
 import argparse
 import math
@@ -48,20 +49,7 @@ def main():
         pair(8, "CUT")
         pair(100, subclass)
 
-    def spline(cx, cy, radius, closed, rational):
-        # A smooth outline of a few lobes, as a designer's spline is, with
-        # the control points that CAD programs place along it.
-        count = rnd.randint(16, 32)
-        lobes = rnd.randint(2, 5)
-        depth = rnd.uniform(0.05, 0.2)
-        phase = rnd.uniform(0, 2 * math.pi)
-        points = []
-        for i in range(count):
-            a = 2 * math.pi * i / count
-            r = radius * (1 + depth * math.cos(lobes * a + phase))
-            points.append((cx + r * math.cos(a), cy + r * math.sin(a)))
-        if closed:
-            points += points[:3]  # a closed cubic: three points again
+    def spline(points, rational, closed=False):
         n = len(points)
         knots = [0.0] * 4 + [float(i) for i in range(1, n - 3)] + \
             [float(n - 3)] * 4
@@ -74,10 +62,32 @@ def main():
         for k in knots:
             pair(40, num(k))
         if rational:
-            for _ in range(n):
-                pair(41, num(rnd.uniform(0.5, 2.0)))
+            for i in range(n):
+                end = i == 0 or i == n - 1
+                pair(41, num(1.0 if end else rnd.uniform(0.8, 1.25)))
         for x, y in points:
             pair(10, num(x)); pair(20, num(y)); pair(30, "0.0")
+
+    def outline(cx, cy, radius):
+        """A part's outline as CAD programs trace it: a closed chain of
+        short cubic splines joined end to start, along a smooth lobed
+        curve."""
+        lobes = rnd.randint(2, 5)
+        depth = rnd.uniform(0.05, 0.2)
+        phase = rnd.uniform(0, 2 * math.pi)
+
+        def at(a):
+            r = radius * (1 + depth * math.cos(lobes * a + phase))
+            return (cx + r * math.cos(a), cy + r * math.sin(a))
+
+        pieces = rnd.randint(6, 12)
+        for k in range(pieces):
+            a0 = 2 * math.pi * k / pieces
+            a1 = 2 * math.pi * (k + 1) / pieces
+            count = rnd.randint(4, 6)
+            points = [at(a0 + (a1 - a0) * i / (count - 1))
+                      for i in range(count)]
+            spline(points, rnd.random() < 0.2)
 
     def ellipse(cx, cy, a, ratio, angle):
         entity("ELLIPSE", "AcDbEllipse")
@@ -102,7 +112,7 @@ def main():
             pair(44, num(dx)); pair(45, num(dy))
 
     def part(cx, cy, radius):
-        spline(cx, cy, radius, rnd.random() < 0.5, rnd.random() < 0.3)
+        outline(cx, cy, radius)
         if rnd.random() < 0.3:
             ellipse(cx, cy, radius * 0.3, rnd.uniform(0.3, 0.9),
                     rnd.uniform(0, math.pi))
