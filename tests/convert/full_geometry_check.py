@@ -11,9 +11,11 @@ expanded, splines and ellipses evaluated by ezdxf) and checks that
     of a cut (nothing was left out).
 It prints the worst distance of each drawing both ways.
 
-Usage: full_geometry_check.py CORPUS_DIR CONVERTER [ARG...]
+Usage: full_geometry_check.py [--generated] CORPUS_DIR CONVERTER [ARG...]
 The converter is run as CONVERTER ARG... DRAWING and writes the program
-(idle speed 6000, working speed 600) on standard output.
+(idle speed 6000, working speed 600) on standard output. --generated adds
+two small drawings of the benchmark's generator (splines, ellipses, nested,
+mirrored and arrayed block references) to the corpus's.
 Exit status 0: all within; 1: a drawing is off; 77: skipped (no ezdxf or
 no corpus), with a notice.
 """
@@ -21,6 +23,7 @@ import math
 import os
 import subprocess
 import sys
+import tempfile
 
 SKIPPED = 77
 TOLERANCE = 0.05  # mm: 0.02 of approximation and the 0.01 rounding
@@ -99,7 +102,23 @@ def entity_segments(e, depth=0):
     if kind in ("ARC", "CIRCLE", "ELLIPSE"):
         if kind == "ARC" and e.dxf.start_angle == e.dxf.end_angle:
             return []
-        return chain(e.flattening(FLAT))
+        try:
+            return chain(e.flattening(FLAT))
+        except ZeroDivisionError:
+            if kind != "ELLIPSE":
+                raise
+            # ezdxf's subdivision fails where an ellipse's ends meet, as
+            # they do when a full ellipse in a block reference comes back
+            # with an end parameter of almost 0 instead of 2 pi: sample it
+            # evenly, once round, finely enough for its size.
+            tool = e.construction_tool()
+            start = tool.start_param
+            span = (tool.end_param - start) % (2 * math.pi)
+            if span < 1e-9:
+                span = 2 * math.pi
+            count = max(64, int(span * tool.major_axis.magnitude / 0.05))
+            return chain(tool.vertices(
+                start + span * i / count for i in range(count + 1)))
     if kind == "SPLINE":
         return chain(e.construction_tool().flattening(FLAT, segments=8))
     if kind == "LWPOLYLINE":
@@ -288,18 +307,36 @@ def show(d):
 
 
 def main():
-    if len(sys.argv) < 3:
+    args = sys.argv[1:]
+    generated = args[:1] == ["--generated"]
+    if generated:
+        args = args[1:]
+    if len(args) < 2:
         print(__doc__)
         return 2
-    corpus = sys.argv[1]
-    converter = sys.argv[2:]
+    corpus = args[0]
+    converter = args[1:]
     if not os.path.isdir(corpus):
         notice("no drawing corpus at " + corpus + ": the cross-check is skipped")
-    names = sorted(n for n in os.listdir(corpus) if n.lower().endswith(".dxf"))
+    paths = sorted(os.path.join(corpus, n) for n in os.listdir(corpus)
+                   if n.lower().endswith(".dxf"))
+    with tempfile.TemporaryDirectory() as scratch:
+        if generated:
+            maker = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                 "..", "..", "bench", "make_curves_dxf.py")
+            for seed in (1, 7):
+                out = os.path.join(scratch, "generated_%d.dxf" % seed)
+                subprocess.run([sys.executable, maker, out, "--size-mb", "0.3",
+                                "--seed", str(seed)], check=True)
+                paths.append(out)
+        return check(paths, converter)
+
+
+def check(paths, converter):
     failed = 0
     print("%-50s %10s %10s %8s" % ("drawing", "cut->dxf", "dxf->cut", "cuts"))
-    for name in names:
-        path = os.path.join(corpus, name)
+    for path in paths:
+        name = os.path.basename(path)
         run = subprocess.run(converter + [path], stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE)
         if run.returncode != 0:
@@ -327,7 +364,7 @@ def main():
         print("%-50s %10s %10s %8d%s" % (name, show(off), show(missed),
                                           len(cuts), note))
         sys.stdout.flush()
-    print("%d drawings, %d off by more than %g mm" % (len(names), failed,
+    print("%d drawings, %d off by more than %g mm" % (len(paths), failed,
                                                       TOLERANCE))
     return 1 if failed else 0
 
