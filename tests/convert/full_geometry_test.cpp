@@ -71,6 +71,29 @@ TEST(FullGeometry, PlainDrawingsComeOutAsTheStandardModeWritesThem) {
   }
 }
 
+TEST(FullGeometry, PiecesThatVanishInTheRoundingAreLeftOut) {
+  struct Case {
+    const char* entities;
+    std::vector<std::string> body;
+  };
+  const Case cases[] = {
+      // A sliver of an arc and a line of no length: nothing to cut, and no
+      // idle move to them either.
+      {"0 ARC|10 0|20 0|40 10|50 0|51 0.01|0 LINE|10 5|20 5|11 5|21 5",
+       SplitBlocks("N3 M30")},
+      // All but a whole turn: its ends meet in the rounding, a full circle.
+      {"0 ARC|10 0|20 0|40 10|50 0|51 359.9999",
+       SplitBlocks("N3 G1 X10 Y0 F6000|N4 M3|N5 G4 P4320|"
+                   "N6 G3 X10 Y0 I0 J0 F600|N7 G4 P1230|N8 M5|"
+                   "N9 G1 X0 Y0 F6000|N10 M30")},
+  };
+  for (const Case& c : cases) {
+    Conversion full;
+    Convert(EntitiesDxf(c.entities), full, Full());
+    EXPECT_EQ(full.body, c.body) << c.entities;
+  }
+}
+
 TEST(FullGeometry, ExtrusionDownwardsMirrorsExactly) {
   struct Case {
     const char* entities;
