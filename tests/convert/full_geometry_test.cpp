@@ -391,6 +391,35 @@ TEST(FullGeometry, TiltedAndStretchedCirclesBecomeEllipses) {
   }
 }
 
+TEST(FullGeometry, StretchedPolylineArcsBecomeHalfEllipses) {
+  // A semicircle of radius 5 about (5, 0) from (0, 0) to (10, 0), bulge 1
+  // (counter-clockwise, below the chord), stretched twice along x: half
+  // an ellipse about (10, 0) with semi-axes 10 and 5, then back along the
+  // x axis.
+  Conversion c;
+  Convert(Drawing("0 BLOCK|2 H|0 LWPOLYLINE|70 1|10 0|20 0|42 1|10 10|20 0|"
+                  "0 ENDBLK",
+                  "0 INSERT|2 H|41 2|42 1"),
+          c, Full());
+  const auto cuts = ProgramCuts(c.lines);
+  ASSERT_GE(cuts.size(), 3u);
+  EXPECT_EQ(cuts.front().X0, 0);
+  EXPECT_EQ(cuts.back().X1, 0);
+  EXPECT_EQ(cuts.back().Y1, 0);
+  const TConic half{{10, 0}, {10, 0}, {0, 5}};
+  EXPECT_LE(WorstDistance(
+                cuts,
+                [&](double x, double y) {
+                  // The lower half, or the closing line on y = 0.
+                  const double to_line = x >= 0 && x <= 20 ? std::fabs(y) : 1e9;
+                  return std::min(to_line,
+                                  ConicDistance(half, kPi, 2 * kPi, x, y));
+                }),
+            kCutTolerance);
+  // Below the chord all the way.
+  for (const TCut& cut : cuts) EXPECT_LE(cut.Y1, 0.0001);
+}
+
 TEST(FullGeometry, SplineFittedPolylineCutsTheCurveNotItsFrame) {
   const char* polyline =
       "0 POLYLINE|70 4|0 VERTEX|70 16|10 0|20 0|0 VERTEX|70 16|10 10|20 20|"
