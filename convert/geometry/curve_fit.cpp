@@ -19,7 +19,6 @@ constexpr int kMaxDepth = 30;
 // Biarcs tried for one curve at most: a curve that no biarc fits (one
 // that is not a number, say) must not halve itself for ever.
 constexpr int kMaxAttempts = 1 << 17;
-constexpr double kPi = 3.141592653589793;
 
 struct Sample {
   double T = 0;
