@@ -62,11 +62,14 @@ void DxfConverter::FullGeometryScan() {
       while (!file_.AtEnd()) {
         if (pairs.Code == 0) {
           if (pairs.Value == "ENDSEC") break;
+          if (pairs.Value == "EOF") FailTruncated();
           reader.ReadEntity(builder);
           continue;
         }
         pairs.Next();
       }
+      // Cut off inside ENTITIES: as in the standard conversion.
+      if (code_ != 0 || value_ != "ENDSEC") FailTruncated();
     }
   } catch (const TDrawingError& error) {
     desktop_.MessageBox(error.Text, "Внимание", kMbExclamationOk);

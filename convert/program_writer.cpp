@@ -10,18 +10,40 @@ namespace {
 // extended precision; the double nearest to 0.005 lies just above it.
 constexpr long double kSameTolerance = 0.005L;
 
+// The decimal digits of u, written backwards so that they end at `end`;
+// returns where they begin. Two digits a step.
+char* DigitsBefore(std::uint64_t u, char* end) {
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334"
+      "3536373839404142434445464748495051525354555657585960616263646566676869"
+      "707172737475767778798081828384858687888990919293949596979899";
+  while (u >= 100) {
+    const auto pair = static_cast<std::size_t>(u % 100) * 2;
+    u /= 100;
+    end -= 2;
+    end[0] = kPairs[pair];
+    end[1] = kPairs[pair + 1];
+  }
+  if (u >= 10) {
+    const auto pair = static_cast<std::size_t>(u) * 2;
+    end -= 2;
+    end[0] = kPairs[pair];
+    end[1] = kPairs[pair + 1];
+  } else {
+    *--end = static_cast<char>('0' + u);
+  }
+  return end;
+}
+
 void AppendInt(std::int64_t v, std::string& out) {
   char buf[24];
-  char* p = buf + sizeof buf;
+  char* const end = buf + sizeof buf;
   // Through the magnitude as unsigned, so that the lowest value works too.
-  std::uint64_t u =
+  const std::uint64_t u =
       v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  do {
-    *--p = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
+  char* p = DigitsBefore(u, end);
   if (v < 0) *--p = '-';
-  out.append(p, buf + sizeof buf);
+  out.append(p, end);
 }
 
 // 15 significant digits, rounded from the exact binary value, written
@@ -87,29 +109,61 @@ double RoundCoord(double v) {
   return static_cast<double>(whole * 0.01L);
 }
 
-void FormatCoord(double v, std::string& out) {
+namespace {
+
+// The text of v when it is a whole number of hundredths of magnitude below
+// 1e13, written at `out`; returns its end, or nullptr for any other value.
+// A value that RoundCoord gives for n hundredths lies within one unit in the
+// last place of n / 100, far closer than half a step of 15 digits: its text
+// is n / 100 itself.
+char* WriteHundredths(double v, char* out) {
   if (v == 0) {
-    out += '0';
+    *out = '0';
+    return out + 1;
+  }
+  const long double hundredths = NearestIntegerL(v * 100.0L);
+  if (!(hundredths > -1e15L && hundredths < 1e15L &&
+        static_cast<double>(hundredths * 0.01L) == v)) {
+    return nullptr;
+  }
+  auto n = static_cast<std::int64_t>(hundredths);
+  if (n < 0) {
+    *out++ = '-';
+    n = -n;
+  }
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  const char* const begin =
+      DigitsBefore(static_cast<std::uint64_t>(n / 100), end);
+  for (const char* p = begin; p != end; ++p) *out++ = *p;
+  const int cents = static_cast<int>(n % 100);
+  if (cents != 0) {
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + cents / 10);
+    if (cents % 10 != 0) *out++ = static_cast<char>('0' + cents % 10);
+  }
+  return out;
+}
+
+// Appends a coordinate word: its letter and the text of v.
+void AppendWord(char letter, double v, std::string& out) {
+  char text[40];
+  text[0] = ' ';
+  text[1] = letter;
+  if (const char* end = WriteHundredths(v, text + 2)) {
+    out.append(text, static_cast<std::size_t>(end - text));
     return;
   }
-  // A value that RoundCoord gives for n hundredths lies within one unit in
-  // the last place of n / 100, far closer than half a step of 15 digits:
-  // its text is n / 100 itself.
-  const long double hundredths = NearestIntegerL(v * 100.0L);
-  if (hundredths > -1e15L && hundredths < 1e15L &&
-      static_cast<double>(hundredths * 0.01L) == v) {
-    auto n = static_cast<std::int64_t>(hundredths);
-    if (n < 0) {
-      out += '-';
-      n = -n;
-    }
-    AppendInt(n / 100, out);
-    const int cents = static_cast<int>(n % 100);
-    if (cents != 0) {
-      out += '.';
-      out += static_cast<char>('0' + cents / 10);
-      if (cents % 10 != 0) out += static_cast<char>('0' + cents % 10);
-    }
+  out.append(text, 2);
+  FormatCoord(v, out);
+}
+
+}  // namespace
+
+void FormatCoord(double v, std::string& out) {
+  char text[32];
+  if (const char* end = WriteHundredths(v, text)) {
+    out.append(text, static_cast<std::size_t>(end - text));
     return;
   }
   // The shortest text that reads back as v: when it has at most 15
@@ -164,7 +218,7 @@ std::string DwellMilliseconds(double seconds) {
   return std::string(buf, r.ptr);
 }
 
-ProgramWriter::ProgramWriter(const TProgramSettings& settings,
+ProgramWriter::ProgramWriter(const TMachineSettings& settings,
                              ProgramText& program)
     : settings_(settings), program_(program) {
   idle_feed_ = " F";
@@ -189,16 +243,20 @@ void ProgramWriter::WriteHeader() {
 
 void ProgramWriter::BeginBlock() {
   ++BlockNo;
-  block_.clear();
-  block_ += 'N';
-  AppendInt(BlockNo, block_);
+  char text[24];
+  char* const end = text + sizeof text;
+  const std::int64_t n = BlockNo;
+  char* p = DigitsBefore(
+      n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n),
+      end);
+  if (n < 0) *--p = '-';
+  *--p = 'N';
+  block_.assign(p, end);
 }
 
 void ProgramWriter::AppendXY(double x, double y) {
-  block_ += " X";
-  FormatCoord(x, block_);
-  block_ += " Y";
-  FormatCoord(y, block_);
+  AppendWord('X', x, block_);
+  AppendWord('Y', y, block_);
 }
 
 void ProgramWriter::EndBlock() { program_.Append(block_); }
@@ -233,9 +291,9 @@ void ProgramWriter::PrepareIdleMove() {
 
 void ProgramWriter::PrepareWorkMove() {
   switch (Mode) {
+    // The first cut of a program that starts at the origin has had no idle
+    // move, but the jet must still be lit for it.
     case TMoveMode::mmNone:
-      FeedText = work_feed_;
-      break;
     case TMoveMode::mmIdle:
       if (!settings_.JetOnWord.empty()) WriteWordBlock(settings_.JetOnWord);
       if (dwell_on_) {
@@ -284,10 +342,8 @@ void ProgramWriter::WorkArc(double x, double y, double i, double j,
   BeginBlock();
   block_ += clockwise ? " G2" : " G3";
   AppendXY(x, y);
-  block_ += " I";
-  FormatCoord(i, block_);
-  block_ += " J";
-  FormatCoord(j, block_);
+  AppendWord('I', i, block_);
+  AppendWord('J', j, block_);
   block_ += FeedText;
   EndBlock();
 }
@@ -299,6 +355,10 @@ void ProgramWriter::WriteTrailer() {
     block_ += " G1 X0 Y0";
     block_ += FeedText;
     EndBlock();
+  } else if (Mode == TMoveMode::mmWork) {
+    // A last cut that ends at the origin needs no return move, but the jet
+    // must still be put out before the program ends.
+    PrepareIdleMove();
   }
   BeginBlock();
   block_ += " M30";

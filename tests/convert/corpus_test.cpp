@@ -14,7 +14,7 @@
 #include "convert/convert_dxf.h"
 #include "convert/dxf_converter.h"
 #include "platform/program_lines.h"
-#include "tests/convert/recording_desktop.h"
+#include "tests/support/recording_desktop.h"
 
 namespace kerflow {
 namespace {
@@ -92,11 +92,15 @@ TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {
     ProgramLines program;
     std::int32_t trace_drawn = -1;
     std::int32_t line_no = 0;
+    TConvertReport report;
     const bool failed =
-        ConvertDxf(params, desktop, program, trace_drawn, line_no);
+        ConvertDxf(params, desktop, program, trace_drawn, line_no, &report);
     const auto& lines = program.lines();
 
-    EXPECT_EQ(desktop.messages.size(), failed ? 1u : 0u) << name;
+    // A failure tells its reason; a success tells what it left out, if
+    // anything.
+    EXPECT_EQ(desktop.messages.size(), failed || report.Skipped.Any() ? 1u : 0u)
+        << name;
     ASSERT_GE(lines.size(), 2u) << name;
     EXPECT_EQ(lines[0], "N1 G17 G40 G21 G71 G90 G94 G49 G61 F6000") << name;
     EXPECT_EQ(lines[1], "N2 S1000") << name;

@@ -437,9 +437,10 @@ TEST(FullGeometry, SplineFittedPolylineCutsTheCurveNotItsFrame) {
     EXPECT_EQ(cuts[i].Y1, ends[i][1]);
   }
   // The standard mode runs through the frame point (10, 20).
-  EXPECT_NE(std::find(standard.lines.begin(), standard.lines.end(),
-                      "N3 G1 X10 Y20 F600"),
-            standard.lines.end());
+  const auto standard_cuts = ProgramCuts(standard.lines);
+  EXPECT_TRUE(std::any_of(
+      standard_cuts.begin(), standard_cuts.end(),
+      [](const TCut& cut) { return cut.X1 == 10 && cut.Y1 == 20; }));
 }
 
 TEST(FullGeometry, PolylineClosedByItsFlagBit) {
@@ -480,6 +481,20 @@ TEST(FullGeometry, AValueThatIsNotANumberNamesItsLine) {
             (RecordedMessage{"Неверное число в файле *.dxf\n\rНомер строки = " +
                                  std::to_string(LineOf(dxf, "zero")),
                              "Внимание", 48}));
+}
+
+TEST(FullGeometry, ADrawingCutOffInsideEntitiesFails) {
+  for (const char* text :
+       {"0 SECTION|2 ENTITIES|0 LINE|10 0|20 0|11 5|21 5|0 SPLINE|71 3|40 0",
+        "0 SECTION|2 ENTITIES|0 LINE|10 0|20 0|11 5|21 5|0 EOF"}) {
+    const std::string dxf = PairsText(text);
+    Conversion c;
+    Convert(dxf, c, Full());
+    EXPECT_TRUE(c.failed) << text;
+    ASSERT_EQ(c.desktop.messages.size(), 1u) << text;
+    EXPECT_EQ(c.desktop.messages[0].text.rfind("Файл *.dxf оборван\n\r", 0), 0u)
+        << c.desktop.messages[0].text;
+  }
 }
 
 TEST(FullGeometry, BlocksAloneCutNothingAndTheGaugeFollowsThePairs) {
