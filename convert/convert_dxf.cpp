@@ -78,7 +78,11 @@ bool DxfConverter::Run() {
   progress_->SetGaugeVisible(true);
 
   try {
-    SectionScan();
+    if (params_.FullGeometry) {
+      FullGeometryScan();
+    } else {
+      SectionScan();
+    }
   } catch (const Failed&) {
     file_.Close();
     progress_->Hide();

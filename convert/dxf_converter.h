@@ -48,6 +48,10 @@ class DxfConverter {
   void EntityLoop();
   // The file ended inside ENTITIES: reported, then the failure exit.
   [[noreturn]] void FailTruncated();
+  // The operator's full geometry: blocks, splines, ellipses, extrusion
+  // directions and fitted polylines (full_geometry_scan.cpp).
+  void FullGeometryScan();
+  friend class ConverterPairs;
 
   // Reads the next pair into the current pair; counts its two lines.
   void NextPair();

@@ -3,18 +3,9 @@
 #include <cmath>
 
 #include "convert/dxf_converter.h"
+#include "convert/geometry/angles.h"
 
 namespace kerflow {
-namespace {
-
-constexpr long double kPi = 3.141592653589793238462643383279502884L;
-
-// Degrees to radians in extended precision, stored as a double.
-double Radians(double degrees) {
-  return static_cast<double>(static_cast<long double>(degrees) / 180.0L * kPi);
-}
-
-}  // namespace
 
 void DxfConverter::ConvertCircle() {
   StartEntityNotes();

@@ -1,5 +1,6 @@
 // Real drawings made by others: every one converts without a crash into a
-// program that keeps the format's invariants.
+// program that keeps the format's invariants, in the standard mode and with
+// full geometry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "convert/convert_dxf.h"
@@ -81,13 +83,22 @@ TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {
   if (!fs::is_directory(corpus)) {
     GTEST_SKIP() << "no drawing corpus beside the project at " << corpus;
   }
-  int drawings = 0;
+  // Each drawing in the standard mode and with the operator's full
+  // geometry.
+  std::vector<std::pair<fs::path, bool>> runs;
   for (const auto& entry : fs::directory_iterator(corpus)) {
     if (!entry.is_regular_file() || !IsDxf(entry.path())) continue;
-    ++drawings;
-    const std::string name = entry.path().filename().string();
+    runs.emplace_back(entry.path(), false);
+    runs.emplace_back(entry.path(), true);
+  }
+  int drawings = 0;
+  for (const auto& [path, full_geometry] : runs) {
+    drawings += full_geometry ? 0 : 1;
+    const std::string name =
+        path.filename().string() + (full_geometry ? " (full geometry)" : "");
     TConvertParams params;
-    params.DxfPath = entry.path().string();
+    params.DxfPath = path.string();
+    params.FullGeometry = full_geometry;
     testing::RecordingDesktop desktop;
     ProgramLines program;
     std::int32_t trace_drawn = -1;
