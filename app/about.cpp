@@ -1,6 +1,7 @@
 #include "app/about.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -297,7 +298,7 @@ QString ShellErrorText(int code) {
 
 void TForm1::SpeedButton3Click() {
   if (Busy()) return;
-  const QString path = program_folder_ + QStringLiteral("KERFLOW.DOC");
+  const QString path = QFile::decodeName(places_.InstructionsFile.c_str());
   const QString shown = QDir::toNativeSeparators(path);
   if (!QFileInfo::exists(path)) {
     MessageBox(

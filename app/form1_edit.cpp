@@ -7,12 +7,10 @@
 #include <QColor>
 #include <QFile>
 #include <QPalette>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
+#include "app/preview_zoom.h"
+#include "app/program_view.h"
 #include "app/qt_desktop.h"
 #include "app/unit1.h"
 #include "edit/edit.h"
@@ -24,24 +22,19 @@ namespace {
 // The program text window as contour picking moves its caret.
 class TRichEditCaret final : public TextCaret {
  public:
-  explicit TRichEditCaret(QPlainTextEdit* edit) : edit_(edit) {}
-  std::int64_t LineCount() const override {
-    return edit_->document()->blockCount();
-  }
+  explicit TRichEditCaret(TProgramView* edit) : edit_(edit) {}
+  std::int64_t LineCount() const override { return edit_->blockCount(); }
   void PutCaretAtLineStart(std::int64_t line) override {
-    QTextDocument* document = edit_->document();
-    QTextBlock block = document->findBlockByNumber(static_cast<int>(line));
-    if (!block.isValid()) block = document->lastBlock();
-    edit_->setTextCursor(QTextCursor(block));
-    edit_->ensureCursorVisible();
+    edit_->SetCaret({line, 0});
+    edit_->EnsureCaretVisible();
     edit_->setFocus();
   }
 
  private:
-  QPlainTextEdit* edit_;
+  TProgramView* edit_;
 };
 
-void SetTextWindowLook(QPlainTextEdit* edit, bool editable) {
+void SetTextWindowLook(TProgramView* edit, bool editable) {
   edit->setReadOnly(!editable);
   const TColor color = editable ? kEditableBackground : kReadOnlyBackground;
   QPalette palette = edit->palette();
@@ -53,19 +46,27 @@ void SetTextWindowLook(QPlainTextEdit* edit, bool editable) {
 }  // namespace
 
 void TForm1::RichEdit1SelectionChange() {
-  const QTextCursor cursor = RichEdit1->textCursor();
-  const QTextBlock block =
-      RichEdit1->document()->findBlock(cursor.selectionStart());
   TPreviewFields fields = PreviewFields();
   TSparsePump pump(QtDesktop());
-  HighlightCaretLine(block.blockNumber(), pump, ImageCanvas(), fields);
+  HighlightCaretLine(RichEdit1->SelectionStart().Line, pump, ImageCanvas(),
+                     fields, LineIndex());
+  zoom_->SceneChanged();
 }
 
 void TForm1::Image1MouseDown(int x, int y) {
   TPreviewFields fields = PreviewFields();
   TRichEditCaret caret(RichEdit1);
   TSparsePump pump(QtDesktop());
-  PickContour(x, y, pump, ImageCanvas(), fields, caret);
+  PickContour(x, y, pump, ImageCanvas(), fields, caret, LineIndex());
+  zoom_->SceneChanged();
+}
+
+void TForm1::PickZoomedRow(std::int64_t row) {
+  TPreviewFields fields = PreviewFields();
+  TRichEditCaret caret(RichEdit1);
+  TSparsePump pump(QtDesktop());
+  PickContourRow(row, pump, ImageCanvas(), fields, caret, LineIndex());
+  zoom_->SceneChanged();
 }
 
 void TForm1::SpeedButton1Click() {
@@ -94,6 +95,7 @@ void TForm1::SpeedButton2Click() {
       TPreviewFields fields = PreviewFields();
       TSparsePump pump(QtDesktop());
       WriteContourNumbers(pump, ImageCanvas(), fields);
+      zoom_->MarksWritten();
       break;
     }
     case TMarkModeStep::kEnd:
@@ -105,7 +107,9 @@ void TForm1::SpeedButton2Click() {
 void TForm1::Label1DblClick() {
   TPreviewFields fields = PreviewFields();
   TSparsePump pump(QtDesktop());
-  DumpLineTable(QFile::encodeName(ProgramFolder()).toStdString(), pump, fields);
+  // A user's own folder for the dump is made at the first dump.
+  MakeFolder(Places().DumpFolder);  // a failure shows when it is created
+  DumpLineTable(Places().DumpFolder, pump, fields);
 }
 
 }  // namespace kerflow

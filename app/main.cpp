@@ -1,25 +1,66 @@
-// Start-up of the desktop program.
+// Start-up of the desktop program. `kerflow FILE` opens FILE once the window
+// is shown, as the open command does (the desktop entry passes the file the
+// operator chose in the file manager).
 //
 // Hidden switches for automated runs (not for the operator):
 //   --open FILE        open FILE as the open command does, once shown
+//   --zoom FACTOR      after that, redraw the whole drawing from the kept
+//                      segments, then zoom it by FACTOR about a drawn point
+//                      near its middle, as the mouse wheel does
+//   --measure          after that, and half a second of events, time a
+//                      caret move (the Down key in the program text) and a
+//                      click on the drawing
 //   --screenshot PNG   after that, save a picture of the window and quit
-//   --report           after that, print the seconds taken and quit
+//   --report           after that, print the seconds taken (and what
+//                      --zoom and --measure timed) and quit
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
+#include "app/preview_zoom.h"
+#include "app/program_view.h"
+#include "app/qt_desktop.h"
+#include "app/translations.h"
 #include "app/unit1.h"
+
+namespace {
+
+double MsSince(const QElapsedTimer& timer) {
+  return timer.nsecsElapsed() / 1e6;
+}
+
+// A black pixel of the drawing near its middle, where a click meets a
+// contour; the middle itself when there is none.
+QPoint DrawnPixelNearMiddle(const QImage& picture) {
+  const QPoint middle(picture.width() / 2, picture.height() / 2);
+  for (int r = 0; r < std::max(picture.width(), picture.height()); ++r)
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+        const QPoint p = middle + QPoint(dx, dy);
+        if (picture.valid(p) && picture.pixel(p) == qRgb(0, 0, 0)) return p;
+      }
+  return middle;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // The application's title; the window keeps its own caption unchanged.
   QApplication::setApplicationName(QStringLiteral("KERFLOW"));
+  kerflow::InstallRussianQtTranslations(app);
 
   QString open_file;
   QString screenshot;
+  double zoom = 0.0;
+  bool measure = false;
   bool report = false;
   const QStringList args = QApplication::arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
@@ -27,8 +68,14 @@ int main(int argc, char** argv) {
       open_file = args[++i];
     else if (args[i] == QLatin1String("--screenshot") && i + 1 < args.size())
       screenshot = args[++i];
+    else if (args[i] == QLatin1String("--zoom") && i + 1 < args.size())
+      zoom = args[++i].toDouble();
+    else if (args[i] == QLatin1String("--measure"))
+      measure = true;
     else if (args[i] == QLatin1String("--report"))
       report = true;
+    else if (!args[i].startsWith(QLatin1String("--")) && open_file.isEmpty())
+      open_file = args[i];
   }
 
   kerflow::TForm1 form;
@@ -45,8 +92,56 @@ int main(int argc, char** argv) {
         form.OpenFile(QDir::current().absoluteFilePath(open_file));
       const double seconds = timer.nsecsElapsed() / 1e9;
       QApplication::processEvents();
+      double caret_ms = -1, click_ms = -1, zoom_ms = -1;
+      if (measure) {
+        // A moment for what the window finishes after the open (the table's
+        // look-up aid is made on a worker), as an operator's first keystroke
+        // comes later anyway.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500) {
+          QApplication::processEvents(QEventLoop::AllEvents, 50);
+          QThread::msleep(10);
+        }
+        kerflow::TProgramView* text = form.RichEdit1;
+        text->SetCaret(
+            {static_cast<std::int64_t>(text->Lines().LineCount() / 2), 0});
+        text->setFocus();
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        timer.restart();
+        QApplication::sendEvent(text, &down);
+        caret_ms = MsSince(timer);
+        const QPoint at = DrawnPixelNearMiddle(form.Image1->Picture());
+        QMouseEvent press(QEvent::MouseButtonPress, at,
+                          form.Image1->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        timer.restart();
+        QApplication::sendEvent(form.Image1, &press);
+        click_ms = MsSince(timer);
+      }
+      double all_ms = -1;
+      if (zoom > 0) {
+        // The whole drawing redrawn from the kept segments (every segment in
+        // sight), then the view zoomed about a drawn point.
+        kerflow::TPreviewZoom& view = form.Zoom();
+        const QPoint at = DrawnPixelNearMiddle(form.Image1->Picture());
+        view.ZoomAbout(1.0, at.x(), at.y());
+        view.RenderNow();
+        all_ms = view.LastRenderMs();
+        view.ZoomAbout(zoom, at.x(), at.y());
+        view.RenderNow();
+        zoom_ms = view.LastRenderMs();
+      }
+      QApplication::processEvents();
       if (!screenshot.isEmpty()) form.grab().save(screenshot);
-      if (report) std::printf("open_seconds=%.3f\n", seconds);
+      if (report) {
+        std::printf("open_seconds=%.3f\n", seconds);
+        if (measure)
+          std::printf("caret_ms=%.1f click_ms=%.1f\n", caret_ms, click_ms);
+        if (zoom > 0)
+          std::printf("redraw_all_ms=%.1f zoom_redraw_ms=%.1f\n", all_ms,
+                      zoom_ms);
+      }
       if (!screenshot.isEmpty() || report) {
         std::fflush(stdout);
         QApplication::exit(0);

@@ -3,16 +3,8 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextDocumentLayout>
-#include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QThread>
 #include <algorithm>
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
 
 #include "app/dialogs.h"
 #include "app/splash.h"
@@ -31,7 +23,24 @@ QRgb ToRgb(TColor color) {
 }
 
 constexpr auto kPumpInterval = std::chrono::milliseconds(8);
-constexpr std::size_t kChunkLines = 1 << 15;
+
+// Qt's event processing (its painting above all) runs AVX code that may
+// leave the upper halves of the vector registers in use. The core's loops
+// are compiled for SSE, and on x86 every SSE instruction then pays for
+// mixing the two: the conversion and the trace ran two to three times
+// slower inside the window than in kerflow-cli. Clearing the upper halves
+// after each pump removes the penalty.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+__attribute__((target("avx"))) void ClearUpperHalves() {
+  __builtin_ia32_vzeroupper();
+}
+void AfterEvents() {
+  static const bool has_avx = __builtin_cpu_supports("avx");
+  if (has_avx) ClearUpperHalves();
+}
+#else
+void AfterEvents() {}
+#endif
 
 }  // namespace
 
@@ -48,15 +57,20 @@ int TQtDesktop::MessageBox(std::string_view text, std::string_view caption,
 void TQtDesktop::ProcessMessages() {
   // Even the clock is read only at every 16th call.
   if ((++calls_ & 15) != 0) return;
+  // The loop that calls here was started by a handler under Qt's event
+  // dispatch, which may have left the upper halves in use too.
+  AfterEvents();
   const auto now = std::chrono::steady_clock::now();
   if (now - last_pump_ < kPumpInterval) return;
   last_pump_ = now;
   QCoreApplication::processEvents();
+  AfterEvents();
 }
 
 void TQtDesktop::ProcessMessagesNow() {
   last_pump_ = std::chrono::steady_clock::now();
   QCoreApplication::processEvents();
+  AfterEvents();
 }
 
 std::unique_ptr<ProgressWindow> TQtDesktop::CreateProgressWindow() {
@@ -72,7 +86,8 @@ TImage1::TImage1(QWidget* parent) : QWidget(parent) {
 void TImage1::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
-  if (!picture_.isNull()) painter.drawImage(0, 0, picture_);
+  const QImage& shown = zoomed_shown_ ? zoomed_ : picture_;
+  if (!shown.isNull()) painter.drawImage(0, 0, shown);
 }
 
 void TImage1::mousePressEvent(QMouseEvent* event) {
@@ -193,215 +208,6 @@ void TQtCanvas::Hide() { image_->hide(); }
 void TQtCanvas::Show() {
   image_->show();
   image_->update();
-}
-
-// ---------------------------------------------------------------- text
-
-// The lines shipped to the worker so far are joined with LF, chunk after
-// chunk; the worker appends each chunk to its document as it comes.
-struct TRichEditLines::TFillJob {
-  std::mutex Lock;
-  std::condition_variable Ready;
-  std::deque<std::string> Chunks;
-  bool Done = false;
-};
-
-TRichEditLines::TRichEditLines(QPlainTextEdit* edit) : edit_(edit) {
-  starts_.push_back(0);
-  WatchDocument();
-}
-
-TRichEditLines::~TRichEditLines() {
-  // A document still being built is nobody's yet; the ones in the widget
-  // go with the widget.
-  DropFill();
-}
-
-void TRichEditLines::DropFill() {
-  if (!fill_.valid()) return;
-  {
-    std::lock_guard lock(job_->Lock);
-    job_->Chunks.clear();
-    job_->Done = true;
-  }
-  job_->Ready.notify_one();
-  delete fill_.get();
-  job_.reset();
-}
-
-void TRichEditLines::WatchDocument() {
-  QObject::connect(edit_->document(), &QTextDocument::contentsChanged, edit_,
-                   [this] { OnContentsChanged(); });
-}
-
-void TRichEditLines::OnContentsChanged() {
-  if (!filling_) stale_ = true;
-}
-
-std::size_t TRichEditLines::LineCount() const {
-  SyncFromWidget();
-  return starts_.size() - 1;
-}
-
-std::string_view TRichEditLines::Line(std::size_t index) const {
-  SyncFromWidget();
-  return std::string_view(bytes_).substr(starts_[index],
-                                         starts_[index + 1] - starts_[index]);
-}
-
-void TRichEditLines::Append(std::string_view line) {
-  SyncFromWidget();
-  bytes_.append(line);
-  starts_.push_back(bytes_.size());
-  pending_ = true;
-  // While streaming, the worker gets the lines in large chunks as they come.
-  if (job_ && starts_.size() - 1 - shipped_ >= kChunkLines) ShipLines();
-}
-
-void TRichEditLines::Clear() {
-  DropFill();
-  bytes_.clear();
-  starts_.assign(1, 0);
-  stale_ = false;
-  pending_ = false;
-  filling_ = true;
-  edit_->clear();
-  filling_ = false;
-}
-
-void TRichEditLines::SetText(std::string_view text) {
-  bytes_.clear();
-  starts_.assign(1, 0);
-  bytes_.reserve(text.size());
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n) {
-    const std::size_t end = text.find_first_of("\r\n", i);
-    const std::size_t stop = end == std::string_view::npos ? n : end;
-    bytes_.append(text.substr(i, stop - i));
-    starts_.push_back(bytes_.size());
-    if (stop == n) break;
-    i = stop + 1;
-    if (text[stop] == '\r' && i < n && text[i] == '\n') ++i;
-  }
-  stale_ = false;
-  pending_ = true;
-}
-
-void TRichEditLines::StartFill() {
-  job_ = std::make_shared<TFillJob>();
-  shipped_ = 0;
-  QThread* gui = QThread::currentThread();
-  // A document of a million lines takes seconds to build; nobody else
-  // touches it until it is handed to the widget's thread. Fonts and the
-  // layout, which shape text, are left to that thread.
-  fill_ = std::async(std::launch::async, [job = job_, gui] {
-    auto* document = new QTextDocument;
-    document->setUndoRedoEnabled(false);
-    QTextCursor cursor(document);
-    for (;;) {
-      std::string chunk;
-      {
-        std::unique_lock lock(job->Lock);
-        job->Ready.wait(lock,
-                        [&] { return job->Done || !job->Chunks.empty(); });
-        if (job->Chunks.empty()) break;
-        chunk = std::move(job->Chunks.front());
-        job->Chunks.pop_front();
-      }
-      cursor.insertText(QString::fromUtf8(Cp1251ToUtf8(chunk)));
-    }
-    document->moveToThread(gui);
-    return document;
-  });
-}
-
-void TRichEditLines::ShipLines() {
-  const std::size_t count = starts_.size() - 1;
-  if (!job_ || shipped_ == count) return;
-  std::string chunk;
-  chunk.reserve(starts_[count] - starts_[shipped_] + (count - shipped_));
-  for (std::size_t k = shipped_; k < count; ++k) {
-    if (k) chunk += '\n';
-    chunk.append(bytes_, starts_[k], starts_[k + 1] - starts_[k]);
-  }
-  shipped_ = count;
-  {
-    std::lock_guard lock(job_->Lock);
-    job_->Chunks.push_back(std::move(chunk));
-  }
-  job_->Ready.notify_one();
-}
-
-void TRichEditLines::StartStreaming() {
-  if (fill_.valid()) return;
-  StartFill();
-  pending_ = true;
-}
-
-void TRichEditLines::BeginFill() {
-  if (!pending_) return;
-  pending_ = false;
-  if (!fill_.valid()) StartFill();
-  ShipLines();
-  {
-    std::lock_guard lock(job_->Lock);
-    job_->Done = true;
-  }
-  job_->Ready.notify_one();
-}
-
-void TRichEditLines::FinishFill() {
-  if (!fill_.valid()) return;
-  BeginFill();  // a stream still open ends here
-  // The window keeps painting while the last lines go in.
-  while (fill_.wait_for(std::chrono::milliseconds(10)) !=
-         std::future_status::ready)
-    QCoreApplication::processEvents();
-  QTextDocument* document = fill_.get();
-  job_.reset();
-  QTextDocument* old = own_document_;
-  document->setParent(edit_);  // goes with the widget
-  document->setDefaultFont(edit_->font());
-  document->setDocumentLayout(new QPlainTextDocumentLayout(document));
-  filling_ = true;
-  edit_->setDocument(document);
-  filling_ = false;
-  own_document_ = document;
-  delete old;
-  WatchDocument();
-  stale_ = false;
-}
-
-std::string TRichEditLines::TextWithCrLf() const {
-  SyncFromWidget();
-  std::string out;
-  out.reserve(bytes_.size() + 2 * starts_.size());
-  for (std::size_t k = 0; k + 1 < starts_.size(); ++k) {
-    out.append(bytes_, starts_[k], starts_[k + 1] - starts_[k]);
-    out += "\r\n";
-  }
-  return out;
-}
-
-void TRichEditLines::SyncFromWidget() const {
-  if (!stale_) return;
-  stale_ = false;
-  const QString text = edit_->toPlainText();
-  bytes_.clear();
-  starts_.assign(1, 0);
-  if (text.isEmpty()) return;
-  const std::string cp = Utf8ToCp1251(text.toStdString());
-  // One line per block of the widget, so a line index is a block number.
-  std::size_t i = 0;
-  for (;;) {
-    const std::size_t end = cp.find('\n', i);
-    const std::size_t stop = end == std::string::npos ? cp.size() : end;
-    bytes_.append(cp, i, stop - i);
-    starts_.push_back(bytes_.size());
-    if (end == std::string::npos) break;
-    i = end + 1;
-  }
 }
 
 }  // namespace kerflow

@@ -15,9 +15,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <charconv>
@@ -29,20 +30,22 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/preview_zoom.h"
+#include "app/program_view.h"
 #include "app/qt_desktop.h"
 #include "convert/convert_dxf.h"
 #include "platform/atomic_file.h"
 #include "platform/cp1251.h"
 #include "platform/settings.h"
+#include "trace/trace_file.h"
 #include "trace/trace_program.h"
 
 namespace kerflow {
 
 namespace {
 
-constexpr int kSpinMin = 1;
-constexpr int kSpinMax = 60000;
-const char* const kTraceFileName = "_Parvolin.$$$";
+constexpr int kSpinMin = TMachineSettings::kMinSpeed;
+constexpr int kSpinMax = TMachineSettings::kMaxSpeed;
 
 std::string ToStd(const QString& s) { return s.toStdString(); }
 QString FromStd(const std::string& s) { return QString::fromStdString(s); }
@@ -50,6 +53,15 @@ QString FromStd(const std::string& s) { return QString::fromStdString(s); }
 // A file name as the file system takes it.
 std::string NativePath(const QString& path) {
   return QFile::encodeName(path).toStdString();
+}
+
+// A tag no other window has: the process, and the window's number in it
+// after the first.
+std::string WindowTag() {
+  static int windows = 0;
+  const int number = ++windows;
+  return number == 1 ? ProcessTag()
+                     : ProcessTag() + "-" + std::to_string(number);
 }
 
 // The integer in a spin field's text, or nothing when it is not one.
@@ -138,33 +150,53 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
                           : program_folder),
       dialogs_(std::make_unique<TDialogs>()) {
   if (!program_folder_.endsWith('/')) program_folder_ += '/';
+  // A folder given by the caller holds everything; the executable's own
+  // folder does so only for a copy whose folder can be written.
+  places_ = program_folder.isEmpty()
+                ? PlacesForExecutable(NativePath(program_folder_))
+                : PlacesBeside(NativePath(program_folder_));
+  trace_file_ = places_.ScratchFolder + TraceFileNameFor(WindowTag());
   dialogs_ref_ = dialogs_.get();
   desktop_ = std::make_unique<TQtDesktop>(dialogs_ref_, this);
   BuildWindow();
   canvas_ = std::make_unique<TQtCanvas>(Image1);
-  lines_ = std::make_unique<TRichEditLines>(RichEdit1);
+  TPreviewZoom::THooks hooks;
+  hooks.Fields = [this] { return PreviewFields(); };
+  hooks.Busy = [this] { return Busy(); };
+  hooks.PickAtFit = [this](int x, int y) {
+    if (!Busy()) Image1MouseDown(x, y);
+  };
+  hooks.PickRow = [this](std::int64_t row) {
+    if (!Busy()) PickZoomedRow(row);
+  };
+  zoom_ = new TPreviewZoom(Image1, std::move(hooks));
 
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-  connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
-  connect(BitBtn4, &QPushButton::clicked, this, [this] { BitBtn4Click(); });
+  connect(BitBtn1, &QPushButton::clicked, this,
+          [this] { Guarded([this] { BitBtn1Click(); }); });
+  connect(BitBtn2, &QPushButton::clicked, this,
+          [this] { Guarded([this] { BitBtn2Click(); }); });
+  connect(BitBtn3, &QPushButton::clicked, this,
+          [this] { Guarded([this] { BitBtn3Click(); }); });
+  connect(BitBtn4, &QPushButton::clicked, this,
+          [this] { Guarded([this] { BitBtn4Click(); }); });
   connect(SpeedButton1, &QPushButton::clicked, this,
-          [this] { SpeedButton1Click(); });
+          [this] { Guarded([this] { SpeedButton1Click(); }); });
   connect(SpeedButton2, &QPushButton::clicked, this,
-          [this] { SpeedButton2Click(); });
+          [this] { Guarded([this] { SpeedButton2Click(); }); });
   connect(SpeedButton3, &QPushButton::clicked, this,
-          [this] { SpeedButton3Click(); });
+          [this] { Guarded([this] { SpeedButton3Click(); }); });
   connect(SpeedButton4, &QPushButton::clicked, this,
-          [this] { SpeedButton4Click(); });
-  connect(RichEdit1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-    if (!Busy()) RichEdit1SelectionChange();
+          [this] { Guarded([this] { SpeedButton4Click(); }); });
+  connect(RichEdit1, &TProgramView::selectionChanged, this, [this] {
+    if (!Busy()) Guarded([this] { RichEdit1SelectionChange(); });
   });
   connect(Image1, &TImage1::MouseDown, this, [this](int x, int y) {
-    if (!Busy()) Image1MouseDown(x, y);
+    if (!Busy()) Guarded([this, x, y] { Image1MouseDown(x, y); });
   });
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
-  connect(escape, &QShortcut::activated, this, [this] { BitBtn2Click(); });
+  connect(escape, &QShortcut::activated, this,
+          [this] { Guarded([this] { BitBtn2Click(); }); });
 
   for (QObject* watched : std::initializer_list<QObject*>{
            BitBtn2, Panel1, Label1, Label3, Edit1, Edit2, SpinEdit4, SpinEdit3})
@@ -332,6 +364,19 @@ void TForm1::BuildWindow() {
   CheckBox1->setChecked(false);
   right_layout->addWidget(CheckBox1);
 
+  FullGeometryBox = new QCheckBox(QStringLiteral("Полная геометрия"), right);
+  FullGeometryBox->setObjectName(QStringLiteral("FullGeometryBox"));
+  FullGeometryBox->setToolTip(
+      QStringLiteral("Резать и сплайны, эллипсы, вставки блоков, зеркальные "
+                     "дуги и сглаженные полилинии"));
+  right_layout->addWidget(FullGeometryBox);
+  CutOrderBox = new QCheckBox(QStringLiteral("Порядок резки"), right);
+  CutOrderBox->setObjectName(QStringLiteral("CutOrderBox"));
+  CutOrderBox->setToolTip(
+      QStringLiteral("Собрать контуры из кусков, резать отверстия до деталей, "
+                     "сократить холостой ход"));
+  right_layout->addWidget(CutOrderBox);
+
   Label3 = MakeLabel(right, "Label3", QString());
   Label7 = MakeLabel(right, "Label7", QString());
   QFont bold = Label3->font();
@@ -349,12 +394,9 @@ void TForm1::BuildWindow() {
   text_holder->setObjectName(QStringLiteral("RichEdit1Holder"));
   auto* text_layout = new QVBoxLayout(text_holder);
   text_layout->setContentsMargins(0, 0, 0, 0);
-  RichEdit1 = new QPlainTextEdit(text_holder);
+  RichEdit1 = new TProgramView(text_holder);
   RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
   RichEdit1->setReadOnly(true);
-  RichEdit1->setUndoRedoEnabled(false);
-  RichEdit1->setLineWrapMode(QPlainTextEdit::NoWrap);
-  RichEdit1->setWordWrapMode(QTextOption::NoWrap);
   RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   RichEdit1->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -396,14 +438,13 @@ void TForm1::FormShow() {
 void TForm1::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  DropLineIndex();
   LineTable.Clear();
   LineTableCount = 0;
   // A window that was never shown never read the settings: its inputs hold
   // placeholders that must not replace the operator's values.
   if (shown_once_) WriteSettingsFile();
-  const QString trace_file =
-      program_folder_ + QString::fromLatin1(kTraceFileName);
-  if (QFileInfo::exists(trace_file)) QFile::remove(trace_file);
+  DeleteTraceFile(trace_file_);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -427,8 +468,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------- settings
 
 void TForm1::ReadSettingsFile() {
-  const TSettings s = ReadSettings(
-      NativePath(program_folder_ + QString::fromLatin1(kSettingsFileName)));
+  const TSettings s = ReadSettings(places_.SettingsFile);
   IdleSpeed = s.IdleSpeed;
   SpinEdit4->setValue(std::clamp(s.IdleSpeed, kSpinMin, kSpinMax));
   WorkSpeed = s.WorkSpeed;
@@ -439,6 +479,9 @@ void TForm1::ReadSettingsFile() {
   Edit2->setText(FromStd(Cp1251ToUtf8(s.JetOffDelayText)));
   JetOnWord = s.JetOnWord;
   JetOffWord = s.JetOffWord;
+  FullGeometryBox->setChecked(s.FullGeometry);
+  CutOrderBox->setChecked(s.CutOrder);
+  skip_layers_ = s.SkipLayers;
 }
 
 void TForm1::WriteSettingsFile() {
@@ -451,10 +494,19 @@ void TForm1::WriteSettingsFile() {
   s.JetOffDelay = JetOffDelay;
   s.JetOnWord = JetOnWord;
   s.JetOffWord = JetOffWord;
-  const QString path = program_folder_ + QString::fromLatin1(kSettingsFileName);
-  if (!WriteSettings(NativePath(path), s)) {
+  s.FullGeometry = FullGeometryBox->isChecked();
+  s.CutOrder = CutOrderBox->isChecked();
+  s.SkipLayers = skip_layers_;
+  const QString path = QFile::decodeName(places_.SettingsFile.c_str());
+  std::string error;
+  // A user's own settings folder is made at the first write.
+  const std::string folder =
+      places_.SettingsFile.substr(0, places_.SettingsFile.rfind('/') + 1);
+  if (!MakeFolder(folder, &error) ||
+      !WriteSettings(places_.SettingsFile, s, &error)) {
     MessageBox(QStringLiteral("Не могу записать файл настроек :\n\r") +
-                   QDir::toNativeSeparators(path),
+                   QDir::toNativeSeparators(path) + QStringLiteral("\n\r") +
+                   FromStd(error),
                QStringLiteral("Внимание"), kMbExclamationOk);
   }
 }
@@ -462,25 +514,45 @@ void TForm1::WriteSettingsFile() {
 void TForm1::Edit1Exit() {
   if (const auto value = ParseDelayText(Utf8ToCp1251(ToStd(Edit1->text())))) {
     JetOnDelay = *value;
+    Edit1->setModified(false);
     return;
   }
-  MessageBox(QStringLiteral("Ошибка ввода времени входа струи.\n\rВводится "
-                            "число секунд по формату x.xx"),
-             QStringLiteral("Внимание"), kMbExclamationOk);
-  Edit1->setFocus(Qt::OtherFocusReason);
+  RefuseDelay(Edit1,
+              QStringLiteral("Ошибка ввода времени входа струи.\n\rВводится "
+                             "число секунд по формату x.xx"));
 }
 
 void TForm1::Edit2Exit() {
   if (const auto value = ParseDelayText(Utf8ToCp1251(ToStd(Edit2->text())))) {
     JetOffDelay = *value;
+    Edit2->setModified(false);
     return;
   }
-  MessageBox(QStringLiteral("Ошибка ввода времени выхода струи.\n\rВводится "
-                            "число секунд по формату x.xx"),
-             QStringLiteral("Внимание"), kMbExclamationOk);
-  Edit2->setFocus(Qt::OtherFocusReason);
+  RefuseDelay(Edit2,
+              QStringLiteral("Ошибка ввода времени выхода струи.\n\rВводится "
+                             "число секунд по формату x.xx"));
 }
 
+void TForm1::RefuseDelay(QLineEdit* field, const QString& message) {
+  MessageBox(message, QStringLiteral("Внимание"), kMbExclamationOk);
+  // Without a window manager to hand it back, the window may stay inactive
+  // once the message is gone; focus changes in an inactive window send no
+  // focus events, so the fields' next exits would go unnoticed.
+  activateWindow();
+  field->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::TakeTypedDelays() {
+  // A value typed but never taken because its field's exit went unnoticed
+  // is taken when the conversion starts; a refused one stays refused.
+  for (QLineEdit* field : {Edit1, Edit2}) {
+    if (!field->isModified()) continue;
+    if (const auto value = ParseDelayText(Utf8ToCp1251(ToStd(field->text())))) {
+      (field == Edit1 ? JetOnDelay : JetOffDelay) = *value;
+      field->setModified(false);
+    }
+  }
+}
 void TForm1::SpinEdit4Exit() { IdleSpeed = SpinEdit4->Value(); }
 
 void TForm1::SpinEdit3Exit() { WorkSpeed = SpinEdit3->Value(); }
@@ -497,9 +569,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
           reason == Qt::PopupFocusReason)
         break;
       if (watched == Edit1)
-        Edit1Exit();
+        Guarded([this] { Edit1Exit(); });
       else if (watched == Edit2)
-        Edit2Exit();
+        Guarded([this] { Edit2Exit(); });
       else if (watched == SpinEdit4)
         SpinEdit4Exit();
       else if (watched == SpinEdit3)
@@ -517,9 +589,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
       if (Busy()) break;
       if (watched == Label1)
-        Label1DblClick();
+        Guarded([this] { Label1DblClick(); });
       else if (watched == Label3)
-        Label3DblClick();
+        Guarded([this] { Label3DblClick(); });
       break;
     default:
       break;
@@ -550,16 +622,41 @@ void TForm1::SetBusy(bool busy) {
     if (busy_++ > 0) return;
   } else {
     if (--busy_ > 0) return;
+    // On the way out of a failure memory may still be short: the command's
+    // guard enables the commands once it has put the earlier state back.
+    if (std::uncaught_exceptions() > 0) return;
   }
   const bool enabled = !busy;
-  for (QWidget* w :
-       {static_cast<QWidget*>(BitBtn1), static_cast<QWidget*>(BitBtn2),
-        static_cast<QWidget*>(BitBtn3), static_cast<QWidget*>(BitBtn4),
-        static_cast<QWidget*>(SpeedButton1),
-        static_cast<QWidget*>(SpeedButton2),
-        static_cast<QWidget*>(SpeedButton3),
-        static_cast<QWidget*>(SpeedButton4)})
-    w->setEnabled(enabled);
+  const std::initializer_list<QWidget*> commands = {
+      BitBtn1,      BitBtn2,      BitBtn3,      BitBtn4,
+      SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4};
+  if (busy) {
+    // A command button that keeps the focus while it is disabled hands it
+    // to the next field, whose text the next keystroke would overwrite.
+    focus_before_busy_ = QApplication::focusWidget();
+    active_before_busy_ = isActiveWindow();
+    if (std::find(commands.begin(), commands.end(), focus_before_busy_) !=
+        commands.end()) {
+      focus_before_busy_ = nullptr;
+      QApplication::focusWidget()->clearFocus();
+    }
+  }
+  for (QWidget* w : commands) w->setEnabled(enabled);
+  if (!busy) RestoreFocus();
+}
+
+void TForm1::RestoreFocus() {
+  // The progress windows took the activation; without a window manager to
+  // hand it back, focus changes in this window would send no focus events,
+  // and the fields' exits would go unnoticed.
+  if (active_before_busy_ && isVisible() && !isActiveWindow()) activateWindow();
+  // Back where the operator had it, or to the program text.
+  QWidget* target = focus_before_busy_;
+  focus_before_busy_ = nullptr;
+  if (!target || !target->isVisible() || !target->isEnabled())
+    target = RichEdit1;
+  if (target->isVisible() && !target->hasFocus())
+    target->setFocus(Qt::OtherFocusReason);
 }
 
 namespace {
@@ -579,6 +676,32 @@ int TForm1::MessageBox(const QString& text, const QString& caption, int flags) {
   return dialogs_->MessageBox(this, text, caption, flags);
 }
 
+TMachineSettings TForm1::MachineSettings() const {
+  TMachineSettings m;
+  m.IdleSpeed = IdleSpeed;
+  m.WorkSpeed = WorkSpeed;
+  m.JetOnDelay = JetOnDelay;
+  m.JetOffDelay = JetOffDelay;
+  m.JetOnWord = JetOnWord;
+  m.JetOffWord = JetOffWord;
+  return m;
+}
+
+TProgramBuffer& TForm1::ProgramLines() { return RichEdit1->Lines(); }
+
+const TLineTableIndex* TForm1::LineIndex() {
+  if (!line_index_job_.valid() || line_index_job_.wait_for(std::chrono::seconds(
+                                      0)) != std::future_status::ready)
+    return nullptr;
+  return &line_index_;
+}
+
+void TForm1::DropLineIndex() {
+  if (line_index_job_.valid()) line_index_job_.wait();
+  line_index_job_ = {};
+  line_index_.Clear();
+}
+
 TPreviewFields TForm1::PreviewFields() {
   return TPreviewFields{LineTable,     LineTableCount,   TraceDrawn,
                         HighlightLine, HighlightContour, FollowSelection};
@@ -590,37 +713,43 @@ bool TForm1::ConvertDxf() {
   TBusyScope busy([this](bool b) { SetBusy(b); });
   IdleSpeed = SpinEdit4->Value();
   WorkSpeed = SpinEdit3->Value();
+  TakeTypedDelays();
   TConvertParams params;
+  static_cast<TMachineSettings&>(params) = MachineSettings();
   params.DxfPath = DxfFile;
-  params.IdleSpeed = IdleSpeed;
-  params.WorkSpeed = WorkSpeed;
-  params.JetOnDelay = JetOnDelay;
-  params.JetOffDelay = JetOffDelay;
-  params.JetOnWord = JetOnWord;
-  params.JetOffWord = JetOffWord;
-  const bool failed =
-      kerflow::ConvertDxf(params, *desktop_, *lines_, TraceDrawn, DxfLineNo);
-  // The text box is filled while the trace runs, or at once after a failure.
-  lines_->BeginFill();
-  if (failed) lines_->FinishFill();
+  params.FullGeometry = FullGeometryBox->isChecked();
+  params.CutOrder = CutOrderBox->isChecked();
+  params.SkipLayers = SplitLayerList(skip_layers_);
+  const bool failed = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),
+                                          TraceDrawn, DxfLineNo);
+  RichEdit1->TextReplaced();
   return failed;
 }
 
 void TForm1::TraceProgram() {
   TBusyScope busy([this](bool b) { SetBusy(b); });
-  // A text not yet shown is put into the text box while it is traced.
-  lines_->BeginFill();
   TTraceParams params;
-  params.ProgramFolder = NativePath(program_folder_);
+  MakeFolder(places_.ScratchFolder);  // a failure shows when it is created
+  params.ProgramFolder = places_.ScratchFolder;
+  params.TraceFilePath = trace_file_;
   params.WorkSpeed = WorkSpeed;
   params.ShowIdle = CheckBox1->isChecked();
+  params.JetOnWord = JetOnWord;
+  params.JetOffWord = JetOffWord;
+  // The segments are kept for looking into the drawing at any zoom.
+  params.RecordCopy = zoom_->StartTrace();
+  DropLineIndex();  // the table is about to change
+  PutTableAside();
   TPreviewFields fields = PreviewFields();
   TTraceView view;
-  struct TFinish {
-    TRichEditLines& lines;
-    ~TFinish() { lines.FinishFill(); }
-  } finish{*lines_};
-  kerflow::TraceProgram(params, *lines_, *desktop_, *canvas_, fields, view);
+  kerflow::TraceProgram(params, ProgramLines(), *desktop_, *canvas_, fields,
+                        view);
+  zoom_->TraceDone(view.LabelsSet, view.Extents, params.ShowIdle);
+  // A pass over millions of rows: the window is ready before it is done,
+  // and the look-ups go row by row until then.
+  line_index_job_ = std::async(
+      std::launch::async,
+      [this, rows = LineTableCount] { line_index_.Build(LineTable, rows); });
   if (view.LabelsSet) {
     Label3->setText(FromStd(view.SizeLabel));
     Label7->setText(FromStd(view.TimeLabel));
@@ -641,7 +770,7 @@ void TForm1::BitBtn1Click() {
   if (Busy()) return;
   TFileDialogSpec spec;
   spec.Title = QStringLiteral("Выберите файл для рисования");
-  spec.Folder = program_folder_;
+  spec.Folder = QFile::decodeName(places_.DialogFolder.c_str());
   spec.Filters = {QStringLiteral("Файлы TXT (*.txt)"),
                   QStringLiteral("Файлы AutoCad (*.dxf)")};
   spec.SelectedFilter = 1;
@@ -652,6 +781,10 @@ void TForm1::BitBtn1Click() {
 }
 
 void TForm1::OpenFile(const QString& file_name) {
+  Guarded([&] { OpenFileUnguarded(file_name); }, TKeep::kPictureAndText);
+}
+
+void TForm1::OpenFileUnguarded(const QString& file_name) {
   if (Busy()) return;
   TBusyScope busy([this](bool b) { SetBusy(b); });
   Label1->setText(QDir::toNativeSeparators(file_name));
@@ -661,11 +794,14 @@ void TForm1::OpenFile(const QString& file_name) {
                                 : QString();
   if (extension == QStringLiteral(".DXF")) {
     if (RichEdit1->isVisible()) RichEdit1->hide();
-    lines_->Clear();
-    lines_->StartStreaming();  // the text box's document grows meanwhile
+    PutTextAside();
+    ProgramLines().Clear();
+    RichEdit1->TextReplaced();
     DxfFile = NativePath(file_name);
-    if (!ConvertDxf()) TraceProgram();
+    const bool failed = ConvertDxf();
+    // The program is shown as soon as it is converted, while it is traced.
     if (RichEdit1->isHidden()) RichEdit1->show();
+    if (!failed) TraceProgram();
     return;
   }
   try {
@@ -675,13 +811,13 @@ void TForm1::OpenFile(const QString& file_name) {
     std::string bytes((std::istreambuf_iterator<char>(in)),
                       std::istreambuf_iterator<char>());
     if (in.bad()) throw std::runtime_error("cannot read");
-    lines_->SetText(bytes);
-    // The text box fills while the program is traced, and is shown then.
-    TraceProgram();
-    lines_->Flush();
+    PutTextAside();
+    ProgramLines().SetText(bytes);
+    RichEdit1->TextReplaced();
     if (RichEdit1->isHidden()) RichEdit1->show();
+    TraceProgram();
   } catch (const std::exception&) {
-    lines_->Flush();
+    RichEdit1->TextReplaced();
     if (RichEdit1->isHidden()) RichEdit1->show();
     MessageBox(QStringLiteral("Не могу открыть файл\n\r") + Label1->text(),
                QStringLiteral("Внимание"), kMbExclamationOk);
@@ -693,7 +829,7 @@ void TForm1::BitBtn3Click() {
   // Releasing the mode buttons from here does not run their handlers.
   SpeedButton1->setChecked(false);
   SpeedButton2->setChecked(false);
-  TraceProgram();
+  Guarded([this] { TraceProgram(); }, TKeep::kPicture);
 }
 
 void TForm1::BitBtn2Click() {
@@ -714,7 +850,7 @@ void TForm1::BitBtn4Click() {
   }
   TFileDialogSpec spec;
   spec.Title = QStringLiteral("Сохранить как текстовый файл");
-  spec.Folder = program_folder_;
+  spec.Folder = QFile::decodeName(places_.DialogFolder.c_str());
   spec.Filters = {QStringLiteral("Text Files (*.TXT)"),
                   QStringLiteral("Все файлы (*.*)")};
   spec.SelectedFilter = 0;
@@ -734,8 +870,11 @@ void TForm1::BitBtn4Click() {
     return;
   }
   // The old file is replaced only once the new one is complete.
-  if (!WriteFileAtomically(NativePath(*chosen), lines_->TextWithCrLf())) {
-    MessageBox(QStringLiteral("Не могу открыть файл :\n\r") + shown,
+  std::string error;
+  if (!WriteFileAtomically(NativePath(*chosen), ProgramLines().TextWithCrLf(),
+                           &error)) {
+    MessageBox(QStringLiteral("Не могу открыть файл :\n\r") + shown +
+                   QStringLiteral("\n\r") + FromStd(error),
                QStringLiteral("Внимание"), kMbExclamationOk);
     return;
   }

@@ -3,12 +3,18 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSpinBox>
 #include <cstdint>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
 #include "app/dialogs.h"
+#include "edit/line_table_index.h"
+#include "platform/file_places.h"
+#include "platform/machine_settings.h"
 #include "trace/line_table.h"
 #include "trace/preview_fields.h"
 
@@ -16,7 +22,6 @@ class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace kerflow {
@@ -24,7 +29,9 @@ namespace kerflow {
 class TImage1;
 class TQtCanvas;
 class TQtDesktop;
-class TRichEditLines;
+class TProgramBuffer;
+class TProgramView;
+class TPreviewZoom;
 
 // A spin field whose value is the integer in its text (a text that is not an
 // integer counts as the lower limit); the text may run outside the limits
@@ -46,7 +53,8 @@ class TForm1 final : public QMainWindow {
  public:
   // `program_folder` is where the settings, the trace file, the line dump
   // and the instructions lie, with its trailing separator; empty means the
-  // folder of the executable.
+  // places of the executable's copy: beside it when that folder can be
+  // written, else in the user's own folders (platform/file_places.h).
   explicit TForm1(const QString& program_folder = QString(),
                   QWidget* parent = nullptr);
   ~TForm1() override;
@@ -56,12 +64,27 @@ class TForm1 final : public QMainWindow {
   TDialogs& Dialogs() { return *dialogs_; }
 
   const QString& ProgramFolder() const { return program_folder_; }
+  const TFilePlaces& Places() const { return places_; }
+  // This window's own trace file: no other window shares it.
+  const std::string& TraceFilePath() const { return trace_file_; }
   // True while a conversion or a trace runs.
   bool Busy() const { return busy_ > 0; }
 
   // Opens a file as the open command does after its dialog (for automated
   // runs of the whole road; the operator goes through BitBtn1Click).
   void OpenFile(const QString& file_name);
+
+  // What a guarded command puts back when it fails.
+  enum class TKeep {
+    kNothing,
+    kPicture,         // the drawing, its labels and its line table
+    kPictureAndText,  // also the program text, which the command replaces
+  };
+  // Runs a command. An exception it lets out (memory running out, above
+  // all) ends in a message instead of ending the program, and what `keep`
+  // names is put back as it was before the command.
+  void Guarded(const std::function<void()>& command,
+               TKeep keep = TKeep::kNothing);
 
   // Controls, named as the operator's documentation names them.
   QFrame* Panel1 = nullptr;
@@ -85,9 +108,12 @@ class TForm1 final : public QMainWindow {
   QLabel* Label6 = nullptr;
   QLineEdit* Edit2 = nullptr;
   QCheckBox* CheckBox1 = nullptr;
+  // The operator's options beyond the standard conversion, off by default.
+  QCheckBox* FullGeometryBox = nullptr;
+  QCheckBox* CutOrderBox = nullptr;
   QLabel* Label3 = nullptr;
   QLabel* Label7 = nullptr;
-  QPlainTextEdit* RichEdit1 = nullptr;
+  TProgramView* RichEdit1 = nullptr;
   QFrame* ImagePanel = nullptr;  // the white panel under the drawing
   TImage1* Image1 = nullptr;
 
@@ -107,6 +133,9 @@ class TForm1 final : public QMainWindow {
   void Label3DblClick();
   void RichEdit1SelectionChange();
   void Image1MouseDown(int x, int y);
+  // A click on a zoomed view, matched to a row of the line table (0: none).
+  void PickZoomedRow(std::int64_t row);
+  TPreviewZoom& Zoom() { return *zoom_; }
   void BitBtn2MouseMove();
   void Panel1MouseMove();
   void Edit1Exit();
@@ -129,14 +158,29 @@ class TForm1 final : public QMainWindow {
   // What the inspection and editing commands work with.
   TQtDesktop& QtDesktop() { return *desktop_; }
   TQtCanvas& ImageCanvas() { return *canvas_; }
-  TRichEditLines& ProgramLines() { return *lines_; }
+  TProgramBuffer& ProgramLines();
   TPreviewFields PreviewFields();
   int MessageBox(const QString& text, const QString& caption, int flags);
 
+  void OpenFileUnguarded(const QString& file_name);
   void BuildWindow();
   void ReadSettingsFile();
   void WriteSettingsFile();
   void SetBusy(bool busy);
+  void RestoreFocus();
+  const TLineTableIndex* LineIndex();  // null while it is being made
+  void DropLineIndex();
+
+  // What a guarded command has put aside, to be put back if it fails: the
+  // line table when a trace is about to replace it, the program text when
+  // an open is about to replace it. Moved, never copied, so that a large
+  // drawing's table and text are not held twice over.
+  struct TPutAside;
+  TPutAside* put_aside_ = nullptr;  // while a guarded command runs
+  void PutTableAside();
+  void PutTextAside();
+  void RefuseDelay(QLineEdit* field, const QString& message);
+  void TakeTypedDelays();
 
   // Private state, in this order.
   std::string DxfFile;  // the drawing being converted
@@ -156,13 +200,25 @@ class TForm1 final : public QMainWindow {
   std::int32_t HighlightContour = 0;
   std::int32_t FollowSelection = 0;
 
+  // The machine settings as the window holds them now.
+  TMachineSettings MachineSettings() const;
+
+  std::string skip_layers_;  // layers never cut in cut-ready order, "A,B"
   QString program_folder_;
+  TFilePlaces places_;
+  std::string trace_file_;
   std::unique_ptr<TDialogs> dialogs_;
   TDialogs* dialogs_ref_ = nullptr;  // what the desktop reaches
   std::unique_ptr<TQtDesktop> desktop_;
   std::unique_ptr<TQtCanvas> canvas_;
-  std::unique_ptr<TRichEditLines> lines_;
+  TPreviewZoom* zoom_ = nullptr;  // owned by Image1
+  // The look-up aid of the line table, made on a worker after each trace;
+  // the table stays as it is until the next trace, which waits for it.
+  TLineTableIndex line_index_;
+  std::future<void> line_index_job_;
   int busy_ = 0;
+  QPointer<QWidget> focus_before_busy_;  // where the focus was at the start
+  bool active_before_busy_ = false;      // and whether the window was active
   bool shown_once_ = false;
   bool destroyed_ = false;
 };

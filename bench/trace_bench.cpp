@@ -4,7 +4,10 @@
 // the window does after opening a program.
 //
 //   trace_bench [--lines N] [--write PATH] [--folder DIR]
+//   trace_bench --program PATH [--folder DIR]
 //
+// With --program, the given program file is traced instead (its lines end
+// with CR LF, LF or a lone CR), still drawn into an 800 x 600 raster.
 // Prints lines per second, records per second and the peak memory.
 #include <charconv>
 #include <chrono>
@@ -167,26 +170,44 @@ long CurrentKiB() {
 int main(int argc, char** argv) {
   std::size_t target = 1000000;
   std::string write_path;
+  std::string program_path;
   std::filesystem::path folder = std::filesystem::temp_directory_path();
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--lines") == 0) {
       target = std::strtoull(argv[i + 1], nullptr, 10);
     } else if (std::strcmp(argv[i], "--write") == 0) {
       write_path = argv[i + 1];
+    } else if (std::strcmp(argv[i], "--program") == 0) {
+      program_path = argv[i + 1];
     } else if (std::strcmp(argv[i], "--folder") == 0) {
       folder = argv[i + 1];
     }
   }
 
   kerflow::ProgramLines program;
-  program.lines().reserve(target + 64);
-  Generator g(program);
-  g.Header();
-  const int per_row = 200;
-  for (std::int64_t n = 0; g.Lines() + 27 < target; ++n) {
-    Part(g, (n % per_row) * 5000, (n / per_row) * 4000);
+  if (!program_path.empty()) {
+    std::ifstream in(program_path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n' || text[i] == '\r') {
+        program.Append(std::string_view(text).substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+      }
+    }
+    if (start < text.size())
+      program.Append(std::string_view(text).substr(start));
+  } else {
+    program.lines().reserve(target + 64);
+    Generator g(program);
+    g.Header();
+    const int per_row = 200;
+    for (std::int64_t n = 0; g.Lines() + 27 < target; ++n) {
+      Part(g, (n % per_row) * 5000, (n / per_row) * 4000);
+    }
+    g.End();
   }
-  g.End();
   std::size_t bytes = 0;
   for (const auto& line : program.lines()) bytes += line.size() + 2;
 

@@ -9,10 +9,14 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/console_desktop.h"
+#include "cli/convert_batch.h"
 #include "cli/option_value.h"
+#include "cli/program_file.h"
 #include "convert/convert_dxf.h"
 #include "convert/dxf_number.h"
 #include "platform/cp1251.h"
@@ -24,6 +28,8 @@ namespace {
 constexpr const char* kConvertHelp =
     "Использование: kerflow-cli convert ЧЕРТЁЖ.dxf [-o ПРОГРАММА] "
     "[параметры]\n"
+    "               kerflow-cli convert -d ПАПКА [-j N] ЧЕРТЁЖ.dxf... "
+    "[параметры]\n"
     "\n"
     "Преобразует чертёж DXF в программу для машины термической резки.\n"
     "Программа выводится в стандартный вывод или в файл (-o) в кодировке\n"
@@ -32,6 +38,10 @@ constexpr const char* kConvertHelp =
     "\n"
     "Параметры:\n"
     "  -o, --output ФАЙЛ      записать программу в файл\n"
+    "  -d, --output-dir ПАПКА записать программы многих чертежей в папку:\n"
+    "                         ПАПКА/ИМЯ.iso для каждого ИМЯ.dxf\n"
+    "  -j, --jobs N           сколько чертежей преобразовывать одновременно\n"
+    "                         (с -d; по умолчанию по числу ядер)\n"
     "  --settings ФАЙЛ        взять параметры из файла настроек "
     "(Parvolin.ini)\n"
     "  --idle-speed N         скорость холостого хода, мм/мин (1..60000;\n"
@@ -46,57 +56,31 @@ constexpr const char* kConvertHelp =
     "  --jet-off-word СЛОВО   слово выключения струи (по умолчанию \" M5\")\n"
     "                         (слова струи пишутся в программу в кодировке\n"
     "                         Windows-1251)\n"
+    "  --full-geometry        полная геометрия: SPLINE, ELLIPSE, INSERT,\n"
+    "                         направление выдавливания, сглаженные и\n"
+    "                         замкнутые флагом полилинии\n"
+    "  --cut-order            порядок резки: контуры из кусков, отверстия\n"
+    "                         до деталей, короткий холостой ход\n"
+    "  --skip-layers A,B,...  слои, которые не режутся (в порядке резки)\n"
+    "  --strict               код завершения 3, если часть чертежа не вошла\n"
+    "                         в программу\n"
     "  -h, --help             показать эту справку\n"
     "\n"
     "Параметры командной строки важнее файла настроек. Слово струи пишется\n"
     "в кадр как есть; пустое слово кадра не даёт. Задержка не больше\n"
     "0.005 сек кадра выдержки не даёт.\n"
     "\n"
-    "Код завершения: 0 - программа готова; 1 - преобразование прервано\n"
-    "ошибкой (выведены кадры, готовые к этому моменту; прежний файл -o\n"
-    "незаконченной программой не заменяется); 2 - неверный параметр или\n"
-    "нет файла.\n";
-
-// The program text written out block by block as the conversion appends
-// it: nothing of the drawing or the program is kept in memory. Only the
-// last line can be read back.
-class StreamedProgram final : public ProgramText {
- public:
-  explicit StreamedProgram(std::FILE* out) : out_(out) {}
-  std::size_t LineCount() const override { return count_; }
-  std::string_view Line(std::size_t index) const override {
-    return index + 1 == count_ ? std::string_view(last_) : std::string_view();
-  }
-  ~StreamedProgram() override { Flush(); }
-  void Append(std::string_view line) override {
-    last_.assign(line);
-    ++count_;
-    buffer_.append(line);
-    buffer_ += "\r\n";
-    if (buffer_.size() >= kFlushAt) Flush();
-  }
-  // Writes out what is buffered; false once a write has failed.
-  bool Flush() {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(),
-                                        out_) != buffer_.size()) {
-      failed_ = true;
-    }
-    buffer_.clear();
-    return !failed_;
-  }
-  void Clear() override {
-    count_ = 0;
-    last_.clear();
-  }
-
- private:
-  static constexpr std::size_t kFlushAt = std::size_t{1} << 16;
-  std::FILE* out_;
-  std::string buffer_;
-  std::size_t count_ = 0;
-  std::string last_;
-  bool failed_ = false;
-};
+    "Файл программы (-o, -d) заменяется целиком только готовой программой.\n"
+    "Если преобразование прервано ошибкой, файл остаётся прежним (или не\n"
+    "появляется), а кадры, готовые к этому моменту, записываются рядом в\n"
+    "ФАЙЛ.incomplete. Без -o эти кадры выводятся в стандартный вывод.\n"
+    "С -d в поток ошибок выводится по строке на чертёж, в заданном порядке:\n"
+    "чертёж, число кадров и итог, через табуляцию.\n"
+    "\n"
+    "Код завершения: 0 - программа готова (с -d: все программы готовы);\n"
+    "1 - преобразование или запись не удались; 2 - неверный параметр или\n"
+    "нет файла; 3 - (с --strict) программа готова, но часть чертежа в неё\n"
+    "не вошла.\n";
 
 int WrongUsage(const std::string& text) {
   std::cerr << "kerflow-cli convert: " << text << "\n"
@@ -104,31 +88,21 @@ int WrongUsage(const std::string& text) {
   return 2;
 }
 
-std::optional<std::int32_t> ParseSpeed(std::string_view text) {
-  std::int32_t v = 0;
-  if (!ParseGroupCode(text, v) || v < 1 || v > 60000) return std::nullopt;
-  return v;
-}
-
-std::optional<double> ParseDelay(std::string_view text) {
-  double v = 0;
-  if (!ParseDxfNumber(text, v)) return std::nullopt;
-  return v;
-}
-
-std::int32_t SpinLimited(std::int32_t v) {
-  return v < 1 ? 1 : (v > 60000 ? 60000 : v);
-}
-
 }  // namespace
 
 int RunConvertCommand(int argc, char** argv) {
-  std::string drawing;
+  std::vector<std::string> drawings;
   std::string output;
+  std::string output_dir;
+  std::optional<unsigned> jobs;
   std::string settings_file;
   std::optional<std::int32_t> idle_speed, work_speed;
   std::optional<double> jet_on_delay, jet_off_delay;
   std::optional<std::string> jet_on_word, jet_off_word;
+  bool full_geometry = false;
+  bool cut_order = false;
+  bool strict = false;
+  std::optional<std::string> skip_layers;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -136,21 +110,32 @@ int RunConvertCommand(int argc, char** argv) {
       std::cout << kConvertHelp;
       return 0;
     }
+    if (arg == "--full-geometry") {
+      full_geometry = true;
+      continue;
+    }
+    if (arg == "--cut-order") {
+      cut_order = true;
+      continue;
+    }
+    if (arg == "--strict") {
+      strict = true;
+      continue;
+    }
     const TOptionValue option = SplitOption(arg);
     const std::string_view name = option.name;
-    const bool is_option = name == "-o" || name == "--output" ||
-                           name == "--settings" || name == "--idle-speed" ||
-                           name == "--work-speed" || name == "--jet-on-delay" ||
-                           name == "--jet-off-delay" ||
-                           name == "--jet-on-word" || name == "--jet-off-word";
+    const bool is_option =
+        name == "-o" || name == "--output" || name == "-d" ||
+        name == "--output-dir" || name == "-j" || name == "--jobs" ||
+        name == "--settings" || name == "--idle-speed" ||
+        name == "--work-speed" || name == "--jet-on-delay" ||
+        name == "--jet-off-delay" || name == "--jet-on-word" ||
+        name == "--jet-off-word" || name == "--skip-layers";
     if (!is_option) {
       if (arg.size() > 1 && arg[0] == '-') {
         return WrongUsage("неизвестный параметр " + std::string(arg));
       }
-      if (!drawing.empty()) {
-        return WrongUsage("лишний аргумент " + std::string(arg));
-      }
-      drawing = std::string(arg);
+      drawings.emplace_back(arg);
       continue;
     }
     const auto taken = TakeOptionValue(option, argc, argv, i);
@@ -160,21 +145,32 @@ int RunConvertCommand(int argc, char** argv) {
     if (name == "-o" || name == "--output") {
       if (value.empty()) return WrongUsage(bad_value);
       output = std::string(value);
+    } else if (name == "-d" || name == "--output-dir") {
+      if (value.empty()) return WrongUsage(bad_value);
+      output_dir = std::string(value);
+    } else if (name == "-j" || name == "--jobs") {
+      std::int32_t n = 0;
+      if (!ParseGroupCode(value, n) || n < 1 || n > 1024) {
+        return WrongUsage(bad_value + " (целое от 1 до 1024)");
+      }
+      jobs = static_cast<unsigned>(n);
     } else if (name == "--settings") {
       if (value.empty()) return WrongUsage(bad_value);
       settings_file = std::string(value);
     } else if (name == "--idle-speed") {
-      idle_speed = ParseSpeed(value);
+      idle_speed = ParseSpeedText(value);
       if (!idle_speed) return WrongUsage(bad_value + " (целое от 1 до 60000)");
     } else if (name == "--work-speed") {
-      work_speed = ParseSpeed(value);
+      work_speed = ParseSpeedText(value);
       if (!work_speed) return WrongUsage(bad_value + " (целое от 1 до 60000)");
     } else if (name == "--jet-on-delay") {
-      jet_on_delay = ParseDelay(value);
+      jet_on_delay = ParseDelayText(value);
       if (!jet_on_delay) return WrongUsage(bad_value + " (число секунд x.xx)");
     } else if (name == "--jet-off-delay") {
-      jet_off_delay = ParseDelay(value);
+      jet_off_delay = ParseDelayText(value);
       if (!jet_off_delay) return WrongUsage(bad_value + " (число секунд x.xx)");
+    } else if (name == "--skip-layers") {
+      skip_layers = Utf8ToCp1251(value);
     } else if (name == "--jet-on-word") {
       // The command line speaks UTF-8; the program text is Windows-1251.
       jet_on_word = Utf8ToCp1251(value);
@@ -182,12 +178,25 @@ int RunConvertCommand(int argc, char** argv) {
       jet_off_word = Utf8ToCp1251(value);
     }
   }
-  if (drawing.empty()) return WrongUsage("не указан чертёж");
+  if (drawings.empty()) return WrongUsage("не указан чертёж");
+  if (!output_dir.empty() && !output.empty()) {
+    return WrongUsage("параметры -o и -d вместе не задаются");
+  }
+  if (output_dir.empty() && drawings.size() > 1) {
+    return WrongUsage("лишний аргумент " + drawings[1] +
+                      " (несколько чертежей преобразуются с -d ПАПКА)");
+  }
+  if (jobs && output_dir.empty()) {
+    return WrongUsage("параметр -j задаётся вместе с -d");
+  }
 
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(drawing, ec)) {
-    return WrongUsage("нет такого файла: " + drawing);
+  for (const std::string& drawing : drawings) {
+    if (!std::filesystem::is_regular_file(drawing, ec)) {
+      return WrongUsage("нет такого файла: " + drawing);
+    }
   }
+  const std::string& drawing = drawings.front();
 
   TConvertParams params;
   params.DxfPath = drawing;
@@ -197,13 +206,16 @@ int RunConvertCommand(int argc, char** argv) {
     }
     const TSettings s = ReadSettings(settings_file);
     // The window's spin fields hold the speeds within their limits.
-    params.IdleSpeed = SpinLimited(s.IdleSpeed);
-    params.WorkSpeed = SpinLimited(s.WorkSpeed);
-    params.JetOnDelay = s.JetOnDelay;
-    params.JetOffDelay = s.JetOffDelay;
-    params.JetOnWord = s.JetOnWord;
-    params.JetOffWord = s.JetOffWord;
+    static_cast<TMachineSettings&>(params) = s;
+    params.IdleSpeed = ClampSpeed(s.IdleSpeed);
+    params.WorkSpeed = ClampSpeed(s.WorkSpeed);
+    params.FullGeometry = s.FullGeometry;
+    params.CutOrder = s.CutOrder;
+    params.SkipLayers = SplitLayerList(s.SkipLayers);
   }
+  if (full_geometry) params.FullGeometry = true;
+  if (cut_order) params.CutOrder = true;
+  if (skip_layers) params.SkipLayers = SplitLayerList(*skip_layers);
   if (idle_speed) params.IdleSpeed = *idle_speed;
   if (work_speed) params.WorkSpeed = *work_speed;
   if (jet_on_delay) params.JetOnDelay = *jet_on_delay;
@@ -211,61 +223,83 @@ int RunConvertCommand(int argc, char** argv) {
   if (jet_on_word) params.JetOnWord = *jet_on_word;
   if (jet_off_word) params.JetOffWord = *jet_off_word;
 
-  // A file is written beside its target and renamed over it at the end, so
-  // that an old program is never left half overwritten.
-  std::FILE* out = stdout;
-  std::string temp;
-  const bool earlier_file =
-      !output.empty() && std::filesystem::is_regular_file(output, ec);
-  const bool replace_file =
+  if (!output_dir.empty()) {
+    // Two drawings of one name would write one program file.
+    std::vector<std::string> names;
+    for (const std::string& d : drawings) {
+      names.push_back(BatchProgramName(output_dir, d));
+      for (std::size_t k = 0; k + 1 < names.size(); ++k) {
+        if (names[k] == names.back()) {
+          return WrongUsage("чертежи " + drawings[k] + " и " + d +
+                            " дают одну программу " + names.back());
+        }
+      }
+    }
+    std::filesystem::create_directories(output_dir, ec);
+    if (!std::filesystem::is_directory(output_dir, ec)) {
+      return WrongUsage("не могу создать папку " + output_dir);
+    }
+    const unsigned cores = std::thread::hardware_concurrency();
+    return ConvertBatch(params, drawings, output_dir,
+                        jobs ? *jobs : (cores > 0 ? cores : 1));
+  }
+
+  ConsoleDesktop desktop(std::cerr);
+  const bool regular_target =
       !output.empty() && (!std::filesystem::exists(output, ec) ||
                           std::filesystem::is_regular_file(output, ec));
-  if (!output.empty() && !replace_file) {
-    // A device or a pipe (/dev/null, a FIFO) is written as it is.
+  if (regular_target) {
+    const TProgramFileResult r = ConvertToProgramFile(params, desktop, output);
+    if (!r.Opened) {
+      return WrongUsage("не могу создать файл " + output + ": " +
+                        (r.OpenErrorNumber != 0
+                             ? std::string(std::strerror(r.OpenErrorNumber))
+                             : r.Error));
+    }
+    if (r.Written) return strict && r.Report.Skipped.Any() ? 3 : 0;
+    if (r.Converted) {
+      std::cerr << "kerflow-cli convert: не могу записать программу в "
+                << output << ": " << r.Error << "\n";
+    } else if (!r.IncompleteFile.empty()) {
+      std::cerr << "kerflow-cli convert: программа не записана в " << output
+                << "; кадры, готовые к этому моменту, записаны в "
+                << r.IncompleteFile << "\n";
+    } else {
+      std::cerr << "kerflow-cli convert: программа не записана в " << output
+                << "; не могу записать " << IncompleteName(output) << ": "
+                << r.Error << "\n";
+    }
+    return 1;
+  }
+
+  // Standard output, or a device or a pipe (/dev/null, a FIFO) written as
+  // it is.
+  std::FILE* out = stdout;
+  if (!output.empty()) {
     out = std::fopen(output.c_str(), "wb");
     if (out == nullptr) {
       return WrongUsage("не могу открыть " + output + ": " +
                         std::strerror(errno));
     }
-  } else if (replace_file) {
-    temp = output + ".kerflow-part";
-    out = std::fopen(temp.c_str(), "wb");
-    if (out == nullptr) {
-      return WrongUsage("не могу создать файл " + output + ": " +
-                        std::strerror(errno));
-    }
   }
-
-  ConsoleDesktop desktop(std::cerr);
-  StreamedProgram program(out);
+  TStreamedProgram program(out);
   std::int32_t trace_drawn = 0;
   std::int32_t line_no = 0;
+  TConvertReport report;
   const bool failed =
-      ConvertDxf(params, desktop, program, trace_drawn, line_no);
+      ConvertDxf(params, desktop, program, trace_drawn, line_no, &report);
 
   bool written = program.Flush() && std::fflush(out) == 0;
+  const int reason = errno;
   if (out != stdout) written = std::fclose(out) == 0 && written;
-  if (!temp.empty()) {
-    if (failed && earlier_file) {
-      // An incomplete program never replaces the operator's earlier file;
-      // where there was none, the blocks converted so far are written.
-      std::filesystem::remove(temp, ec);
-      std::cerr << "kerflow-cli convert: программа не записана в " << output
-                << "\n";
-      return 1;
-    }
-    if (written) {
-      std::filesystem::rename(temp, output, ec);
-      written = !ec;
-    }
-    if (!written) std::filesystem::remove(temp, ec);
-  }
   if (!written) {
     std::cerr << "kerflow-cli convert: не могу записать программу"
-              << (output.empty() ? std::string() : " в " + output) << "\n";
+              << (output.empty() ? std::string() : " в " + output) << ": "
+              << std::strerror(reason) << "\n";
     return 1;
   }
-  return failed ? 1 : 0;
+  if (failed) return 1;
+  return strict && report.Skipped.Any() ? 3 : 0;
 }
 
 }  // namespace kerflow

@@ -1,7 +1,9 @@
 // kerflow-cli: the batch converter and tracer for scripts and shops that
 // convert many drawings.
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <new>
 
 #include "cli/commands.h"
 
@@ -10,8 +12,29 @@ namespace {
 constexpr const char* kUsage =
     "Использование:\n"
     "  kerflow-cli convert ЧЕРТЁЖ.dxf [-o ПРОГРАММА] [параметры]\n"
+    "  kerflow-cli convert -d ПАПКА [-j N] ЧЕРТЁЖ.dxf... [параметры]\n"
     "  kerflow-cli trace ПРОГРАММА [параметры]\n"
     "Подробнее: kerflow-cli convert --help, kerflow-cli trace --help\n";
+
+// Runs a command; what it could not finish for want of memory or another
+// exception ends with a clear message and exit status 1, never an abort.
+// The command's own objects (its trace file among them) are cleaned up on
+// the way out.
+template <typename Command>
+int Guarded(const char* name, Command command) {
+  try {
+    return command();
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "kerflow-cli " << name
+              << ": недостаточно памяти, работа прервана\n";
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << "kerflow-cli " << name << ": работа прервана: " << e.what()
+              << "\n";
+  }
+  return 1;
+}
 
 }  // namespace
 
@@ -26,10 +49,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (std::strcmp(command, "convert") == 0) {
-    return kerflow::RunConvertCommand(argc - 1, argv + 1);
+    return Guarded("convert", [&] {
+      return kerflow::RunConvertCommand(argc - 1, argv + 1);
+    });
   }
   if (std::strcmp(command, "trace") == 0) {
-    return kerflow::RunTraceCommand(argc - 1, argv + 1);
+    return Guarded(
+        "trace", [&] { return kerflow::RunTraceCommand(argc - 1, argv + 1); });
   }
   std::cerr << "Неизвестная команда: " << command << "\n" << kUsage;
   return 2;

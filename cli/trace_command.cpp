@@ -16,9 +16,15 @@
 
 #include "cli/commands.h"
 #include "cli/console_desktop.h"
+#include "cli/loaded_program.h"
 #include "cli/option_value.h"
+#include "cli/scratch_file.h"
+#include "edit/line_dump.h"
+#include "platform/cp1251.h"
+#include "platform/file_places.h"
 #include "platform/null_desktop.h"
 #include "platform/program_lines.h"
+#include "platform/settings.h"
 #include "trace/motion_step.h"
 #include "trace/recording_canvas.h"
 #include "trace/trace_file.h"
@@ -39,10 +45,19 @@ constexpr const char* kHelp =
     "начальная\n"
     "                     подача и правило габаритов детали\n"
     "  --idle-shown       показывать холостой ход (флажок «Холостой ход»)\n"
+    "  --settings ФАЙЛ    файл настроек \"Parvolin.ini\": рабочая подача и\n"
+    "                     слова включения и выключения струи\n"
+    "  --jet-on-word СЛОВО   слово включения струи (кроме M3 и M03)\n"
+    "  --jet-off-word СЛОВО  слово выключения струи (кроме M5 и M05)\n"
     "  --size ШxВ         размер области рисования в пикселях (по умолчанию\n"
     "                     800x600)\n"
-    "  --trace-file ПУТЬ  файл траектории; по умолчанию \"_Parvolin.$$$\" в\n"
-    "                     папке kerflow-cli, удаляется по окончании работы\n"
+    "  --trace-file ПУТЬ  файл траектории (остаётся после работы); по\n"
+    "                     умолчанию у каждого запуска свой файл\n"
+    "                     \"_Parvolin.<номер процесса>.$$$\" в папке "
+    "kerflow-cli\n"
+    "                     (установленной программы - в ~/.cache/kerflow или\n"
+    "                     $XDG_RUNTIME_DIR/kerflow), удаляется по окончании\n"
+    "                     работы, также при ошибке и по сигналу\n"
     "  --lines ПУТЬ       записать таблицу отрезков в формате \"_Lines.txt\"\n"
     "  --svg ПУТЬ         записать рисунок детали в формате SVG\n"
     "  --json             вывести записи траектории, надписи, габариты и\n"
@@ -56,8 +71,11 @@ constexpr const char* kHelp =
 
 struct Options {
   std::string program;
-  std::int32_t work = 600;
+  std::optional<std::int32_t> work;  // the settings file's, or 600
   bool idle_shown = false;
+  std::string settings_file;
+  std::optional<std::string> jet_on_word;
+  std::optional<std::string> jet_off_word;
   int width = 800;
   int height = 600;
   std::string trace_file;
@@ -85,71 +103,6 @@ bool ParseSize(std::string_view text, int& width, int& height) {
   return ParseInt(text.substr(0, x), width) &&
          ParseInt(text.substr(x + 1), height) && width >= 1 &&
          width <= 100000 && height >= 1 && height <= 100000;
-}
-
-// Lines end with CR LF, LF or a lone CR, as the text box loads a file.
-bool LoadProgram(const std::string& path, ProgramLines& program) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::string text((std::istreambuf_iterator<char>(in)), {});
-  if (in.bad()) return false;
-  auto& lines = program.lines();
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' || text[i] == '\r') {
-      lines.emplace_back(text, start, i - start);
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  if (start < text.size()) lines.emplace_back(text, start);
-  return true;
-}
-
-// The folder of this executable, with its trailing separator.
-std::string ExecutableFolder() {
-  std::error_code error;
-  std::filesystem::path exe =
-      std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) exe = std::filesystem::current_path(error) / "kerflow-cli";
-  return exe.parent_path().string() + "/";
-}
-
-// One line-table value, right-aligned in ten characters.
-void AppendField(std::string& line, std::int32_t value) {
-  char text[16];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  const auto width = static_cast<std::size_t>(end - text);
-  if (width < 10) line.append(10 - width, ' ');
-  line.append(text, end);
-}
-
-bool WriteLines(const std::string& path, const TLineTable& table,
-                std::int32_t count, Desktop& desktop) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    desktop.MessageBox("Не могу создать файл\n\r" + path, "Внимание",
-                       kMbExclamationOk);
-    return false;
-  }
-  std::string line;
-  for (std::int32_t i = 1; i <= count; ++i) {
-    const TLineRow& row = table[static_cast<std::size_t>(i)];
-    line.clear();
-    for (std::int32_t v :
-         {row.X1, row.Y1, row.X2, row.Y2, row.Contour, row.LineNo}) {
-      AppendField(line, v);
-    }
-    line += "\r\n";
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
-  }
-  out.flush();
-  if (!out) {
-    desktop.MessageBox("Не могу записать в файл \n\r" + path, "Ошибка",
-                       kMbExclamationOk);
-    return false;
-  }
-  return true;
 }
 
 // JSON pieces.
@@ -267,7 +220,8 @@ int RunTraceCommand(int argc, char** argv) {
     const TOptionValue option = SplitOption(arg);
     const std::string_view name = option.name;
     if (name != "--work" && name != "--size" && name != "--trace-file" &&
-        name != "--lines" && name != "--svg") {
+        name != "--lines" && name != "--svg" && name != "--settings" &&
+        name != "--jet-on-word" && name != "--jet-off-word") {
       return WrongUsage("неизвестный параметр " + std::string(arg));
     }
     const auto taken = TakeOptionValue(option, argc, argv, i);
@@ -275,10 +229,18 @@ int RunTraceCommand(int argc, char** argv) {
     const std::string_view value = *taken;
     const std::string bad_value = BadValueText(name, value);
     if (name == "--work") {
-      if (!ParseInt(value, options.work) || options.work < 1 ||
-          options.work > 60000) {
+      std::int32_t work = 0;
+      if (!ParseInt(value, work) || work < 1 || work > 60000) {
         return WrongUsage(bad_value + " (целое от 1 до 60000)");
       }
+      options.work = work;
+    } else if (name == "--jet-on-word") {
+      options.jet_on_word = Utf8ToCp1251(value);
+    } else if (name == "--jet-off-word") {
+      options.jet_off_word = Utf8ToCp1251(value);
+    } else if (name == "--settings") {
+      if (value.empty()) return WrongUsage(bad_value);
+      options.settings_file = std::string(value);
     } else if (name == "--size") {
       if (!ParseSize(value, options.width, options.height)) {
         return WrongUsage(bad_value + " (ШxВ в пикселях, например 800x600)");
@@ -296,9 +258,17 @@ int RunTraceCommand(int argc, char** argv) {
     return WrongUsage("нет такого файла: " + options.program);
   }
 
+  TSettings settings;
+  if (!options.settings_file.empty()) {
+    if (!std::filesystem::is_regular_file(options.settings_file, ec)) {
+      return WrongUsage("нет файла настроек: " + options.settings_file);
+    }
+    settings = ReadSettings(options.settings_file);
+  }
+
   ConsoleDesktop desktop(std::cerr);
-  ProgramLines program;
-  if (!LoadProgram(options.program, program)) {
+  LoadedProgram program;
+  if (!program.Load(options.program)) {
     desktop.MessageBox("Не могу открыть файл\n\r" + options.program, "Внимание",
                        kMbExclamationOk);
     return 2;
@@ -322,11 +292,23 @@ int RunTraceCommand(int argc, char** argv) {
     canvas = std::make_unique<NullCanvas>(options.width, options.height);
   }
 
+  // A trace file of this run's own, unless one is named.
+  std::unique_ptr<TScratchTraceFile> scratch;
   TTraceParams params;
-  params.ProgramFolder = ExecutableFolder();
-  params.WorkSpeed = options.work;
+  if (options.trace_file.empty()) {
+    const TFilePlaces places = PlacesForExecutable(ExecutableFolder());
+    MakeFolder(places.ScratchFolder);  // a failure shows when it is created
+    scratch = std::make_unique<TScratchTraceFile>(places.ScratchFolder);
+    params.ProgramFolder = places.ScratchFolder;
+    params.TraceFilePath = scratch->Path();
+  } else {
+    params.TraceFilePath = options.trace_file;
+  }
+  params.WorkSpeed = options.work.value_or(
+      options.settings_file.empty() ? 600 : ClampSpeed(settings.WorkSpeed));
   params.ShowIdle = options.idle_shown;
-  params.TraceFilePath = options.trace_file;
+  params.JetOnWord = options.jet_on_word.value_or(settings.JetOnWord);
+  params.JetOffWord = options.jet_off_word.value_or(settings.JetOffWord);
   TLineTable line_table;
   line_table.Create(1);  // one all-zero row before any trace
   std::int32_t line_table_count = 0;
@@ -338,13 +320,7 @@ int RunTraceCommand(int argc, char** argv) {
                         highlight_line, highlight_contour, follow_selection};
   TTraceView view;
   TraceProgram(params, program, desktop, *canvas, fields, view);
-  // The trace file lives while the program runs, as beside the window.
-  const bool keep_trace = !options.trace_file.empty();
-  auto finish = [&](int code) {
-    if (!keep_trace) DeleteTraceFile(view.TraceFilePath);
-    return code;
-  };
-  if (!view.Completed) return finish(1);
+  if (!view.Completed) return 1;
 
   int code = desktop.MessageCount() > 0 ? 1 : 0;  // a read-back failure
   if (svg != nullptr && !svg->Finish()) {
@@ -353,7 +329,7 @@ int RunTraceCommand(int argc, char** argv) {
     code = 1;
   }
   if (!options.lines.empty() &&
-      !WriteLines(options.lines, line_table, line_table_count, desktop)) {
+      !DumpLineTableTo(options.lines, desktop, fields)) {
     code = 1;
   }
   if (options.json) {
@@ -367,7 +343,7 @@ int RunTraceCommand(int argc, char** argv) {
     std::cout << view.SizeLabel << "\n" << view.TimeLabel << "\n";
   }
   std::cout.flush();
-  return finish(code);
+  return code;
 }
 
 }  // namespace kerflow

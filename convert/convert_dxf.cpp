@@ -13,17 +13,6 @@ namespace {
 
 constexpr const char* kCaption = "Внимание";
 
-TProgramSettings SettingsOf(const TConvertParams& params) {
-  TProgramSettings s;
-  s.IdleSpeed = params.IdleSpeed;
-  s.WorkSpeed = params.WorkSpeed;
-  s.JetOnDelay = params.JetOnDelay;
-  s.JetOffDelay = params.JetOffDelay;
-  s.JetOnWord = params.JetOnWord;
-  s.JetOffWord = params.JetOffWord;
-  return s;
-}
-
 // A dwell is written when its delay exceeds 0.005 s; its milliseconds must
 // then be a number a double holds, or the block would read "G4 Pinf".
 bool DwellFits(double seconds) {
@@ -41,13 +30,12 @@ DxfConverter::DxfConverter(const TConvertParams& params, Desktop& desktop,
                            ProgramText& program, std::int32_t& trace_drawn,
                            std::int32_t& dxf_line_no, std::size_t buffer_size)
     : params_(params),
-      settings_(SettingsOf(params)),
       desktop_(desktop),
       trace_drawn_(trace_drawn),
       dxf_line_no_(dxf_line_no),
       file_(buffer_size),
       pairs_(file_, desktop, line_no_),
-      writer_(settings_, program) {}
+      writer_(params_, program) {}
 
 bool DxfConverter::Run() {
   // Count the lines for the gauge, then read the drawing again from its
@@ -70,9 +58,9 @@ bool DxfConverter::Run() {
   line_no_ = 0;
   dxf_line_no_ = 0;
   for (const auto& [seconds, text] :
-       {std::pair{settings_.JetOnDelay,
+       {std::pair{params_.JetOnDelay,
                   "Слишком большая задержка перед рабочим ходом"},
-        std::pair{settings_.JetOffDelay,
+        std::pair{params_.JetOffDelay,
                   "Слишком большая задержка перед холостым ходом"}}) {
     if (!DwellFits(seconds)) {
       file_.Close();
@@ -90,7 +78,11 @@ bool DxfConverter::Run() {
   progress_->SetGaugeVisible(true);
 
   try {
-    SectionScan();
+    if (params_.FullGeometry) {
+      FullGeometryScan();
+    } else {
+      SectionScan();
+    }
   } catch (const Failed&) {
     file_.Close();
     progress_->Hide();
@@ -102,6 +94,10 @@ bool DxfConverter::Run() {
   progress_->Hide();
   progress_.reset();
   desktop_.ProcessMessages();
+  if (report_.Skipped.Any()) {
+    desktop_.MessageBox(SkippedGeometryMessage(report_.Skipped), kCaption,
+                        kMbExclamationOk);
+  }
   return false;
 }
 
@@ -115,7 +111,7 @@ void DxfConverter::NextPair() {
 
 double DxfConverter::Number() {
   double v = 0;
-  if (!ParseDxfNumber(value_, v)) {
+  if (!pairs_.ValueNumber(value_, v)) {
     // The value line is the last line read.
     std::string text = "Неверное число в файле *.dxf\n\rНомер строки = ";
     text += std::to_string(line_no_);
@@ -157,6 +153,7 @@ void DxfConverter::EntityLoop() {
   while (!file_.AtEnd()) {
     if (code_ == 0) {
       if (value_ == "ENDSEC") return;
+      if (value_ == "EOF") FailTruncated();
       if (value_ == "LINE") {
         ConvertLine();
         continue;
@@ -181,9 +178,21 @@ void DxfConverter::EntityLoop() {
         ConvertPolyline();
         continue;
       }
+      CountSkippedEntity();
     }
     NextPair();
   }
+  // A section whose ENDSEC is the file's very last pair is whole; any other
+  // end of the file inside ENTITIES means the drawing was cut off, and a
+  // program of part of it must not pass for the whole.
+  if (code_ != 0 || value_ != "ENDSEC") FailTruncated();
+}
+
+void DxfConverter::FailTruncated() {
+  std::string text = "Файл *.dxf оборван\n\rНомер строки = ";
+  text += std::to_string(dxf_line_no_);
+  desktop_.MessageBox(text, kCaption, kMbExclamationOk);
+  throw Failed{};
 }
 
 bool ConvertDxf(const TConvertParams& params, Desktop& desktop,

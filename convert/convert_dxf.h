@@ -6,18 +6,14 @@
 #include <vector>
 
 #include "platform/desktop.h"
+#include "platform/machine_settings.h"
 
 namespace kerflow {
 
-// What the conversion reads from the main window.
-struct TConvertParams {
-  std::string DxfPath;            // the drawing's file name, as shown in Label1
-  std::int32_t IdleSpeed = 6000;  // mm/min, from SpinEdit4
-  std::int32_t WorkSpeed = 600;   // mm/min, from SpinEdit3
-  double JetOnDelay = 4.32;       // seconds
-  double JetOffDelay = 1.23;      // seconds
-  std::string JetOnWord = " M3";
-  std::string JetOffWord = " M5";
+// What the conversion reads from the main window: the machine settings and
+// the drawing's file name, as shown in Label1.
+struct TConvertParams : TMachineSettings {
+  std::string DxfPath;
 
   // The operator's options beyond the standard conversion, all off by
   // default; while they are off the program is the standard one.
@@ -56,6 +52,11 @@ struct TConvertReport {
   bool CutOrdered = false;   // CutOrder below is filled
   TCutOrderReport CutOrder;
 };
+
+// The operator's message about what a standard conversion left out
+// (caption "Внимание", flags 48): each kind with its count, and how to
+// include them.
+std::string SkippedGeometryMessage(const TSkippedGeometry& skipped);
 
 // Appends the program's blocks to `program` (which the caller has emptied).
 // Returns true when the conversion failed: its message has been shown and

@@ -29,7 +29,7 @@ class DxfConverter {
   DxfConverter(const TConvertParams& params, Desktop& desktop,
                ProgramText& program, std::int32_t& trace_drawn,
                std::int32_t& dxf_line_no,
-               std::size_t buffer_size = std::size_t{1} << 20);
+               std::size_t buffer_size = std::size_t{1} << 18);
 
   // The whole conversion; true when it failed (its message shown).
   bool Run();
@@ -46,6 +46,12 @@ class DxfConverter {
 
   void SectionScan();
   void EntityLoop();
+  // The file ended inside ENTITIES: reported, then the failure exit.
+  [[noreturn]] void FailTruncated();
+  // The operator's full geometry: blocks, splines, ellipses, extrusion
+  // directions and fitted polylines (full_geometry_scan.cpp).
+  void FullGeometryScan();
+  friend class ConverterPairs;
 
   // Reads the next pair into the current pair; counts its two lines.
   void NextPair();
@@ -73,8 +79,16 @@ class DxfConverter {
   void StartPolylineState();
   bool TakeFirstVertex();
 
+  // The report of what the standard conversion leaves out: the kinds it
+  // does not convert, and what it reads past in the kinds it does.
+  void CountSkippedEntity();
+  void StartEntityNotes();
+  void NoteExtrusionGroup();  // the current pair is 210, 220 or 230
+  void NotePolylineFlag();    // the current pair is a polyline's 70
+  void NoteVertexFlag();      // the current pair is a vertex's 70
+  void CountEntityNotes();
+
   const TConvertParams& params_;
-  TProgramSettings settings_;
   Desktop& desktop_;
   std::int32_t& trace_drawn_;
   std::int32_t& dxf_line_no_;
@@ -103,6 +117,13 @@ class DxfConverter {
   double first_vertex_y_ = 0;
   double span_start_bulge_ = 0;
   double span_end_bulge_ = 0;
+
+  // Notes on the entity being read, for the report.
+  double extrusion_x_ = 0;
+  double extrusion_y_ = 0;
+  double extrusion_z_ = 1;
+  bool closed_by_other_flag_ = false;
+  bool has_frame_vertices_ = false;
 };
 
 }  // namespace kerflow

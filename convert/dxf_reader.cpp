@@ -6,7 +6,8 @@
 
 namespace kerflow {
 
-DxfTextFile::DxfTextFile(std::size_t buffer_size) : buffer_(buffer_size) {}
+DxfTextFile::DxfTextFile(std::size_t buffer_size)
+    : buffer_size_(buffer_size > 0 ? buffer_size : 1) {}
 
 DxfTextFile::~DxfTextFile() { Close(); }
 
@@ -16,107 +17,60 @@ bool DxfTextFile::Open(const std::string& path) {
   if (file_ == nullptr) return false;
   // We read in large blocks of our own; the stream's buffer would only copy.
   std::setvbuf(file_, nullptr, _IONBF, 0);
-  pos_ = len_ = 0;
-  no_more_input_ = false;
   error_ = false;
   return true;
 }
 
 void DxfTextFile::Close() {
+  feed_.reset();  // the reading thread ends before its file is closed
+  chunk_ = nullptr;
+  lines_ = nullptr;
+  bytes_ = nullptr;
+  line_count_ = 0;
+  next_ = 0;
+  last_line_ = nullptr;
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-  pos_ = len_ = 0;
-  no_more_input_ = true;
 }
 
-bool DxfTextFile::Refill() {
-  pos_ = len_ = 0;
-  if (no_more_input_ || file_ == nullptr) return false;
-  std::size_t n = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-  if (n == 0) {
-    if (std::ferror(file_)) error_ = true;
-    no_more_input_ = true;
+bool DxfTextFile::NextChunk() {
+  if (file_ == nullptr) return false;
+  if (feed_ == nullptr) feed_ = std::make_unique<LineFeed>(file_, buffer_size_);
+  for (;;) {
+    if (chunk_ != nullptr && chunk_->Last) {
+      if (chunk_->Failure) std::rethrow_exception(chunk_->Failure);
+      error_ = chunk_->ReadError;
+      return false;
+    }
+    chunk_ = &feed_->Next();
+    lines_ = chunk_->Lines.data();
+    bytes_ = chunk_->Bytes.data();
+    line_count_ = chunk_->Lines.size();
+    next_ = 0;
+    if (chunk_->Failure) std::rethrow_exception(chunk_->Failure);
+    if (line_count_ > 0) return true;
+  }
+}
+
+bool DxfTextFile::LastLineNumber(bool& is_number, double& value) const {
+  if (last_line_ == nullptr) return false;
+  if (last_line_->Parsed != TFeedLine::kNumber &&
+      last_line_->Parsed != TFeedLine::kNotNumber) {
     return false;
   }
-  if (const void* eof_mark = std::memchr(buffer_.data(), 26, n)) {
-    n = static_cast<std::size_t>(static_cast<const char*>(eof_mark) -
-                                 buffer_.data());
-    no_more_input_ = true;
-  }
-  len_ = n;
-  return n > 0;
+  is_number = last_line_->Parsed == TFeedLine::kNumber;
+  value = last_line_->Number;
+  return true;
 }
 
-bool DxfTextFile::AtEnd() {
-  if (pos_ < len_) return false;
-  if (Refill()) return false;
-  return !error_;
-}
-
-namespace {
-
-// The LF that ends the line starting at p, or nullptr. Lines of a drawing
-// are mostly a few bytes long: a plain loop finds their end sooner than a
-// call of memchr, which takes over for long lines.
-const char* FindLineEnd(const char* p, const char* end) {
-  const char* const short_end = end - p > 64 ? p + 64 : end;
-  for (; p != short_end; ++p) {
-    if (*p == '\n') return p;
+bool DxfTextFile::LastLineCode(bool& is_code, std::int32_t& code) const {
+  if (last_line_ == nullptr) return false;
+  if (last_line_->Parsed != TFeedLine::kCode &&
+      last_line_->Parsed != TFeedLine::kNotCode) {
+    return false;
   }
-  if (p == end) return nullptr;
-  return static_cast<const char*>(
-      std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-}
-
-bool HasCr(const char* p, const char* end) {
-  for (; p != end; ++p) {
-    if (*p == '\r') return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-std::string_view DxfTextFile::Finish(const char* begin, const char* end) {
-  while (begin != end && static_cast<unsigned char>(*begin) <= 32) ++begin;
-  while (end != begin && static_cast<unsigned char>(end[-1]) <= 32) --end;
-  const std::size_t size = static_cast<std::size_t>(end - begin);
-  if (!HasCr(begin, end)) return std::string_view(begin, size);
-  // A CR that does not end the line is dropped from it.
-  scratch_.clear();
-  for (const char* p = begin; p != end; ++p) {
-    if (*p != '\r') scratch_ += *p;
-  }
-  return scratch_;
-}
-
-bool DxfTextFile::ReadLine(std::string_view& line) {
-  line = {};
-  if (error_) return false;
-  const char* start = buffer_.data() + pos_;
-  const std::size_t left = len_ - pos_;
-  if (const char* end = FindLineEnd(start, start + left)) {
-    pos_ += static_cast<std::size_t>(end - start) + 1;
-    line = Finish(start, end);
-    return true;
-  }
-  // The line goes on beyond the buffer: gather it piece by piece.
-  carry_.assign(start, left);
-  pos_ = len_;
-  while (Refill()) {
-    const char* data = buffer_.data();
-    if (const void* lf = std::memchr(data, '\n', len_)) {
-      const char* end = static_cast<const char*>(lf);
-      carry_.append(data, end);
-      pos_ = static_cast<std::size_t>(end - data) + 1;
-      line = Finish(carry_.data(), carry_.data() + carry_.size());
-      return true;
-    }
-    carry_.append(data, len_);
-    pos_ = len_;
-  }
-  if (error_) return false;
-  line = Finish(carry_.data(), carry_.data() + carry_.size());
+  is_code = last_line_->Parsed == TFeedLine::kCode;
+  code = last_line_->Code;
   return true;
 }
 
@@ -130,6 +84,7 @@ bool GroupPairReader::ReadGroupPair(std::int32_t& code,
                                     std::string_view& value) {
   code = 0;
   value = {};
+  value_is_last_line_ = false;
   if (file_.AtEnd()) {
     value = "EOF";
     return false;
@@ -140,7 +95,11 @@ bool GroupPairReader::ReadGroupPair(std::int32_t& code,
     value = "EOF";
     return false;
   }
-  if (!line_read || !ParseGroupCode(line, code)) {
+  bool is_code = false;
+  if (line_read && !file_.LastLineCode(is_code, code)) {
+    is_code = ParseGroupCode(line, code);
+  }
+  if (!line_read || !is_code) {
     std::string text = "Нарушен формат файла *.dxf\n\rНомер строки = ";
     text += std::to_string(line_no_);
     desktop_.MessageBox(text, "Внимание", kMbExclamationOk);
@@ -170,7 +129,17 @@ bool GroupPairReader::ReadGroupPair(std::int32_t& code,
     line = value_;
   }
   value = line;
+  value_is_last_line_ = true;
   return false;
+}
+
+bool GroupPairReader::ValueNumber(std::string_view value,
+                                  double& number) const {
+  bool is_number = false;
+  if (value_is_last_line_ && file_.LastLineNumber(is_number, number)) {
+    return is_number;
+  }
+  return ParseDxfNumber(value, number);
 }
 
 }  // namespace kerflow

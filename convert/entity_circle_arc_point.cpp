@@ -3,20 +3,12 @@
 #include <cmath>
 
 #include "convert/dxf_converter.h"
+#include "convert/geometry/angles.h"
 
 namespace kerflow {
-namespace {
-
-constexpr long double kPi = 3.141592653589793238462643383279502884L;
-
-// Degrees to radians in extended precision, stored as a double.
-double Radians(double degrees) {
-  return static_cast<double>(static_cast<long double>(degrees) / 180.0L * kPi);
-}
-
-}  // namespace
 
 void DxfConverter::ConvertCircle() {
+  StartEntityNotes();
   double cx = 0;
   double cy = 0;
   double radius = 1;
@@ -33,6 +25,11 @@ void DxfConverter::ConvertCircle() {
       case 40:
         radius = Coord();
         break;
+      case 210:
+      case 220:
+      case 230:
+        NoteExtrusionGroup();
+        break;
       default:
         break;
     }
@@ -44,10 +41,12 @@ void DxfConverter::ConvertCircle() {
   const double sy = RoundCoord(cy);
   if (!writer_.AtCurrentPosition(sum, cy)) writer_.IdleMove(sx, sy);
   writer_.WorkArc(sx, sy, cx, cy, false);
+  CountEntityNotes();
   desktop_.ProcessMessages();
 }
 
 void DxfConverter::ConvertArc() {
+  StartEntityNotes();
   double cx = 0;
   double cy = 0;
   double radius = 1;
@@ -72,6 +71,11 @@ void DxfConverter::ConvertArc() {
       case 51:
         end_angle = Number();
         break;
+      case 210:
+      case 220:
+      case 230:
+        NoteExtrusionGroup();
+        break;
       default:
         break;
     }
@@ -90,6 +94,7 @@ void DxfConverter::ConvertArc() {
   writer_.IdleMoveUnlessThere(start_x_, start_y_);
   // Always counter-clockwise from start to end, whatever the angles.
   writer_.WorkArc(end_x_, end_y_, cx, cy, false);
+  CountEntityNotes();
   desktop_.ProcessMessages();
 }
 

@@ -6,9 +6,11 @@ namespace kerflow {
 
 void DxfConverter::ConvertLwPolyline() {
   StartPolylineState();
+  StartEntityNotes();
   NextPair();
   while (!file_.AtEnd()) {
     if (code_ == 0) {
+      CountEntityNotes();
       if (poly_closed_) {
         end_x_ = first_vertex_x_;
         end_y_ = first_vertex_y_;
@@ -17,6 +19,8 @@ void DxfConverter::ConvertLwPolyline() {
       EmitSpan({start_x_, start_y_, span_start_bulge_}, end_x_, end_y_, true);
       return;
     }
+    if (code_ == 70) NotePolylineFlag();
+    if (code_ == 210 || code_ == 220 || code_ == 230) NoteExtrusionGroup();
     if (code_ == 70 && value_ == "1") poly_closed_ = true;
     if (code_ == 10) {
       ReadLwVertex();
@@ -39,6 +43,11 @@ void DxfConverter::ReadLwVertexGroups() {
         break;
       case 42:
         span_end_bulge_ = Number();
+        break;
+      case 210:
+      case 220:
+      case 230:
+        NoteExtrusionGroup();
         break;
       default:
         break;

@@ -13,13 +13,17 @@ void DxfConverter::StartPolylineState() {
 
 void DxfConverter::ConvertPolyline() {
   StartPolylineState();
+  StartEntityNotes();
   NextPair();
   while (!file_.AtEnd()) {
     if (code_ == 0 && value_ == "SEQEND") {
       EndPolyline();
+      CountEntityNotes();
       NextPair();
       return;
     }
+    if (code_ == 70) NotePolylineFlag();
+    if (code_ == 210 || code_ == 220 || code_ == 230) NoteExtrusionGroup();
     if (code_ == 70 && value_ == "1") {
       poly_closed_ = true;
     } else if (code_ == 0 && value_ == "VERTEX") {
@@ -28,6 +32,7 @@ void DxfConverter::ConvertPolyline() {
     }
     NextPair();
   }
+  CountEntityNotes();
   // The file ended inside the polyline: the reader yields the end once more.
   NextPair();
 }
@@ -45,6 +50,9 @@ void DxfConverter::ReadPolylineVertexGroups() {
         break;
       case 42:
         span_end_bulge_ = Number();
+        break;
+      case 70:
+        NoteVertexFlag();
         break;
       default:
         break;

@@ -3,17 +3,12 @@
 #include <cmath>
 
 #include "convert/dxf_converter.h"
+#include "convert/geometry/bulge.h"
 
 namespace kerflow {
 namespace {
 
-// Thresholds held in extended precision: a bulge written as 0.000001 counts
-// as straight, 0.999999 takes the general formula, 1.000001 is a semicircle.
-constexpr long double kStraightBulge = 0.000001L;
-constexpr long double kSemicircleLow = 0.999999L;
-constexpr long double kSemicircleHigh = 1.000001L;
 constexpr long double kSameTolerance = 0.005L;
-constexpr double kTwoPi = 6.283185307179586;
 
 }  // namespace
 
@@ -24,13 +19,12 @@ void DxfConverter::EmitSpan(const TPolyVertex& start, double end_x,
   const double x2 = end_x;
   const double y2 = end_y;
   const double b = start.Bulge;
-  const long double abs_b = std::fabs(static_cast<long double>(b));
   // The span's length as the same-point test measures it.
   const bool too_short = !(static_cast<long double>(std::fabs(x2 - x1)) +
                                static_cast<long double>(std::fabs(y2 - y1)) >
                            kSameTolerance);
 
-  if (abs_b < kStraightBulge) {
+  if (BulgeIsStraight(b)) {
     // The idle move to the start is written even when the span is too short
     // to cut.
     writer_.IdleMoveUnlessThere(x1, y1);
@@ -39,31 +33,13 @@ void DxfConverter::EmitSpan(const TPolyVertex& start, double end_x,
   }
   if (too_short) return;
 
-  const double dx = x2 - x1;
-  const double dy = y2 - y1;
-  const double c = std::sqrt(dx * dx + dy * dy);
-  double xc;
-  double yc;
-  if (abs_b > kSemicircleLow && abs_b < kSemicircleHigh) {
-    xc = (x1 + x2) / 2;
-    yc = (y1 + y2) / 2;
-    if (!closing) {
-      xc = RoundCoord(xc);
-      yc = RoundCoord(yc);
-    }
-  } else {
-    const double ab = std::fabs(b);
-    double theta = 4 * std::atan(ab);
-    if (ab > 1) theta = kTwoPi - theta;
-    const double radius = std::fabs((c / 2) / std::sin(theta / 2));
-    const double d = radius * std::cos(theta / 2);
-    const bool right =
-        b > 1 || (b < 0 && static_cast<long double>(ab) < kSemicircleLow);
-    const double h = right ? -d : d;
-    const double ux = dx / c;
-    const double uy = dy / c;
-    xc = RoundCoord(x1 + (c / 2) * ux - h * uy);
-    yc = RoundCoord(y1 + (c / 2) * uy + h * ux);
+  const TVec2 centre = BulgeArcCentre({x1, y1}, {x2, y2}, b);
+  double xc = centre.X;
+  double yc = centre.Y;
+  // A semicircle's centre stays unrounded on the closing span.
+  if (!BulgeIsSemicircle(b) || !closing) {
+    xc = RoundCoord(xc);
+    yc = RoundCoord(yc);
   }
   Computed(xc);
   Computed(yc);

@@ -1,7 +1,10 @@
 #include "convert/program_writer.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace kerflow {
 namespace {
@@ -10,18 +13,40 @@ namespace {
 // extended precision; the double nearest to 0.005 lies just above it.
 constexpr long double kSameTolerance = 0.005L;
 
+// The decimal digits of u, written backwards so that they end at `end`;
+// returns where they begin. Two digits a step.
+char* DigitsBefore(std::uint64_t u, char* end) {
+  static constexpr char kPairs[] =
+      "0001020304050607080910111213141516171819202122232425262728293031323334"
+      "3536373839404142434445464748495051525354555657585960616263646566676869"
+      "707172737475767778798081828384858687888990919293949596979899";
+  while (u >= 100) {
+    const auto pair = static_cast<std::size_t>(u % 100) * 2;
+    u /= 100;
+    end -= 2;
+    end[0] = kPairs[pair];
+    end[1] = kPairs[pair + 1];
+  }
+  if (u >= 10) {
+    const auto pair = static_cast<std::size_t>(u) * 2;
+    end -= 2;
+    end[0] = kPairs[pair];
+    end[1] = kPairs[pair + 1];
+  } else {
+    *--end = static_cast<char>('0' + u);
+  }
+  return end;
+}
+
 void AppendInt(std::int64_t v, std::string& out) {
   char buf[24];
-  char* p = buf + sizeof buf;
+  char* const end = buf + sizeof buf;
   // Through the magnitude as unsigned, so that the lowest value works too.
-  std::uint64_t u =
+  const std::uint64_t u =
       v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  do {
-    *--p = static_cast<char>('0' + u % 10);
-    u /= 10;
-  } while (u != 0);
+  char* p = DigitsBefore(u, end);
   if (v < 0) *--p = '-';
-  out.append(p, buf + sizeof buf);
+  out.append(p, end);
 }
 
 // 15 significant digits, rounded from the exact binary value, written
@@ -79,37 +104,130 @@ long double NearestIntegerL(long double x) {
   return shifted + kTwo63;
 }
 
+// The hundredths of the values RoundCoord gave last, found by their bits:
+// the writer then has a coordinate's text without the extended arithmetic.
+// A value RoundCoord gives for n hundredths (|n| < 1e15) lies so close to
+// n / 100 that v x 100 rounds back to n, so the text is the one the full
+// test in WriteHundredths finds. The zero entries stand for 0.0 itself.
+struct THundredthsMemo {
+  std::uint64_t Bits = 0;
+  std::int64_t Hundredths = 0;
+};
+constexpr std::size_t kMemoSlots = 256;
+thread_local THundredthsMemo hundredths_memo[kMemoSlots];
+
+std::size_t MemoSlot(std::uint64_t bits) {
+  return static_cast<std::size_t>((bits ^ (bits >> 29) ^ (bits >> 47)) &
+                                  (kMemoSlots - 1));
+}
+
 }  // namespace
 
 double RoundCoord(double v) {
   const long double scaled = static_cast<long double>(v) * 100.0L;
   const long double whole = NearestIntegerL(scaled);
-  return static_cast<double>(whole * 0.01L);
+  const double rounded = static_cast<double>(whole * 0.01L);
+  if (whole > -1e15L && whole < 1e15L) {
+    const auto bits = std::bit_cast<std::uint64_t>(rounded);
+    hundredths_memo[MemoSlot(bits)] = {bits, static_cast<std::int64_t>(whole)};
+  }
+  return rounded;
 }
 
-void FormatCoord(double v, std::string& out) {
+namespace {
+
+// The text of v when it is a whole number of hundredths of magnitude below
+// 1e13, written at `out`; returns its end, or nullptr for any other value.
+// A value that RoundCoord gives for n hundredths lies within one unit in the
+// last place of n / 100, far closer than half a step of 15 digits: its text
+// is n / 100 itself.
+char* WriteHundredths(double v, char* out) {
   if (v == 0) {
-    out += '0';
+    *out = '0';
+    return out + 1;
+  }
+  std::int64_t n = 0;
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const THundredthsMemo& memo = hundredths_memo[MemoSlot(bits)];
+  if (memo.Bits == bits) {
+    n = memo.Hundredths;
+  } else {
+    const long double hundredths = NearestIntegerL(v * 100.0L);
+    if (!(hundredths > -1e15L && hundredths < 1e15L &&
+          static_cast<double>(hundredths * 0.01L) == v)) {
+      return nullptr;
+    }
+    n = static_cast<std::int64_t>(hundredths);
+  }
+  if (n < 0) {
+    *out++ = '-';
+    n = -n;
+  }
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  const char* const begin =
+      DigitsBefore(static_cast<std::uint64_t>(n / 100), end);
+  for (const char* p = begin; p != end; ++p) *out++ = *p;
+  const int cents = static_cast<int>(n % 100);
+  if (cents != 0) {
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + cents / 10);
+    if (cents % 10 != 0) *out++ = static_cast<char>('0' + cents % 10);
+  }
+  return out;
+}
+
+// Appends a coordinate word: its letter and the text of v.
+void AppendWord(char letter, double v, std::string& out) {
+  char text[40];
+  text[0] = ' ';
+  text[1] = letter;
+  if (const char* end = WriteHundredths(v, text + 2)) {
+    out.append(text, static_cast<std::size_t>(end - text));
     return;
   }
-  // A value that RoundCoord gives for n hundredths lies within one unit in
-  // the last place of n / 100, far closer than half a step of 15 digits:
-  // its text is n / 100 itself.
-  const long double hundredths = NearestIntegerL(v * 100.0L);
-  if (hundredths > -1e15L && hundredths < 1e15L &&
-      static_cast<double>(hundredths * 0.01L) == v) {
-    auto n = static_cast<std::int64_t>(hundredths);
-    if (n < 0) {
-      out += '-';
-      n = -n;
-    }
-    AppendInt(n / 100, out);
-    const int cents = static_cast<int>(n % 100);
-    if (cents != 0) {
-      out += '.';
-      out += static_cast<char>('0' + cents / 10);
-      if (cents % 10 != 0) out += static_cast<char>('0' + cents % 10);
-    }
+  out.append(text, 2);
+  FormatCoord(v, out);
+}
+
+// Writes a whole motion block, "N" and the number, the G word, the
+// coordinate words and the feed, as one line, when every coordinate has the
+// short form of whole hundredths. False, with nothing written, otherwise.
+bool WriteQuickBlock(std::int64_t block_no, std::string_view g_word,
+                     std::initializer_list<std::pair<char, double>> words,
+                     std::string_view feed, ProgramText& program) {
+  char text[192];
+  char* p = text;
+  *p++ = 'N';
+  char digits[24];
+  char* const digits_end = digits + sizeof digits;
+  const char* first =
+      DigitsBefore(block_no < 0 ? 0 - static_cast<std::uint64_t>(block_no)
+                                : static_cast<std::uint64_t>(block_no),
+                   digits_end);
+  if (block_no < 0) *p++ = '-';
+  while (first != digits_end) *p++ = *first++;
+  for (char c : g_word) *p++ = c;
+  for (const auto& [letter, value] : words) {
+    *p++ = ' ';
+    *p++ = letter;
+    p = WriteHundredths(value, p);
+    if (p == nullptr) return false;
+  }
+  if (feed.size() > static_cast<std::size_t>(text + sizeof text - p)) {
+    return false;
+  }
+  for (char c : feed) *p++ = c;
+  program.Append(std::string_view(text, static_cast<std::size_t>(p - text)));
+  return true;
+}
+
+}  // namespace
+
+void FormatCoord(double v, std::string& out) {
+  char text[32];
+  if (const char* end = WriteHundredths(v, text)) {
+    out.append(text, static_cast<std::size_t>(end - text));
     return;
   }
   // The shortest text that reads back as v: when it has at most 15
@@ -164,7 +282,7 @@ std::string DwellMilliseconds(double seconds) {
   return std::string(buf, r.ptr);
 }
 
-ProgramWriter::ProgramWriter(const TProgramSettings& settings,
+ProgramWriter::ProgramWriter(const TMachineSettings& settings,
                              ProgramText& program)
     : settings_(settings), program_(program) {
   idle_feed_ = " F";
@@ -189,16 +307,20 @@ void ProgramWriter::WriteHeader() {
 
 void ProgramWriter::BeginBlock() {
   ++BlockNo;
-  block_.clear();
-  block_ += 'N';
-  AppendInt(BlockNo, block_);
+  char text[24];
+  char* const end = text + sizeof text;
+  const std::int64_t n = BlockNo;
+  char* p = DigitsBefore(
+      n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n),
+      end);
+  if (n < 0) *--p = '-';
+  *--p = 'N';
+  block_.assign(p, end);
 }
 
 void ProgramWriter::AppendXY(double x, double y) {
-  block_ += " X";
-  FormatCoord(x, block_);
-  block_ += " Y";
-  FormatCoord(y, block_);
+  AppendWord('X', x, block_);
+  AppendWord('Y', y, block_);
 }
 
 void ProgramWriter::EndBlock() { program_.Append(block_); }
@@ -233,9 +355,9 @@ void ProgramWriter::PrepareIdleMove() {
 
 void ProgramWriter::PrepareWorkMove() {
   switch (Mode) {
+    // The first cut of a program that starts at the origin has had no idle
+    // move, but the jet must still be lit for it.
     case TMoveMode::mmNone:
-      FeedText = work_feed_;
-      break;
     case TMoveMode::mmIdle:
       if (!settings_.JetOnWord.empty()) WriteWordBlock(settings_.JetOnWord);
       if (dwell_on_) {
@@ -255,6 +377,11 @@ void ProgramWriter::PrepareWorkMove() {
 void ProgramWriter::StraightBlock(double x, double y) {
   CurX = x;
   CurY = y;
+  if (WriteQuickBlock(std::int64_t{BlockNo} + 1, " G1", {{'X', x}, {'Y', y}},
+                      FeedText, program_)) {
+    ++BlockNo;
+    return;
+  }
   BeginBlock();
   block_ += " G1";
   AppendXY(x, y);
@@ -281,13 +408,17 @@ void ProgramWriter::WorkArc(double x, double y, double i, double j,
   PrepareWorkMove();
   CurX = x;
   CurY = y;
+  if (WriteQuickBlock(std::int64_t{BlockNo} + 1, clockwise ? " G2" : " G3",
+                      {{'X', x}, {'Y', y}, {'I', i}, {'J', j}}, FeedText,
+                      program_)) {
+    ++BlockNo;
+    return;
+  }
   BeginBlock();
   block_ += clockwise ? " G2" : " G3";
   AppendXY(x, y);
-  block_ += " I";
-  FormatCoord(i, block_);
-  block_ += " J";
-  FormatCoord(j, block_);
+  AppendWord('I', i, block_);
+  AppendWord('J', j, block_);
   block_ += FeedText;
   EndBlock();
 }
@@ -299,6 +430,10 @@ void ProgramWriter::WriteTrailer() {
     block_ += " G1 X0 Y0";
     block_ += FeedText;
     EndBlock();
+  } else if (Mode == TMoveMode::mmWork) {
+    // A last cut that ends at the origin needs no return move, but the jet
+    // must still be put out before the program ends.
+    PrepareIdleMove();
   }
   BeginBlock();
   block_ += " M30";

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/desktop.h"
+#include "platform/machine_settings.h"
 
 namespace kerflow {
 
@@ -35,27 +36,18 @@ std::string DwellMilliseconds(double seconds);
 
 enum class TMoveMode { mmNone, mmIdle, mmWork };
 
-// The machine parameters one conversion writes with.
-struct TProgramSettings {
-  std::int32_t IdleSpeed = 6000;
-  std::int32_t WorkSpeed = 600;
-  double JetOnDelay = 4.32;
-  double JetOffDelay = 1.23;
-  std::string JetOnWord = " M3";
-  std::string JetOffWord = " M5";
-};
-
 // Writes blocks one by one into the program text and keeps the motion state
 // they depend on.
 class ProgramWriter {
  public:
-  ProgramWriter(const TProgramSettings& settings, ProgramText& program);
+  ProgramWriter(const TMachineSettings& settings, ProgramText& program);
 
   // Blocks 1 and 2; BlockNo becomes 2, the mode mmNone.
   void WriteHeader();
   // The jet-off sequence when the jet is on, then the feed word rule.
   void PrepareIdleMove();
-  // The jet-on sequence after an idle move, then the feed word rule.
+  // The jet-on sequence unless the jet is already on, then the feed word
+  // rule.
   void PrepareWorkMove();
   // Idle move to (x, y): PrepareIdleMove and a straight motion block.
   void IdleMove(double x, double y);
@@ -66,7 +58,8 @@ class ProgramWriter {
   // Working move with an arc block; I and J are the centre's absolute
   // coordinates; clockwise writes G2, otherwise G3.
   void WorkArc(double x, double y, double i, double j, bool clockwise);
-  // Back to the origin when not there, then M30.
+  // Back to the origin when not there, the jet put out if still on, then
+  // M30.
   void WriteTrailer();
 
   bool AtCurrentPosition(double x, double y) const {
@@ -89,7 +82,7 @@ class ProgramWriter {
   void EndBlock();
   void WriteWordBlock(std::string_view word);
 
-  const TProgramSettings& settings_;
+  const TMachineSettings& settings_;
   ProgramText& program_;
   std::string idle_feed_;
   std::string work_feed_;

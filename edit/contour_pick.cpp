@@ -50,12 +50,12 @@ namespace {
 // Takes the red line highlight of a caret move away. Returns false when
 // another handler took over during a pump.
 bool RemoveLineHighlight(Desktop& desktop, Canvas& canvas,
-                         TPreviewFields& fields) {
+                         TPreviewFields& fields, const TLineTableIndex* index) {
   if (fields.HighlightLine <= 0) return true;
   const std::int32_t line = fields.HighlightLine;
   auto still_ours = [&] { return fields.HighlightLine == line; };
   const std::int64_t first =
-      FindFirstRow(desktop, fields, &TLineRow::LineNo, line, still_ours);
+      edit_scan::FindFirstRowOfLine(desktop, fields, line, still_ours, index);
   if (first == kSuperseded) return false;
   if (first > 0) {
     const TColor color =
@@ -72,7 +72,8 @@ bool RemoveLineHighlight(Desktop& desktop, Canvas& canvas,
 // The first row, in table order, whose segment the click touches: 0 when
 // none, kSuperseded when another handler took over during a pump.
 std::int64_t FindHitRow(std::int32_t x, std::int32_t y, Desktop& desktop,
-                        const TPreviewFields& fields) {
+                        const TPreviewFields& fields,
+                        const TLineTableIndex* index) {
   const std::int32_t contour_at_start = fields.HighlightContour;
   for (std::int64_t i = 1;; ++i) {
     desktop.ProcessMessages();
@@ -81,6 +82,11 @@ std::int64_t FindHitRow(std::int32_t x, std::int32_t y, Desktop& desktop,
       return kSuperseded;
     }
     if (i > LiveRowCount(fields)) return 0;
+    // Rows whose chunk's box keeps the click out cannot pass the box test.
+    if (index && index->Fits(fields)) {
+      i = index->NextRowNear(i, x, y);
+      if (i > LiveRowCount(fields)) return 0;
+    }
     if (SegmentHit(fields.LineTable[static_cast<std::size_t>(i)], x, y)) {
       return i;
     }
@@ -100,16 +106,16 @@ void PutCaretOnLine(std::int64_t line_no, TextCaret& caret) {
 
 }  // namespace
 
-void PickContour(std::int32_t x, std::int32_t y, Desktop& desktop,
-                 Canvas& canvas, TPreviewFields& fields, TextCaret& caret) {
-  if (!RemoveLineHighlight(desktop, canvas, fields)) return;
+namespace {
 
-  const std::int64_t hit = FindHitRow(x, y, desktop, fields);
-  if (hit <= 0) return;
+// Step 3 of a pick: the contour of the hit row turns red, the one red before
+// black, and the caret goes to the contour's first block.
+void PickHitRow(std::int64_t hit, Desktop& desktop, Canvas& canvas,
+                TPreviewFields& fields, TextCaret& caret) {
+  if (hit <= 0 || hit > LiveRowCount(fields)) return;
   const std::int32_t contour =
       fields.LineTable[static_cast<std::size_t>(hit)].Contour;
   if (contour == 0 || contour == fields.HighlightContour) return;
-
   std::int64_t caret_line = 0;
   {
     edit_scan::HiddenDrawing hidden(canvas);
@@ -157,6 +163,23 @@ void PickContour(std::int32_t x, std::int32_t y, Desktop& desktop,
   fields.FollowSelection = 0;
   PutCaretOnLine(caret_line, caret);
   fields.FollowSelection = 1;
+}
+
+}  // namespace
+
+void PickContour(std::int32_t x, std::int32_t y, Desktop& desktop,
+                 Canvas& canvas, TPreviewFields& fields, TextCaret& caret,
+                 const TLineTableIndex* index) {
+  if (!RemoveLineHighlight(desktop, canvas, fields, index)) return;
+  PickHitRow(FindHitRow(x, y, desktop, fields, index), desktop, canvas, fields,
+             caret);
+}
+
+void PickContourRow(std::int64_t row, Desktop& desktop, Canvas& canvas,
+                    TPreviewFields& fields, TextCaret& caret,
+                    const TLineTableIndex* index) {
+  if (!RemoveLineHighlight(desktop, canvas, fields, index)) return;
+  PickHitRow(row, desktop, canvas, fields, caret);
 }
 
 }  // namespace kerflow

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "edit/line_table_index.h"
 #include "edit/text_caret.h"
 #include "platform/desktop.h"
 #include "trace/line_table.h"
@@ -18,7 +19,16 @@ namespace kerflow {
 bool SegmentHit(const TLineRow& row, std::int32_t x, std::int32_t y);
 
 // A mouse button went down on the drawing at (x, y), in drawing pixels.
+// `index`, when given, speeds up the searches in the table it was made from.
 void PickContour(std::int32_t x, std::int32_t y, Desktop& desktop,
-                 Canvas& canvas, TPreviewFields& fields, TextCaret& caret);
+                 Canvas& canvas, TPreviewFields& fields, TextCaret& caret,
+                 const TLineTableIndex* index = nullptr);
+
+// The same for a click matched to table row `row` (1-based) by other means
+// (the zoomed view): the line highlight goes, then the row's contour is
+// picked as a hit row is.
+void PickContourRow(std::int64_t row, Desktop& desktop, Canvas& canvas,
+                    TPreviewFields& fields, TextCaret& caret,
+                    const TLineTableIndex* index = nullptr);
 
 }  // namespace kerflow

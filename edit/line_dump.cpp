@@ -1,9 +1,11 @@
 #include "edit/line_dump.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <system_error>
 
 #include "edit/table_scan.h"
 
@@ -23,6 +25,14 @@ void AppendField(std::int32_t value, std::string& out) {
   out.append(digits, end);
 }
 
+// The message, then the system's reason (when it gave one) on its own line.
+std::string WithReason(std::string text, int error_number) {
+  if (error_number != 0) {
+    text += "\n\r" + std::generic_category().message(error_number);
+  }
+  return text;
+}
+
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
@@ -33,16 +43,24 @@ bool DumpLineTable(std::string_view program_folder, Desktop& desktop,
                    const TPreviewFields& fields) {
   std::string path(program_folder);
   path += kLineDumpName;
+  return DumpLineTableTo(path, desktop, fields);
+}
+
+bool DumpLineTableTo(const std::string& path, Desktop& desktop,
+                     const TPreviewFields& fields) {
   // Binary mode: the line ends are CR LF on every system.
+  errno = 0;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   if (!file) {
-    desktop.MessageBox("Не могу создать файл\n\r" + path, "Внимание",
-                       kMbExclamationOk);
+    desktop.MessageBox(WithReason("Не могу создать файл\n\r" + path, errno),
+                       "Внимание", kMbExclamationOk);
     return false;
   }
   auto write_failed = [&] {
-    desktop.MessageBox("Не могу записать в файл \n\r" + path, "Ошибка",
-                       kMbExclamationOk);
+    const int reason = errno;
+    desktop.MessageBox(
+        WithReason("Не могу записать в файл \n\r" + path, reason), "Ошибка",
+        kMbExclamationOk);
     return false;
   };
 
@@ -66,12 +84,14 @@ bool DumpLineTable(std::string_view program_folder, Desktop& desktop,
     }
     if (table_shrank) break;
     line.append("\r\n");
+    errno = 0;
     if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size()) {
       return write_failed();
     }
   }
   // The rows are only written once they have left the stream's buffer; a
   // failure there is a failure to write, not one of closing.
+  errno = 0;
   if (std::fflush(file.get()) != 0) return write_failed();
   return true;
 }

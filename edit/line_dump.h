@@ -18,4 +18,9 @@ inline constexpr char kLineDumpName[] = "_Lines.txt";
 bool DumpLineTable(std::string_view program_folder, Desktop& desktop,
                    const TPreviewFields& fields);
 
+// The same dump into the file at `path` (kerflow-cli's "--lines PATH").
+// A failure's message ends with the system's reason on a line of its own.
+bool DumpLineTableTo(const std::string& path, Desktop& desktop,
+                     const TPreviewFields& fields);
+
 }  // namespace kerflow

@@ -5,7 +5,6 @@
 namespace kerflow {
 
 using edit_scan::DrawRun;
-using edit_scan::FindFirstRow;
 using edit_scan::kSuperseded;
 using edit_scan::LiveRowCount;
 using edit_scan::NormalColor;
@@ -40,7 +39,8 @@ bool RepaintAllNormal(Desktop& desktop, Canvas& canvas,
 }  // namespace
 
 void HighlightCaretLine(std::int64_t caret_line_index, Desktop& desktop,
-                        Canvas& canvas, TPreviewFields& fields) {
+                        Canvas& canvas, TPreviewFields& fields,
+                        const TLineTableIndex* index) {
   if (fields.FollowSelection == 0) return;
   // The caret line counts from 1, as LineNo does; it must not lie beyond
   // the filled rows (rows, not program lines).
@@ -57,8 +57,8 @@ void HighlightCaretLine(std::int64_t caret_line_index, Desktop& desktop,
   if (fields.HighlightLine > 0) {
     const std::int32_t old_line = fields.HighlightLine;
     auto still_ours = [&] { return fields.HighlightLine == old_line; };
-    const std::int64_t first =
-        FindFirstRow(desktop, fields, &TLineRow::LineNo, old_line, still_ours);
+    const std::int64_t first = edit_scan::FindFirstRowOfLine(
+        desktop, fields, old_line, still_ours, index);
     if (first == kSuperseded) return;
     if (first > 0) {
       const TColor color =
@@ -72,8 +72,8 @@ void HighlightCaretLine(std::int64_t caret_line_index, Desktop& desktop,
 
   fields.HighlightLine = new_line;
   auto still_ours = [&] { return fields.HighlightLine == new_line; };
-  const std::int64_t first =
-      FindFirstRow(desktop, fields, &TLineRow::LineNo, new_line, still_ours);
+  const std::int64_t first = edit_scan::FindFirstRowOfLine(
+      desktop, fields, new_line, still_ours, index);
   if (first > 0) {
     DrawRun(desktop, canvas, fields, first, &TLineRow::LineNo, new_line, clRed,
             still_ours);

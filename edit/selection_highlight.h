@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "edit/line_table_index.h"
 #include "platform/desktop.h"
 #include "trace/preview_fields.h"
 
@@ -12,7 +13,10 @@ namespace kerflow {
 
 // The caret moved (or the selection changed) in the program text.
 // `caret_line_index` is the 0-based line that holds the selection's start.
+// `index`, when given, speeds up finding a line's rows in the table it
+// was made from.
 void HighlightCaretLine(std::int64_t caret_line_index, Desktop& desktop,
-                        Canvas& canvas, TPreviewFields& fields);
+                        Canvas& canvas, TPreviewFields& fields,
+                        const TLineTableIndex* index = nullptr);
 
 }  // namespace kerflow

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "edit/line_table_index.h"
 #include "platform/desktop.h"
 #include "trace/line_table.h"
 #include "trace/preview_fields.h"
@@ -48,6 +49,23 @@ std::int64_t FindFirstRow(Desktop& desktop, const TPreviewFields& fields,
       return i;
     }
   }
+}
+
+// The same for the first row of program line `line`, found by halving when
+// `index` (may be null) answers for the table: one pump instead of one per
+// row, and the same row.
+template <class StillOurs>
+std::int64_t FindFirstRowOfLine(Desktop& desktop, const TPreviewFields& fields,
+                                std::int32_t line, StillOurs&& still_ours,
+                                const TLineTableIndex* index) {
+  if (index && index->Fits(fields) && index->LinesSorted()) {
+    desktop.ProcessMessages();
+    if (!still_ours()) return kSuperseded;
+    // A trace run during the pump made a new table: row by row then.
+    if (index->Fits(fields))
+      return index->FirstRowOfLine(fields.LineTable, line);
+  }
+  return FindFirstRow(desktop, fields, &TLineRow::LineNo, line, still_ours);
 }
 
 // Draws the run of rows from `first` on whose `column` equals `value`, in

@@ -245,9 +245,13 @@ std::string TIniProfile::Text() const {
   return text;
 }
 
-bool TIniProfile::Save() const {
-  if (!readable_) return false;
-  return WriteFileAtomically(path_, Text());
+bool TIniProfile::Save(std::string* error) const {
+  if (!readable_) {
+    // What could not be read is never written over.
+    if (error) *error = "файл не читается, он не будет заменён";
+    return false;
+  }
+  return WriteFileAtomically(path_, Text(), error);
 }
 
 }  // namespace kerflow

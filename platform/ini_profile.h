@@ -78,8 +78,8 @@ class TIniProfile {
 
   // Writes the whole file atomically, creating it when missing. False when
   // the profile could not be read at first or when the file cannot be
-  // written; the old file is then intact.
-  bool Save() const;
+  // written; the old file is then intact, and `error` (when given) says why.
+  bool Save(std::string* error = nullptr) const;
 
   // The text Save writes.
   std::string Text() const;

@@ -10,6 +10,9 @@ namespace {
 
 constexpr std::string_view kSpeedSection = "SPEED";
 constexpr std::string_view kJetSection = "INOUTJET";
+constexpr std::string_view kOptionsSection = "OPTIONS";
+// A default no value of the file can be: tells a missing key.
+constexpr std::string_view kMissing = "\x01";
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -68,6 +71,35 @@ std::optional<double> ParseDelayText(std::string_view text) {
   return negative ? -value : value;
 }
 
+std::optional<std::int32_t> ParseSpeedText(std::string_view text) {
+  text = TrimProfileBlanks(text);
+  std::size_t i = 0;
+  if (!text.empty() && text.front() == '+') i = 1;
+  if (i == text.size()) return std::nullopt;
+  std::int32_t value = 0;
+  const char* last = text.data() + text.size();
+  const std::from_chars_result r =
+      std::from_chars(text.data() + i, last, value, 10);
+  if (r.ec != std::errc() || r.ptr != last) return std::nullopt;
+  if (value < TMachineSettings::kMinSpeed ||
+      value > TMachineSettings::kMaxSpeed) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::vector<std::string> SplitLayerList(std::string_view text) {
+  std::vector<std::string> names;
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string_view name = TrimProfileBlanks(text.substr(0, comma));
+    if (!name.empty()) names.emplace_back(name);
+    if (comma == std::string_view::npos) break;
+    text.remove_prefix(comma + 1);
+  }
+  return names;
+}
+
 TSettings ReadSettings(const std::string& path) {
   const TIniProfile profile(path);
   const TSettings defaults;
@@ -82,10 +114,14 @@ TSettings ReadSettings(const std::string& path) {
             s.JetOffDelay);
   s.JetOnWord = profile.ReadString(kJetSection, "InJet", defaults.JetOnWord);
   s.JetOffWord = profile.ReadString(kJetSection, "OutJet", defaults.JetOffWord);
+  s.FullGeometry = profile.ReadInteger(kOptionsSection, "FullGeometry", 0) != 0;
+  s.CutOrder = profile.ReadInteger(kOptionsSection, "CutOrder", 0) != 0;
+  s.SkipLayers = profile.ReadString(kOptionsSection, "SkipLayers", "");
   return s;
 }
 
-bool WriteSettings(const std::string& path, const TSettings& settings) {
+bool WriteSettings(const std::string& path, const TSettings& settings,
+                   std::string* error) {
   // Read the file again now, so that whatever else it holds (changed by
   // another tool during the run, perhaps) is kept.
   TIniProfile profile(path);
@@ -98,7 +134,28 @@ bool WriteSettings(const std::string& path, const TSettings& settings) {
                           settings.JetOffDelayText) &&
       profile.WriteString(kJetSection, "InJet", settings.JetOnWord) &&
       profile.WriteString(kJetSection, "OutJet", settings.JetOffWord);
-  return set && profile.Save();
+  // The options join the file only once the operator has used them.
+  auto known = [&](std::string_view key) {
+    return profile.ReadString(kOptionsSection, key, kMissing) != kMissing;
+  };
+  bool options_set = true;
+  if (settings.FullGeometry || known("FullGeometry")) {
+    options_set = profile.WriteInteger(kOptionsSection, "FullGeometry",
+                                       settings.FullGeometry ? 1 : 0);
+  }
+  if (options_set && (settings.CutOrder || known("CutOrder"))) {
+    options_set = profile.WriteInteger(kOptionsSection, "CutOrder",
+                                       settings.CutOrder ? 1 : 0);
+  }
+  if (options_set && (!settings.SkipLayers.empty() || known("SkipLayers"))) {
+    options_set =
+        profile.WriteString(kOptionsSection, "SkipLayers", settings.SkipLayers);
+  }
+  if (!set || !options_set) {
+    if (error) *error = "недопустимое значение";
+    return false;
+  }
+  return profile.Save(error);
 }
 
 }  // namespace kerflow

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kerflow {
@@ -44,8 +45,11 @@ enum class TLineResult {
 
 class TInterpreter {
  public:
-  // The feed starts at the working speed.
-  explicit TInterpreter(double initial_feed) : feed_(initial_feed) {}
+  // The feed starts at the working speed. The jet words of the machine
+  // settings are recognised besides M3/M03 and M5/M05, so that a machine
+  // lit by another word ("M7", say) is traced with its cuts.
+  explicit TInterpreter(double initial_feed, std::string_view jet_on_word = {},
+                        std::string_view jet_off_word = {});
 
   TLineResult InterpretLine(std::string_view line, std::size_t line_index,
                             TMotionSink& sink);
@@ -72,6 +76,10 @@ class TInterpreter {
   double cur_y_ = 0.0;
   double centre_x_ = 0.0;
   double centre_y_ = 0.0;
+  // The configured jet words, trimmed; empty when they are the standard
+  // words or none.
+  std::string jet_on_word_;
+  std::string jet_off_word_;
 };
 
 }  // namespace kerflow

@@ -19,42 +19,39 @@ std::string_view NumberTextAfter(std::string_view line, std::size_t position,
   return line.substr(start, count);
 }
 
-namespace {
-
-// Splits off an optional leading sign. Returns false when another sign
-// follows anywhere.
-bool SplitSign(std::string_view text, bool& negative, std::string_view& body) {
-  negative = false;
-  body = text;
-  if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
-    negative = body.front() == '-';
-    body.remove_prefix(1);
-  }
-  for (char c : body) {
-    if (c == '+' || c == '-') return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::int32_t WordIntValue(std::string_view line, std::size_t position,
                           std::size_t length) {
-  const std::string_view text = NumberTextAfter(line, position, length);
+  // One pass over the number characters after the letter: an optional
+  // leading sign, then digits only.
+  if (position >= line.size()) return 0;
+  std::size_t limit = line.size() - position;
+  if (length < limit) limit = length;
+  const char* p = line.data() + position;
+  const char* const end = p + limit;
   bool negative = false;
-  std::string_view body;
-  if (!SplitSign(text, negative, body) || body.empty()) return 0;
-  for (char c : body) {
-    if (c == '.') return 0;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
   }
-  // Digits only now. Accumulate with a bound so that any length of digits
-  // is safe.
-  std::int64_t value = 0;
+  // Accumulate with a bound so that any length of digits is safe.
   constexpr std::int64_t kLimit = std::int64_t{1} << 31;  // |INT32_MIN|
-  for (char c : body) {
-    value = value * 10 + (c - '0');
-    if (value > kLimit) return 0;
+  std::int64_t value = 0;
+  bool any = false;
+  bool too_large = false;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - '0';
+    if (digit <= 9) {
+      any = true;
+      if (!too_large) {
+        value = value * 10 + digit;
+        too_large = value > kLimit;
+      }
+      continue;
+    }
+    if (IsNumberChar(*p)) return 0;  // a point or a second sign
+    break;
   }
+  if (!any || too_large) return 0;
   if (negative) value = -value;
   if (value > INT32_MAX || value < INT32_MIN) return 0;
   return static_cast<std::int32_t>(value);
@@ -62,27 +59,55 @@ std::int32_t WordIntValue(std::string_view line, std::size_t position,
 
 double WordRealValue(std::string_view line, std::size_t position,
                      std::size_t length) {
-  const std::string_view text = NumberTextAfter(line, position, length);
+  // One pass over the number characters after the letter: an optional
+  // leading sign, then digits with at most one point.
+  if (position >= line.size()) return 0.0;
+  std::size_t limit = line.size() - position;
+  if (length < limit) limit = length;
+  const char* p = line.data() + position;
+  const char* const end = p + limit;
   bool negative = false;
-  std::string_view body;
-  if (!SplitSign(text, negative, body) || body.empty()) return 0.0;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  const char* const body = p;
+  std::uint64_t mantissa = 0;
   int points = 0;
   int digits = 0;
-  for (char c : body) {
-    if (c == '.') {
-      ++points;
-    } else {
+  int fraction_digits = 0;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - '0';
+    if (digit <= 9) {
+      if (digits < 19) mantissa = mantissa * 10 + digit;
       ++digits;
+      if (points > 0) ++fraction_digits;
+      continue;
     }
+    if (*p == '.') {
+      ++points;
+      continue;
+    }
+    if (IsNumberChar(*p)) return 0.0;  // a second sign
+    break;
   }
   if (points > 1 || digits == 0) return 0.0;
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(
-      body.data(), body.data() + body.size(), value, std::chars_format::fixed);
-  if (error != std::errc{} || end != body.data() + body.size() ||
-      !std::isfinite(value)) {
-    return 0.0;
+  // At most 19 digits whose integer lies below 2^53, divided by a power of
+  // ten that a double holds exactly: one correctly rounded division gives
+  // the nearest double, as the general parse below does.
+  static constexpr double kPow10[] = {
+      1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (digits <= 19 && mantissa < (std::uint64_t{1} << 53) &&
+      fraction_digits <= 22) {
+    const double value =
+        static_cast<double>(mantissa) / kPow10[fraction_digits];
+    return negative ? -value : value;
   }
+  double value = 0.0;
+  const auto [stop, error] =
+      std::from_chars(body, p, value, std::chars_format::fixed);
+  if (error != std::errc{} || stop != p || !std::isfinite(value)) return 0.0;
   return negative ? -value : value;
 }
 

@@ -4,14 +4,22 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "trace/motion_step.h"
+#include "trace/record_pipe.h"
 
 namespace kerflow {
 
 inline constexpr const char* kTraceFileName = "_Parvolin.$$$";
+
+// The trace file of one process among several working in one folder:
+// "_Parvolin." + tag + ".$$$", so that no two runs share a file.
+inline std::string TraceFileNameFor(const std::string& tag) {
+  std::string name = kTraceFileName;
+  return name.insert(name.size() - 3, tag + ".");
+}
 
 // The folder (with its trailing separator) followed by the file name.
 std::string TraceFilePath(const std::string& program_folder);
@@ -34,15 +42,16 @@ class TTraceFile final : public TRecordSink {
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& Path() const { return path_; }
 
-  // Copies `step` into TraceStep and writes it as the next record. Records
-  // are buffered; a failure may show on a later append or at Finalise.
+  // Writes `step` as the next record. Records are buffered and written on
+  // a thread of the file's own; a failure may show on a later append or at
+  // Finalise. Finalise takes the last record back into TraceStep.
   bool Append(const TMotionStep& step) override;
   bool AppendChord(const TMotionStep& step) override;
   std::int64_t AppendedCount() const { return appended_; }
   // A buffered write was refused; the first record that did not reach the
   // file was an arc chord or not.
-  bool WriteFailed() const { return write_failed_; }
-  bool FailedRecordIsChord() const { return failed_chord_; }
+  bool WriteFailed() const;
+  bool FailedRecordIsChord() const;
 
   // Rewrites the last record with EndSpeed 0 and the first with
   // StartSpeed 0, so that the motion starts and ends at standstill.
@@ -56,9 +65,16 @@ class TTraceFile final : public TRecordSink {
   bool AtEnd() const { return read_left_ <= 0; }
   // Reads the next record into TraceStep.
   TRead ReadNext();
+  // The record last read, as it lies in the file: a reader that takes its
+  // fields from here does not wait for the copy into TraceStep to settle.
+  const unsigned char* LastRecordRead() const { return last_read_; }
 
   // Closes the file; errors are ignored.
   void Close();
+
+  // The system's reason for the last failure of Create, a write, the
+  // finalisation or a read; empty when the system gave none.
+  std::string FailureReason() const;
 
   TMotionStep TraceStep{};  // the record buffer of every read and write
 
@@ -66,16 +82,23 @@ class TTraceFile final : public TRecordSink {
   bool FlushWrites();
   bool AppendRecord(const TMotionStep& step, bool chord);
 
+  // Takes a refusal found by the writing thread over as our own.
+  void TakeWriteFailure();
+
   std::FILE* file_ = nullptr;
   std::string path_;
   std::int64_t appended_ = 0;
-  std::vector<unsigned char> buffer_;
-  std::vector<bool> chords_;    // per buffered record: an arc chord
-  std::size_t buffered_ = 0;    // bytes waiting in buffer_ (write phase)
-  std::size_t read_pos_ = 0;    // next byte in buffer_ (read phase)
+  // Records are written and read back on a thread of the file's own.
+  std::unique_ptr<TRecordWriter> writer_;
+  std::unique_ptr<TRecordReader> reader_;
+  unsigned char* last_record_ = nullptr;  // the last record appended
+  const TRecordBlock* read_block_ = nullptr;
+  std::size_t read_pos_ = 0;  // next byte in read_block_
+  const unsigned char* last_read_ = nullptr;
   std::int64_t read_left_ = 0;  // records not yet read back
   bool write_failed_ = false;
   bool failed_chord_ = false;
+  int error_number_ = 0;  // errno of the last failure
   bool reading_ = false;  // the read-back has begun
 };
 

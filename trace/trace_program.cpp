@@ -4,6 +4,7 @@
 
 #include "trace/drawing.h"
 #include "trace/interpreter.h"
+#include "trace/record_tee.h"
 #include "trace/trace_file.h"
 #include "trace/trace_recorder.h"
 
@@ -16,6 +17,13 @@ constexpr const char* kCannotWriteArc = "Не могу записать дугу
 constexpr const char* kCannotRead = "Не могу прочитать файл :\n\r";
 constexpr const char* kWarning = "Внимание";
 constexpr const char* kError = "Ошибка";
+
+// The message, then the system's reason on a line of its own.
+std::string WithReason(std::string text, const TTraceFile& file) {
+  const std::string reason = file.FailureReason();
+  if (!reason.empty()) text += "\n\r" + reason;
+  return text;
+}
 
 }  // namespace
 
@@ -36,7 +44,8 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
   // The file lives for this run only; it is closed on every way out.
   TTraceFile TraceFile;
   if (!TraceFile.Create(path)) {
-    desktop.MessageBox(kCannotCreate + path, kWarning, kMbExclamationOk);
+    desktop.MessageBox(WithReason(kCannotCreate + path, TraceFile), kWarning,
+                       kMbExclamationOk);
     return;
   }
 
@@ -51,7 +60,8 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
     TraceFile.Close();
     progress->Hide();
     progress.reset();
-    desktop.MessageBox(text + path, kError, kMbExclamationOk);
+    desktop.MessageBox(WithReason(text + path, TraceFile), kError,
+                       kMbExclamationOk);
   };
 
   // Records reach the file in batches: a refusal names the kind of the
@@ -62,8 +72,9 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
   };
 
   const double work_speed = static_cast<double>(params.WorkSpeed);
-  TInterpreter interpreter(work_speed);
-  TTraceRecorder recorder(TraceFile, params.ShowIdle, work_speed);
+  TInterpreter interpreter(work_speed, params.JetOnWord, params.JetOffWord);
+  TRecordTee records(TraceFile, params.RecordCopy);
+  TTraceRecorder recorder(records, params.ShowIdle, work_speed);
 
   // The bound is read again after every event pump: the text may change.
   for (std::size_t i = 0; i < program.LineCount(); ++i) {
@@ -113,7 +124,8 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
   progress->Hide();
   progress.reset();
   if (drawn.ReadFailed) {
-    desktop.MessageBox(kCannotRead + path, kError, kMbExclamationOk);
+    desktop.MessageBox(WithReason(kCannotRead + path, TraceFile), kError,
+                       kMbExclamationOk);
   }
   canvas.Show();
   fields.TraceDrawn = 1;

@@ -7,6 +7,7 @@
 
 #include "platform/desktop.h"
 #include "trace/extents_time.h"
+#include "trace/motion_step.h"
 #include "trace/preview_fields.h"
 
 namespace kerflow {
@@ -17,9 +18,15 @@ struct TTraceParams {
   std::string ProgramFolder;
   std::int32_t WorkSpeed = 600;  // mm/min: the initial feed
   bool ShowIdle = false;         // CheckBox1 "Холостой ход"
+  // The machine's jet words: recognised besides M3/M03 and M5/M05.
+  std::string JetOnWord = " M3";
+  std::string JetOffWord = " M5";
   // Where the trace file goes when not beside the program (the command-line
   // tool's choice); empty: ProgramFolder + "_Parvolin.$$$".
   std::string TraceFilePath;
+  // Receives a copy of every record written to the trace file, in order;
+  // null for none. It must not refuse a record.
+  TRecordSink* RecordCopy = nullptr;
 };
 
 // What the window shows after a run.

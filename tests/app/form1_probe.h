@@ -1,6 +1,7 @@
 // A look inside the main window for the tests.
 #pragma once
 
+#include "app/program_view.h"
 #include "app/qt_desktop.h"
 #include "app/unit1.h"
 
@@ -17,11 +18,17 @@ struct TForm1Probe {
   static std::string& JetOnWord(TForm1& f) { return f.JetOnWord; }
   static std::string& JetOffWord(TForm1& f) { return f.JetOffWord; }
   static std::int32_t& FollowSelection(TForm1& f) { return f.FollowSelection; }
+  static std::int32_t& HighlightLine(TForm1& f) { return f.HighlightLine; }
+  static std::int32_t& HighlightContour(TForm1& f) {
+    return f.HighlightContour;
+  }
   static bool& ExitNormalShown(TForm1& f) { return f.ExitNormalShown; }
   static bool& ExitHoverShown(TForm1& f) { return f.ExitHoverShown; }
-  static TRichEditLines& Lines(TForm1& f) { return f.ProgramLines(); }
+  static TProgramBuffer& Lines(TForm1& f) { return f.ProgramLines(); }
   static TQtCanvas& Canvas(TForm1& f) { return f.ImageCanvas(); }
   static void SetBusy(TForm1& f, bool busy) { f.SetBusy(busy); }
+  static void PutTextAside(TForm1& f) { f.PutTextAside(); }
+  static void PutTableAside(TForm1& f) { f.PutTableAside(); }
 };
 
 }  // namespace kerflow

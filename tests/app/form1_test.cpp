@@ -3,88 +3,25 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
 #include <memory>
 
 #include "app/about.h"
 #include "app/splash.h"
-#include "form1_probe.h"
-#include "scripted_dialogs.h"
+#include "platform/atomic_file.h"
+#include "window_harness.h"
 
 using namespace kerflow;
-
-namespace {
-
-QString Fixture(const char* name) {
-  return QStringLiteral(KERFLOW_APP_FIXTURES "/") + QString::fromLatin1(name);
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  return file.readAll();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(bytes);
-}
-
-// A window with its own program folder and a scripted operator.
-struct TWindow {
-  QTemporaryDir dir;
-  QString folder;
-  std::shared_ptr<TDialogScript> script = std::make_shared<TDialogScript>();
-  std::unique_ptr<TForm1> form;
-
-  explicit TWindow(bool show = true) {
-    folder = dir.path() + "/";
-    Create(show);
-  }
-  void Create(bool show = true) {
-    form = std::make_unique<TForm1>(folder);
-    form->SetDialogs(std::make_unique<TScriptedDialogs>(script));
-    form->resize(1200, 800);
-    if (show) form->show();
-  }
-  // Ends the run as closing the window does, and starts a new one.
-  void Restart() {
-    form->close();
-    form.reset();
-    Create();
-  }
-  QString File(const QString& name) const { return folder + name; }
-  bool Shown(const QString& text, const QString& caption, int flags) const {
-    for (const auto& m : script->Messages)
-      if (m.Text == text && m.Caption == caption && m.Flags == flags)
-        return true;
-    return false;
-  }
-  bool ImageHasColour(QRgb colour) const {
-    const QImage& image = form->Image1->Picture();
-    for (int y = 0; y < image.height(); ++y) {
-      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-      for (int x = 0; x < image.width(); ++x)
-        if ((line[x] & 0xFFFFFF) == (colour & 0xFFFFFF)) return true;
-    }
-    return false;
-  }
-};
-
-const QByteArray kProgram =
-    "N1 G90\r\nN2 G0 X0 Y0\r\nN3 M3\r\nN4 G1 X10 Y0 F600\r\nN5 G1 X10 Y10\r\n"
-    "N6 M5\r\nN7 M30\r\n";
-
-}  // namespace
+using namespace kerflow::window_test;
 
 class TestForm1 : public QObject {
   Q_OBJECT
@@ -134,7 +71,6 @@ class TestForm1 : public QObject {
     QVERIFY(!f.CheckBox1->isChecked());
     QVERIFY(f.RichEdit1->isReadOnly());
     QVERIFY(f.RichEdit1->isVisible());
-    QCOMPARE(f.RichEdit1->lineWrapMode(), QPlainTextEdit::NoWrap);
     QCOMPARE(f.RichEdit1->palette().color(QPalette::Base),
              QColor(192, 192, 192));
     QCOMPARE(f.RichEdit1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -301,6 +237,85 @@ class TestForm1 : public QObject {
     QCOMPARE(TForm1Probe::JetOnDelay(f), 1.5);
   }
 
+  void delayFieldTakesTheValueAfterARefusal() {
+    // Typed and left as the operator does: the comma is refused, the next
+    // values of both fields are taken and reach the program.
+    TWindow w;
+    TForm1& f = *w.form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto type_into = [&](QLineEdit* field, const QString& text) {
+      QTest::mouseClick(field, Qt::LeftButton);
+      QTRY_VERIFY(field->hasFocus());
+      field->selectAll();
+      QTest::keyClicks(field, text);
+    };
+    type_into(f.Edit1, QStringLiteral("1,5"));
+    QTest::mouseClick(f.Edit2, Qt::LeftButton);  // leave it
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    QTRY_VERIFY(f.Edit1->hasFocus());
+    QVERIFY(f.isActiveWindow());
+    type_into(f.Edit1, QStringLiteral("2.5"));
+    type_into(f.Edit2, QStringLiteral("0.75"));
+    QCOMPARE(TForm1Probe::JetOnDelay(f), 2.5);
+    QTest::mouseClick(f.SpinEdit4->lineEdit(), Qt::LeftButton);  // leave Edit2
+    QCOMPARE(TForm1Probe::JetOffDelay(f), 0.75);
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    w.script->OpenNames.push_back(Fixture("plate.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    const QString text = f.RichEdit1->toPlainText();
+    QVERIFY(text.contains(QStringLiteral(" G4 P2500")));
+    QVERIFY(text.contains(QStringLiteral(" G4 P750")));
+  }
+
+  void typedDelayIsTakenEvenWhenItsExitWentUnnoticed() {
+    // A value typed into a field whose exit never came (focus events lost
+    // by the desktop) still reaches the next conversion; a refused text
+    // leaves the old value.
+    TWindow w;
+    TForm1& f = *w.form;
+    f.Edit1->setText(QStringLiteral("4"));
+    f.Edit1->setModified(true);
+    f.Edit2->setText(QStringLiteral("1,5"));
+    f.Edit2->setModified(true);
+    const double old_off = TForm1Probe::JetOffDelay(f);
+    f.OpenFile(Fixture("plate.dxf"));
+    QCOMPARE(TForm1Probe::JetOnDelay(f), 4.0);
+    QCOMPARE(TForm1Probe::JetOffDelay(f), old_off);
+    QVERIFY(f.RichEdit1->toPlainText().contains(QStringLiteral(" G4 P4000")));
+  }
+
+  void focusReturnsAfterRefreshAndMarkMode() {
+    TWindow w;
+    TForm1& f = *w.form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    w.script->OpenNames.push_back(Fixture("plate.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
+    QTRY_VERIFY(f.RichEdit1->hasFocus());
+    // "Обновить" clicked: the focus comes back to the program text, not to
+    // the idle speed field, whose text a keystroke would overwrite.
+    QTest::mouseClick(f.BitBtn3, Qt::LeftButton);
+    QVERIFY(!f.SpinEdit4->hasFocus());
+    QTRY_VERIFY(f.RichEdit1->hasFocus());
+    const QString idle = f.SpinEdit4->text();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+    QCOMPARE(f.SpinEdit4->text(), idle);
+    // Into mark mode and out again (which traces anew): the same.
+    QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+    QVERIFY(f.SpeedButton2->isChecked());
+    QTest::mouseClick(f.SpeedButton2, Qt::LeftButton);
+    QVERIFY(!f.SpeedButton2->isChecked());
+    QVERIFY(!f.SpinEdit4->hasFocus());
+    QTRY_VERIFY(f.RichEdit1->hasFocus());
+    // A field the operator had keeps the focus through a trace.
+    f.Edit2->setFocus();
+    QTRY_VERIFY(f.Edit2->hasFocus());
+    f.BitBtn3Click();
+    QTRY_VERIFY(f.Edit2->hasFocus());
+  }
+
   void openCancelChangesNothing() {
     TWindow w;
     TForm1& f = *w.form;
@@ -397,10 +412,44 @@ class TestForm1 : public QObject {
     QVERIFY(!f.Label3->text().isEmpty());
     QVERIFY(!f.Label7->text().isEmpty());
     QVERIFY(w.ImageHasColour(qRgb(0, 0, 0)));
-    QVERIFY(!QFile::exists(w.File("_Parvolin.$$$")) ||
-            QFileInfo(w.File("_Parvolin.$$$")).size() > 0);
+    // The window's own trace file lies in its folder and goes at the end.
+    const QString trace = QFile::decodeName(f.TraceFilePath().c_str());
+    QVERIFY(trace.startsWith(w.folder + QStringLiteral("_Parvolin.")));
+    QVERIFY(trace.endsWith(QStringLiteral(".$$$")));
+    QVERIFY(QFileInfo(trace).size() > 0);
     w.form->close();
-    QVERIFY(!QFile::exists(w.File("_Parvolin.$$$")));
+    QVERIFY(!QFile::exists(trace));
+  }
+
+  // Two windows started from one folder: each traces into a file of its
+  // own, and closing one leaves the other's drawing and file alone.
+  void twoWindowsNeverShareATraceFile() {
+#if !defined(KERFLOW_HAVE_CONVERT) || !defined(KERFLOW_HAVE_TRACE)
+    QSKIP("the conversion or the trace is not built yet");
+#endif
+    TWindow first;
+    TWindow second(true);
+    second.form.reset();
+    second.folder = first.folder;  // the same program folder
+    second.Create();
+    QVERIFY(first.form->TraceFilePath() != second.form->TraceFilePath());
+    WriteAll(first.File("a.txt"), "N1 G90 F600\r\nN2 G1 X10 Y0\r\n");
+    WriteAll(first.File("b.txt"),
+             "N1 G90 F600\r\nN2 G1 X10 Y0\r\nN3 G1 X10 Y10\r\n"
+             "N4 G1 X0 Y10\r\n");
+    first.form->OpenFile(first.File("a.txt"));
+    second.form->OpenFile(first.File("b.txt"));
+    const QString first_trace =
+        QFile::decodeName(first.form->TraceFilePath().c_str());
+    const QString second_trace =
+        QFile::decodeName(second.form->TraceFilePath().c_str());
+    QCOMPARE(QFileInfo(first_trace).size(), 69);  // one record
+    QCOMPARE(QFileInfo(second_trace).size(), 3 * 69);
+    second.form->close();
+    QVERIFY(!QFile::exists(second_trace));
+    QCOMPARE(QFileInfo(first_trace).size(), 69);
+    first.form->BitBtn3Click();  // a refresh still finds its own trace
+    QCOMPARE(TForm1Probe::LineTableCount(*first.form), 1);
   }
 
   void badDxfKeepsOldDrawing() {
@@ -508,6 +557,41 @@ class TestForm1 : public QObject {
     QVERIFY(f.RichEdit1->isVisible());
     QVERIFY(f.Image1->isVisible());
     QVERIFY(f.BitBtn1->isEnabled());
+  }
+
+  void convertedTextIsShownWhileItIsTraced() {
+    TWindow w;
+    TForm1& f = *w.form;
+    QByteArray drawing = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
+    for (int i = 0; i < 20000; ++i)
+      drawing += "  0\r\nLINE\r\n 10\r\n" + QByteArray::number(i % 100) +
+                 "\r\n 20\r\n" + QByteArray::number(i % 7) + "\r\n 11\r\n" +
+                 QByteArray::number(i % 100 + 1) + "\r\n 21\r\n" +
+                 QByteArray::number(i % 7) + "\r\n";
+    drawing += "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    WriteAll(w.File("lines.dxf"), drawing);
+    // Looked at while the trace's progress window is up.
+    bool seen = false, shown = false;
+    qsizetype lines = 0;
+    QTimer watcher;
+    watcher.setInterval(0);
+    connect(&watcher, &QTimer::timeout, &f, [&] {
+      if (!SplashForm || !SplashForm->isVisible() ||
+          SplashForm->Label4->text() != QStringLiteral("рассчет"))
+        return;
+      seen = true;
+      shown = f.RichEdit1->isVisible();
+      lines = f.RichEdit1->blockCount();
+      watcher.stop();
+    });
+    watcher.start();
+    w.script->OpenNames.push_back(w.File("lines.dxf"));
+    f.BitBtn1Click();
+    QVERIFY(seen);
+    QVERIFY(shown);
+    QCOMPARE(lines, qsizetype(TForm1Probe::Lines(f).LineCount()));
+    QVERIFY(lines > 40000);
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
   }
 
   void busyWindowRefusesCommandsAndClose() {
@@ -663,6 +747,48 @@ class TestForm1 : public QObject {
     QVERIFY(f.RichEdit1->isReadOnly());
   }
 
+  void editedByKeysAndSavedRoundTrip() {
+    TWindow w;
+    TForm1& f = *w.form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    WriteAll(w.File("p.iso"), kProgram);
+    w.script->OpenNames.push_back(w.File("p.iso"));
+    f.BitBtn1Click();
+    QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);  // edit mode
+    QVERIFY(!f.RichEdit1->isReadOnly());
+    QVERIFY(f.RichEdit1->hasFocus());
+    // Line 5 "N5 G1 X10 Y10" becomes "N5 G1 X12 Y10", a comment line is
+    // added after it, two characters taken away are given back by undo.
+    f.RichEdit1->SetCaret({4, 8});
+    QTest::keyClick(f.RichEdit1, Qt::Key_Delete);
+    QTest::keyClicks(f.RichEdit1, QStringLiteral("2"));
+    QTest::keyClick(f.RichEdit1, Qt::Key_End);
+    QTest::keyClick(f.RichEdit1, Qt::Key_Return);
+    for (const QChar c : QStringLiteral("(Рез)")) {
+      QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(f.RichEdit1, &key);
+    }
+    QTest::keyClick(f.RichEdit1, Qt::Key_Backspace);
+    QTest::keyClick(f.RichEdit1, Qt::Key_Backspace);
+    QTest::keyClick(f.RichEdit1, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(f.RichEdit1, Qt::Key_Z, Qt::ControlModifier);
+    QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);  // edit mode off
+    const QString name = w.File("saved.iso");
+    w.script->SaveNames.push_back(name);
+    w.script->Answers.push_back(6);
+    f.BitBtn4Click();
+    QCOMPARE(ReadAll(name),
+             QByteArray("N1 G90\r\nN2 G0 X0 Y0\r\nN3 M3\r\nN4 G1 X10 Y0 "
+                        "F600\r\nN5 G1 X12 Y10\r\n(\xD0\xE5\xE7)\r\n"
+                        "N6 M5\r\nN7 M30\r\n"));
+    // Opened again, the saved file shows the same text.
+    const QString shown = f.RichEdit1->toPlainText();
+    w.script->OpenNames.push_back(name);
+    f.BitBtn1Click();
+    QCOMPARE(f.RichEdit1->toPlainText(), shown);
+  }
+
   void saveFailureReportsAndKeepsState() {
     TWindow w;
     TForm1& f = *w.form;
@@ -675,8 +801,12 @@ class TestForm1 : public QObject {
     w.script->Answers.push_back(6);
     const QString text = f.RichEdit1->toPlainText();
     f.BitBtn4Click();
-    QVERIFY(w.Shown(QStringLiteral("Не могу открыть файл :\n\r") + name,
-                    QStringLiteral("Внимание"), 48));
+    // The prescribed message, then the system's reason.
+    QVERIFY(
+        w.Shown(QStringLiteral("Не могу открыть файл :\n\r") + name +
+                    QStringLiteral("\n\rнельзя создать файл в этой папке: ") +
+                    QString::fromStdString(SystemReason(ENOTDIR)),
+                QStringLiteral("Внимание"), 48));
     QCOMPARE(f.RichEdit1->toPlainText(), text);
     QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
     QCOMPARE(ReadAll(w.File("plain")), QByteArray("a regular file"));

@@ -2,20 +2,20 @@
 // lines, the progress window, the about window and the message texts.
 #include <QApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <string>
 
 #include "app/about.h"
 #include "app/dialogs.h"
+#include "app/program_view.h"
 #include "app/qt_desktop.h"
 #include "app/splash.h"
+#include "app/translations.h"
 
 using namespace kerflow;
 
@@ -180,7 +180,7 @@ class TestParts : public QObject {
     QVERIFY(area.image->isVisible());
   }
 
-  void richEditLinesLoadAsATextFile_data() {
+  void programLinesLoadAsATextFile_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
     QTest::newRow("crlf") << QByteArray("A\r\nB\r\n") << QStringList{"A", "B"};
@@ -190,26 +190,25 @@ class TestParts : public QObject {
         << QByteArray("A\r\n\r\nB") << QStringList{"A", "", "B"};
     QTest::newRow("empty") << QByteArray() << QStringList{};
   }
-  void richEditLinesLoadAsATextFile() {
+  void programLinesLoadAsATextFile() {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
-    QPlainTextEdit edit;
-    TRichEditLines text(&edit);
+    TProgramView edit;
+    TProgramBuffer& text = edit.Lines();
     text.SetText(std::string_view(bytes.constData(), bytes.size()));
-    text.Flush();
+    edit.TextReplaced();
     QCOMPARE(int(text.LineCount()), lines.size());
     for (int i = 0; i < lines.size(); ++i)
       QCOMPARE(QString::fromStdString(std::string(text.Line(i))), lines[i]);
     QCOMPARE(edit.toPlainText(), lines.join('\n'));
   }
 
-  void richEditLinesFollowTheOperatorsEdits() {
-    QPlainTextEdit edit;
-    TRichEditLines text(&edit);
+  void programLinesFollowTheOperatorsEdits() {
+    TProgramView edit;
+    TProgramBuffer& text = edit.Lines();
     text.Append("N1 G90");
-    text.Append("N2 (\xD0\xE5\xE7)");       // Windows-1251 bytes
-    QVERIFY(edit.toPlainText().isEmpty());  // shown only at the flush
-    text.Flush();
+    text.Append("N2 (\xD0\xE5\xE7)");  // Windows-1251 bytes
+    edit.TextReplaced();
     QCOMPARE(edit.toPlainText(), QStringLiteral("N1 G90\nN2 (Рез)"));
     edit.appendPlainText(QStringLiteral("N3 Ж"));
     QCOMPARE(int(text.LineCount()), 3);
@@ -217,43 +216,65 @@ class TestParts : public QObject {
     QCOMPARE(text.TextWithCrLf(),
              std::string("N1 G90\r\nN2 (\xD0\xE5\xE7)\r\nN3 \xC6\r\n"));
     text.Clear();
+    edit.TextReplaced();
     QCOMPARE(int(text.LineCount()), 0);
     QVERIFY(edit.toPlainText().isEmpty());
   }
 
-  void richEditLinesStreamInChunks() {
-    QPlainTextEdit edit;
-    TRichEditLines text(&edit);
-    // Lines handed over in several chunks while they are appended.
-    text.StartStreaming();
+  void programLinesSpanManyBlocks() {
+    TProgramBuffer text;
+    // Enough lines to fill several blocks of bytes, a blank line every
+    // thousand, and one line longer than a block.
     const int count = 100003;
+    const std::string long_line(3 << 20, 'X');
     for (int i = 0; i < count; ++i) {
-      const QByteArray line =
-          i % 1000 == 0 ? QByteArray() : "N" + QByteArray::number(i);
-      text.Append(std::string_view(line.constData(), line.size()));
+      if (i == 50000) {
+        text.Append(long_line);
+      } else if (i % 1000 == 0) {
+        text.Append({});
+      } else {
+        const QByteArray line = "N" + QByteArray::number(i);
+        text.Append(std::string_view(line.constData(), line.size()));
+      }
     }
-    QVERIFY(edit.toPlainText().isEmpty());
-    text.Flush();
-    QCOMPARE(edit.blockCount(), count);
-    QCOMPARE(edit.document()->findBlockByNumber(0).text(), QString());
-    QCOMPARE(edit.document()->findBlockByNumber(1).text(),
-             QStringLiteral("N1"));
-    QCOMPARE(edit.document()->findBlockByNumber(32768).text(),
-             QStringLiteral("N32768"));
-    QCOMPARE(edit.document()->findBlockByNumber(count - 1).text(),
-             QStringLiteral("N100002"));
     QCOMPARE(int(text.LineCount()), count);
-    // The operator's edits in the new document are followed too.
-    edit.appendPlainText(QStringLiteral("N9"));
+    QCOMPARE(std::string(text.Line(0)), std::string());
+    QCOMPARE(std::string(text.Line(1)), std::string("N1"));
+    QCOMPARE(std::string(text.Line(32768)), std::string("N32768"));
+    QCOMPARE(text.Line(50000).size(), long_line.size());
+    QCOMPARE(std::string(text.Line(50001)), std::string("N50001"));
+    QCOMPARE(std::string(text.Line(count - 1)), std::string("N100002"));
+    QCOMPARE(text.LongestLine(), long_line.size());
+    // An edit in the middle: a line split in two, then joined again.
+    const TTextPos end = text.Replace({7, 1}, {7, 1}, "\n");
+    QCOMPARE(end, (TTextPos{8, 0}));
     QCOMPARE(int(text.LineCount()), count + 1);
-    // A stream dropped halfway leaves an empty text box.
+    QCOMPARE(std::string(text.Line(7)), std::string("N"));
+    QCOMPARE(std::string(text.Line(8)), std::string("7"));
+    QCOMPARE(std::string(text.Line(9)), std::string("N8"));
+    text.Replace({7, 1}, {8, 0}, "");
+    QCOMPARE(int(text.LineCount()), count);
+    QCOMPARE(std::string(text.Line(7)), std::string("N7"));
+    QCOMPARE(text.TextBetween({1, 1}, {3, 2}), std::string("1\nN2\nN3"));
     text.Clear();
-    text.StartStreaming();
-    for (int i = 0; i < 40000; ++i) text.Append("N1 G1 X1");
-    text.Clear();
-    text.Flush();
     QCOMPARE(int(text.LineCount()), 0);
-    QVERIFY(edit.toPlainText().isEmpty());
+    QCOMPARE(text.TextWithCrLf(), std::string());
+  }
+
+  void qtsOwnDialogsSpeakRussian() {
+    // Whatever the desktop's language: the locale is named outright.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const bool installed = InstallRussianQtTranslations(*qApp);
+    QLocale::setDefault(before);
+    if (!installed)
+      QSKIP(
+          "Qt's Russian translations are not installed "
+          "(qt6-translations-l10n)");
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"),
+             QStringLiteral("Перейти к:"));
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+             QStringLiteral("Отмена"));
   }
 
   void splashWindowLooksAndAborts() {

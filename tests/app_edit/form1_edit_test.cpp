@@ -2,14 +2,12 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QtTest/QtTest>
 #include <memory>
 #include <vector>
+#include "app/program_view.h"
 
 #include "app/qt_desktop.h"
 #include "app/unit1.h"
@@ -110,14 +108,46 @@ class Form1EditTest : public QObject {
     QCOMPARE(picture.pixel(50, 10), kRed);
   }
 
+  void arrowKeysInTheReadOnlyTextAreFollowedOnTheDrawing() {
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(form_->RichEdit1->isReadOnly());
+    MoveCaretToLine(5);
+    form_->RichEdit1->setFocus();
+    QTRY_VERIFY(form_->RichEdit1->hasFocus());
+    const QImage& picture = form_->Image1->Picture();
+    struct TStep {
+      Qt::Key key;
+      Qt::KeyboardModifiers mods;
+      int line;        // the caret's line after the key, 1-based
+      QPoint red;      // a pixel of that line's segments, red now
+      QPoint not_red;  // a pixel of the line red before, black again
+    };
+    const TStep steps[] = {
+        {Qt::Key_Down, Qt::NoModifier, 6, {100, 40}, {50, 10}},
+        {Qt::Key_Up, Qt::NoModifier, 5, {50, 10}, {100, 40}},
+        {Qt::Key_End, Qt::ControlModifier, 12, {-1, -1}, {50, 10}},
+        {Qt::Key_PageUp, Qt::NoModifier, 1, {-1, -1}, {-1, -1}},
+        {Qt::Key_Down, Qt::ShiftModifier, 1, {-1, -1}, {-1, -1}},
+    };
+    for (const TStep& step : steps) {
+      QTest::keyClick(form_->RichEdit1, step.key, step.mods);
+      QCOMPARE(form_->RichEdit1->SelectionStart().Line + 1,
+               std::int64_t{step.line});
+      QCOMPARE(TForm1Probe::HighlightLine(*form_), step.line);
+      if (step.red.x() >= 0) QCOMPARE(picture.pixel(step.red), kRed);
+      if (step.not_red.x() >= 0) QCOMPARE(picture.pixel(step.not_red), kBlack);
+    }
+  }
+
   void clickPutsTheCaretOnTheContoursFirstBlock() {
     // A later segment of contour 2 (line 11).
     QTest::mouseClick(form_->Image1, Qt::LeftButton, Qt::NoModifier,
                       QPoint(200, 150));
-    const QTextCursor cursor = form_->RichEdit1->textCursor();
-    QCOMPARE(cursor.blockNumber(), 9);  // line 10, 0-based
-    QCOMPARE(cursor.positionInBlock(), 0);
-    QVERIFY(!cursor.hasSelection());
+    const TTextPos caret = form_->RichEdit1->Caret();
+    QCOMPARE(caret.Line, 9);  // line 10, 0-based
+    QCOMPARE(caret.Column, 0);
+    QVERIFY(!form_->RichEdit1->HasSelection());
     QCOMPARE(TForm1Probe::HighlightContour(*form_), 2);
     QCOMPARE(TForm1Probe::HighlightLine(*form_), 0);
     const QImage& picture = form_->Image1->Picture();
@@ -136,7 +166,7 @@ class Form1EditTest : public QObject {
     form_->RichEdit1->setPlainText(QStringLiteral("N1\nN2\nN3"));
     QTest::mouseClick(form_->Image1, Qt::LeftButton, Qt::NoModifier,
                       QPoint(200, 150));
-    QCOMPARE(form_->RichEdit1->textCursor().blockNumber(), 2);
+    QCOMPARE(form_->RichEdit1->Caret().Line, 2);
   }
 
   // The whole road: a program opened as text, traced, drawn; then a caret
@@ -180,7 +210,7 @@ class Form1EditTest : public QObject {
 
     // A click on the eighth cut lands on the contour's first block.
     QTest::mouseClick(form_->Image1, Qt::LeftButton, Qt::NoModifier, middle(9));
-    QCOMPARE(form_->RichEdit1->textCursor().blockNumber(), 3);
+    QCOMPARE(form_->RichEdit1->Caret().Line, 3);
     for (std::size_t row = 2; row <= 11; ++row) {
       QCOMPARE(picture.pixel(middle(row)), kRed);
     }
@@ -267,11 +297,7 @@ class Form1EditTest : public QObject {
   }
 
  private:
-  void MoveCaretToLine(int line) {
-    QTextCursor cursor(
-        form_->RichEdit1->document()->findBlockByNumber(line - 1));
-    form_->RichEdit1->setTextCursor(cursor);
-  }
+  void MoveCaretToLine(int line) { form_->RichEdit1->SetCaret({line - 1, 0}); }
   QColor Background() const {
     return form_->RichEdit1->palette().color(QPalette::Base);
   }

@@ -72,6 +72,12 @@ TEST(CliConvert, ProgramToStandardOutputWithCrLf) {
   EXPECT_EQ(r.err, "");
 }
 
+const std::string kClosedFlagTold =
+    "Внимание: В программу не вошла часть чертежа:\n"
+    "  полилинии, замкнутые флагом 70, отличным от \"1\": 1\n"
+    "Чтобы вырезать их, включите \"Полная геометрия\" "
+    "(kerflow-cli convert --full-geometry).\n";
+
 TEST(CliConvert, ProgramToAFileReplacingAnOldOne) {
   TempFile scratch("");
   const std::string target =
@@ -86,7 +92,9 @@ TEST(CliConvert, ProgramToAFileReplacingAnOldOne) {
     const CliRun r = RunCli(args, scratch);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    // The drawing's polyline closed by flag 129 is left open, and the
+    // operator is told so.
+    EXPECT_EQ(r.err, kClosedFlagTold);
     EXPECT_EQ(ReadFileBytes(target),
               ReadFileBytes(kGolden / "r12_polylines" / "expected.iso"));
     std::ofstream(target) << "old program\n";
@@ -156,7 +164,7 @@ TEST(CliConvert, DefaultsAreThoseOfAFirstStart) {
 
 // Into a new file, the blocks converted so far are written; an earlier file
 // is never replaced by an incomplete program and stays as it was.
-TEST(CliConvert, AFailedConversionWritesTheBlocksSoFarAndExitsWith1) {
+TEST(CliConvert, AFailedConversionKeepsItsBlocksApartAndExitsWith1) {
   const struct {
     const char* name;
     std::string text;
@@ -181,19 +189,33 @@ TEST(CliConvert, AFailedConversionWritesTheBlocksSoFarAndExitsWith1) {
     EXPECT_EQ(to_stdout.status, 1) << c.name;
     EXPECT_EQ(to_stdout.out, head + c.out_tail) << c.name;
     EXPECT_EQ(to_stdout.err, c.err) << c.name;
+    // Into a file: nothing under the requested name, the blocks so far
+    // beside it under NAME.incomplete, which the message names.
+    const std::string incomplete = target + ".incomplete";
+    const std::string said =
+        c.err + "kerflow-cli convert: программа не записана в " + target +
+        "; кадры, готовые к этому моменту, записаны в " + incomplete + "\n";
     const CliRun to_file = RunCli({drawing.path(), "-o", target}, drawing);
     EXPECT_EQ(to_file.status, 1) << c.name;
     EXPECT_EQ(to_file.out, "") << c.name;
-    EXPECT_EQ(to_file.err, c.err) << c.name;
-    EXPECT_EQ(ReadFileBytes(target), head + c.out_tail) << c.name;
+    EXPECT_EQ(to_file.err, said) << c.name;
+    EXPECT_FALSE(fs::exists(target)) << c.name;
+    EXPECT_EQ(ReadFileBytes(incomplete), head + c.out_tail) << c.name;
+    // An earlier program stays byte for byte; the blocks replace an earlier
+    // incomplete file.
     std::ofstream(target, std::ios::binary) << "earlier program\r\n";
+    std::ofstream(incomplete, std::ios::binary) << "older blocks\r\n";
     const CliRun over_file = RunCli({drawing.path(), "-o", target}, drawing);
     EXPECT_EQ(over_file.status, 1) << c.name;
-    EXPECT_EQ(
-        over_file.err,
-        c.err + "kerflow-cli convert: программа не записана в " + target + "\n")
-        << c.name;
+    EXPECT_EQ(over_file.err, said) << c.name;
     EXPECT_EQ(ReadFileBytes(target), "earlier program\r\n") << c.name;
+    EXPECT_EQ(ReadFileBytes(incomplete), head + c.out_tail) << c.name;
+    for (const auto& entry :
+         fs::directory_iterator(fs::path(target).parent_path())) {
+      EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos)
+          << c.name << ": a temporary file left behind";
+    }
+    fs::remove(incomplete);
     fs::remove(target);
   }
 }
@@ -267,6 +289,31 @@ TEST(CliConvert, SettingsFileThenOptions) {
             "N3 G1 X10 Y10 F5000\r\nN4 M7\r\nN5 G4 P1500\r\n"
             "N6 G1 X20 Y10 F450\r\nN7  M5\r\nN8 G1 X0 Y0 F5000\r\n"
             "N9 M30\r\n");
+}
+
+}  // namespace
+}  // namespace kerflow
+
+namespace kerflow {
+namespace {
+
+// With --strict a script learns that part of the drawing was left out:
+// the program is written all the same, and the status is 3.
+TEST(CliConvert, StrictExitsWith3WhenGeometryWasLeftOut) {
+  TempFile scratch("");
+  const std::string target =
+      (fs::path(scratch.path()).parent_path() / "strict.iso").string();
+  const CliRun r = RunCli({(kGolden / "r12_polylines" / "drawing.dxf").string(),
+                           "--strict", "-o", target},
+                          scratch);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, kClosedFlagTold);
+  EXPECT_EQ(ReadFileBytes(target),
+            ReadFileBytes(kGolden / "r12_polylines" / "expected.iso"));
+  const CliRun whole = RunCli(
+      {(kGolden / "bracket" / "drawing.dxf").string(), "--strict"}, scratch);
+  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.err, "");
 }
 
 }  // namespace

@@ -112,12 +112,14 @@ TEST(ConvertLine, ADelayOf0005StillWritesItsDwell) {
 
 TEST(ConvertLine, ProgramRules) {
   const BodyCase cases[] = {
-      {"first line from the origin is cut at once with the working feed",
+      {"first line from the origin lights the jet before its cut",
        "0 LINE|10 0|20 0|11 10|21 0",
-       "N3 G1 X10 Y0 F600|N4 G4 P1230|N5 M5|N6 G1 X0 Y0 F6000|N7 M30"},
-      {"last motion ending at the origin: no return, no jet-off",
+       "N3 M3|N4 G4 P4320|N5 G1 X10 Y0 F600|N6 G4 P1230|N7 M5|"
+       "N8 G1 X0 Y0 F6000|N9 M30"},
+      {"last cut ending at the origin: no return, but the jet is put out",
        "0 LINE|10 10|20 0|11 0|21 0",
-       "N3 G1 X10 Y0 F6000|N4 M3|N5 G4 P4320|N6 G1 X0 Y0 F600|N7 M30"},
+       "N3 G1 X10 Y0 F6000|N4 M3|N5 G4 P4320|N6 G1 X0 Y0 F600|N7 G4 P1230|"
+       "N8 M5|N9 M30"},
       {"joined lines are cut without idle moves or feed words",
        "0 LINE|10 10|20 10|11 20|21 10|0 LINE|10 20|20 10|11 20|21 30",
        "N3 G1 X10 Y10 F6000|N4 M3|N5 G4 P4320|N6 G1 X20 Y10 F600|"
@@ -151,8 +153,8 @@ TEST(ConvertLine, ProgramRules) {
       {"a LINE with no groups at all is a point at the origin", "0 LINE",
        "N3 M30"},
       {"other groups, case of names and unknown entities",
-       "0 TEXT|10 50|20 50|1 HELLO|0 line|10 1|20 1|11 2|21 2|0 SPLINE|10 7|"
-       "20 7|0 ELLIPSE|10 1|0 INSERT|2 BLK|10 3|20 3",
+       "0 TEXT|10 50|20 50|1 HELLO|0 line|10 1|20 1|11 2|21 2|0 DIMENSION|"
+       "10 7|20 7|0 HATCH|10 1|0 spline|0 ATTRIB|10 3|20 3",
        "N3 M30"},
   };
   ExpectBodies(std::begin(cases), std::end(cases));
@@ -171,18 +173,8 @@ TEST(ConvertDxf, SectionsAndTheirEnds) {
       {"entities of BLOCKS produce nothing",
        PairsText("0 SECTION|2 BLOCKS|0 BLOCK|2 B|0 LINE|10 1|20 1|11 2|21 2|"
                  "0 ENDBLK|0 ENDSEC") +
-           EntitiesDxf("0 INSERT|2 B|10 5|20 5"),
-       "N3 M30"},
-      {"ENTITIES not closed by ENDSEC still gets its trailer",
-       PairsText("0 SECTION|2 ENTITIES|0 LINE|10 1|20 1|11 2|21 1|0 LINE|"
-                 "10 2|20 1|11 3|21 1|0 EOF"),
-       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600|N7 G1 X3 Y1|"
-       "N8 G4 P1230|N9 M5|N10 G1 X0 Y0 F6000|N11 M30"},
-      {"no EOF marker and no ENDSEC",
-       PairsText("0 SECTION|2 ENTITIES|0 LINE|10 1|20 1|11 2|21 1|0 LINE|10 "
-                 "2"),
-       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600|N7 G4 P1230|"
-       "N8 M5|N9 G1 X0 Y0 F6000|N10 M30"},
+           EntitiesDxf("0 POINT|10 5|20 5"),
+       "N3 G1 X5 Y5 F6000|N4 G1 X0 Y0|N5 M30"},
       {"two ENTITIES sections are both converted in file order",
        PairsText("0 SECTION|2 ENTITIES|0 POINT|10 1|20 1|0 ENDSEC|"
                  "0 SECTION|2 ENTITIES|0 POINT|10 2|20 2|0 ENDSEC|0 EOF"),
@@ -220,11 +212,79 @@ TEST(ConvertDxf, SectionsAndTheirEnds) {
 
 TEST(ConvertDxf, TheLastPairOfTheFileIsNotDispatched) {
   // The file ends with the pair that names the entity: the end test comes
-  // before the entity loop looks at it.
+  // before the entity loop looks at it, and the drawing is cut off.
   Conversion conv;
   Convert(PairsText("0 SECTION|2 ENTITIES|0 POINT|10 3|20 3|0 POINT"), conv);
-  EXPECT_FALSE(conv.failed);
-  EXPECT_EQ(Joined(conv.body), "N3 G1 X3 Y3 F6000|N4 G1 X0 Y0|N5 M30");
+  EXPECT_TRUE(conv.failed);
+  EXPECT_EQ(Joined(conv.body), "N3 G1 X3 Y3 F6000");
+}
+
+// A drawing that ends inside its ENTITIES section was cut off (a half-copied
+// file): its program is incomplete and must not pass for the whole drawing.
+// The blocks so far stay, no trailer follows, and the line number is that
+// of the last line read.
+TEST(ConvertDxf, ADrawingCutOffInsideEntitiesFails) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* body;
+    int line_no;
+  };
+  const Case cases[] = {
+      {"EOF marker inside ENTITIES",
+       PairsText("0 SECTION|2 ENTITIES|0 LINE|10 1|20 1|11 2|21 1|0 LINE|"
+                 "10 2|20 1|11 3|21 1|0 EOF"),
+       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600|N7 G1 X3 Y1", 26},
+      {"EOF marker with more lines after it",
+       PairsText("0 SECTION|2 ENTITIES|0 POINT|10 1|20 1|0 EOF|0 ENDSEC"),
+       "N3 G1 X1 Y1 F6000", 12},
+      {"no EOF marker and no ENDSEC",
+       PairsText("0 SECTION|2 ENTITIES|0 LINE|10 1|20 1|11 2|21 1|0 LINE|10 "
+                 "2"),
+       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600", 20},
+      {"file ends inside a polyline",
+       PairsText("0 SECTION|2 ENTITIES|0 POLYLINE|70 0|0 VERTEX|10 1|20 1|"
+                 "0 VERTEX|10 5|20 1"),
+       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X5 Y1 F600", 24},
+  };
+  for (const auto& c : cases) {
+    Conversion conv;
+    Convert(c.text, conv);
+    EXPECT_TRUE(conv.failed) << c.name;
+    ASSERT_EQ(conv.desktop.messages.size(), 1u) << c.name;
+    EXPECT_EQ(
+        conv.desktop.messages[0].text,
+        "Файл *.dxf оборван\n\rНомер строки = " + std::to_string(c.line_no))
+        << c.name;
+    EXPECT_EQ(conv.desktop.messages[0].caption, "Внимание") << c.name;
+    EXPECT_EQ(conv.desktop.messages[0].flags, 48) << c.name;
+    EXPECT_EQ(Joined(conv.body), c.body) << c.name;
+    EXPECT_EQ(conv.dxf_line_no, c.line_no) << c.name;
+  }
+}
+
+// A drawing with no ENTITIES section at all, or whose ENDSEC is its very
+// last pair, is whole.
+TEST(ConvertDxf, AWholeDrawingWithoutEofMarkerIsNotCutOff) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* body;
+  };
+  const Case cases[] = {
+      {"no ENTITIES section", PairsText("0 SECTION|2 HEADER|0 ENDSEC"),
+       "N3 M30"},
+      {"ENDSEC is the last pair",
+       PairsText("0 SECTION|2 ENTITIES|0 POINT|10 1|20 1|0 ENDSEC"),
+       "N3 G1 X1 Y1 F6000|N4 G1 X0 Y0|N5 M30"},
+  };
+  for (const auto& c : cases) {
+    Conversion conv;
+    Convert(c.text, conv);
+    EXPECT_FALSE(conv.failed) << c.name;
+    EXPECT_TRUE(conv.desktop.messages.empty()) << c.name;
+    EXPECT_EQ(Joined(conv.body), c.body) << c.name;
+  }
 }
 
 TEST(ConvertDxf, ProgressWindowLinesCountAndState) {
@@ -447,7 +507,7 @@ TEST(ConvertDxf, ASecondConversionCannotStartWhileOneRuns) {
   bool inner_result = false;
   ProgramLines inner_program;
   testing::RecordingDesktop inner_desktop;
-  conv.desktop.on_pump = [&] {
+  conv.desktop.on_pump = [&](std::int64_t) {
     if (inner_calls++ > 0) return;
     TConvertParams params = MachineParams();
     params.DxfPath = inner_file.path();
@@ -483,8 +543,8 @@ TEST(ConvertCircleArcPoint, WorkedExamples) {
       {"circle without radius has radius 1", "0 CIRCLE|10 5|20 5",
        "N3 G1 X6 Y5 F6000|N4 M3|N5 G4 P4320|N6 G3 X6 Y5 I5 J5 F600|"
        "N7 G4 P1230|N8 M5|N9 G1 X0 Y0 F6000|N10 M30"},
-      {"circle starting at the origin", "0 CIRCLE|10 -10|20 0|40 10",
-       "N3 G3 X0 Y0 I-10 J0 F600|N4 M30"},
+      {"circle starting and ending at the origin", "0 CIRCLE|10 -10|20 0|40 10",
+       "N3 M3|N4 G4 P4320|N5 G3 X0 Y0 I-10 J0 F600|N6 G4 P1230|N7 M5|N8 M30"},
       {"circle leaves the point slots alone",
        "0 POINT|10 3|20 4|0 CIRCLE|10 1|20 1|40 1|0 POINT|10 7",
        "N3 G1 X3 Y4 F6000|N4 G1 X2 Y1|N5 M3|N6 G4 P4320|"
@@ -529,6 +589,84 @@ TEST(ConvertCircleArcPoint, WorkedExamples) {
        "N3 G1 X7 Y0 F6000|N4 G1 X0 Y0|N5 M30"},
   };
   ExpectBodies(std::begin(cases), std::end(cases));
+}
+
+}  // namespace
+}  // namespace kerflow
+
+namespace kerflow {
+namespace {
+
+// Cuttable geometry the standard conversion leaves out is counted by kind,
+// and the operator is told once, after the program is complete. Text,
+// dimensions and hatches are not cut and not told.
+TEST(ConvertDxf, SkippedGeometryIsCountedByKind) {
+  struct Case {
+    const char* name;
+    const char* entities;
+    TSkippedGeometry expected;
+  };
+  const Case cases[] = {
+      {"kinds not converted",
+       "0 SPLINE|10 7|20 7|0 ELLIPSE|10 1|0 INSERT|2 BLK|0 MINSERT|2 B|"
+       "0 SPLINE|0 TEXT|0 DIMENSION|0 HATCH",
+       {2, 1, 2, 0, 0, 0}},
+      {"mirrored arc and circle, tilted lwpolyline after its vertices",
+       "0 ARC|10 1|20 1|40 1|50 0|51 90|210 0|220 0|230 -1|"
+       "0 CIRCLE|10 5|20 5|40 1|230 -1.0|"
+       "0 LWPOLYLINE|10 0|20 0|10 1|20 0|210 0.5|220 0|230 0.866",
+       {0, 0, 0, 3, 0, 0}},
+      {"extrusion (0, 0, 1) written out is flat",
+       "0 CIRCLE|10 5|20 5|40 1|210 0|220 0|230 1|"
+       "0 POLYLINE|210 0.0|220 0.0|230 1.0|0 VERTEX|10 0|20 0|0 SEQEND",
+       {0, 0, 0, 0, 0, 0}},
+      {"closed by a flag 70 other than 1",
+       "0 LWPOLYLINE|70 129|10 0|20 0|10 1|20 0|"
+       "0 POLYLINE|70 01|0 VERTEX|10 0|20 0|0 SEQEND|"
+       "0 LWPOLYLINE|70 128|10 0|20 0|0 LWPOLYLINE|70 1|10 0|20 0",
+       {0, 0, 0, 0, 2, 0}},
+      {"fitted polyline with frame control points",
+       "0 POLYLINE|70 4|0 VERTEX|70 16|10 0|20 0|0 VERTEX|70 8|10 1|20 1|"
+       "0 VERTEX|70 16|10 2|20 0|0 SEQEND",
+       {0, 0, 0, 0, 0, 1}},
+      {"a value the standard conversion ignores may be anything",
+       "0 CIRCLE|10 5|20 5|40 1|230 x|0 POLYLINE|70 z|0 SEQEND",
+       {0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    Conversion conv;
+    Convert(EntitiesDxf(c.entities), conv);
+    EXPECT_FALSE(conv.failed) << c.name;
+    const TSkippedGeometry& got = conv.report.Skipped;
+    EXPECT_EQ(got.Splines, c.expected.Splines) << c.name;
+    EXPECT_EQ(got.Ellipses, c.expected.Ellipses) << c.name;
+    EXPECT_EQ(got.Inserts, c.expected.Inserts) << c.name;
+    EXPECT_EQ(got.Extruded, c.expected.Extruded) << c.name;
+    EXPECT_EQ(got.ClosedFlagged, c.expected.ClosedFlagged) << c.name;
+    EXPECT_EQ(got.FitFramePolylines, c.expected.FitFramePolylines) << c.name;
+    EXPECT_EQ(conv.desktop.messages.size(), got.Any() ? 1u : 0u) << c.name;
+  }
+}
+
+TEST(ConvertDxf, SkippedGeometryMessageNamesEachKindAndTheWayIn) {
+  Conversion conv;
+  Convert(EntitiesDxf("0 LINE|10 1|20 1|11 2|21 1|0 SPLINE|0 SPLINE|"
+                      "0 INSERT|0 ARC|10 1|20 1|40 1|51 90|230 -1"),
+          conv);
+  ASSERT_FALSE(conv.failed);
+  // The program is whole: the message comes after its last block.
+  EXPECT_EQ(conv.lines.back(), "N11 M30");
+  ASSERT_EQ(conv.desktop.messages.size(), 1u);
+  EXPECT_EQ(conv.desktop.messages[0].caption, "Внимание");
+  EXPECT_EQ(conv.desktop.messages[0].flags, 48);
+  EXPECT_EQ(conv.desktop.messages[0].text,
+            "В программу не вошла часть чертежа:\n\r"
+            "  сплайны (SPLINE): 2\n\r"
+            "  вставки блоков (INSERT): 1\n\r"
+            "  дуги, окружности и полилинии с зеркальным или наклонным "
+            "направлением выдавливания: 1\n\r"
+            "Чтобы вырезать их, включите \"Полная геометрия\" "
+            "(kerflow-cli convert --full-geometry).");
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "tests/convert/convert_fixture.h"
 
-#include <atomic>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 namespace kerflow::testing {
@@ -39,21 +37,9 @@ std::string EntitiesDxf(std::string_view entities) {
          PairsText("0 ENDSEC|0 EOF");
 }
 
-TempFile::TempFile(std::string_view content, std::string_view name) {
-  static std::atomic<int> counter{0};
-  static const unsigned run = std::random_device{}();
-  dir_ = std::filesystem::temp_directory_path() /
-         ("kerflow-convert-test-" + std::to_string(run) + "-" +
-          std::to_string(counter++));
-  std::filesystem::create_directories(dir_);
-  path_ = (dir_ / std::string(name)).string();
-  std::ofstream f(path_, std::ios::binary);
-  f.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
-
-TempFile::~TempFile() {
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
+TempFile::TempFile(std::string_view content, std::string_view name)
+    : path_(folder_.File(name)) {
+  WriteBytes(path_, content);
 }
 
 void Convert(std::string_view dxf_text, Conversion& out,
@@ -62,7 +48,7 @@ void Convert(std::string_view dxf_text, Conversion& out,
   params.DxfPath = file.path();
   ProgramLines program;
   out.failed = ConvertDxf(params, out.desktop, program, out.trace_drawn,
-                          out.dxf_line_no);
+                          out.dxf_line_no, &out.report);
   out.lines = program.lines();
   out.body.assign(
       out.lines.size() > 2 ? out.lines.begin() + 2 : out.lines.end(),
@@ -81,10 +67,7 @@ std::vector<std::string> SplitBlocks(std::string_view joined) {
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
+  return ReadBytes(path);
 }
 
 }  // namespace kerflow::testing

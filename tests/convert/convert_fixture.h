@@ -10,7 +10,8 @@
 
 #include "convert/convert_dxf.h"
 #include "platform/program_lines.h"
-#include "tests/convert/recording_desktop.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/temp_folder.h"
 
 namespace kerflow::testing {
 
@@ -26,15 +27,14 @@ std::string PairsText(std::string_view pairs);
 // and EOF.
 std::string EntitiesDxf(std::string_view entities);
 
-// A file in the test's own temporary folder, removed with the fixture.
+// A file in a temporary folder of its own, removed with it.
 class TempFile {
  public:
   explicit TempFile(std::string_view content, std::string_view name = "d.dxf");
-  ~TempFile();
   const std::string& path() const { return path_; }
 
  private:
-  std::filesystem::path dir_;
+  TempFolder folder_;
   std::string path_;
 };
 
@@ -45,6 +45,7 @@ struct Conversion {
   RecordingDesktop desktop;
   std::int32_t dxf_line_no = -1;
   std::int32_t trace_drawn = -1;
+  TConvertReport report;
 };
 
 // Converts the DXF text with the given parameters.

@@ -1,5 +1,6 @@
 // Real drawings made by others: every one converts without a crash into a
-// program that keeps the format's invariants.
+// program that keeps the format's invariants, in the standard mode and with
+// full geometry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,12 +10,13 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "convert/convert_dxf.h"
 #include "convert/dxf_converter.h"
 #include "platform/program_lines.h"
-#include "tests/convert/recording_desktop.h"
+#include "tests/support/recording_desktop.h"
 
 namespace kerflow {
 namespace {
@@ -81,22 +83,35 @@ TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {
   if (!fs::is_directory(corpus)) {
     GTEST_SKIP() << "no drawing corpus beside the project at " << corpus;
   }
-  int drawings = 0;
+  // Each drawing in the standard mode and with the operator's full
+  // geometry.
+  std::vector<std::pair<fs::path, bool>> runs;
   for (const auto& entry : fs::directory_iterator(corpus)) {
     if (!entry.is_regular_file() || !IsDxf(entry.path())) continue;
-    ++drawings;
-    const std::string name = entry.path().filename().string();
+    runs.emplace_back(entry.path(), false);
+    runs.emplace_back(entry.path(), true);
+  }
+  int drawings = 0;
+  for (const auto& [path, full_geometry] : runs) {
+    drawings += full_geometry ? 0 : 1;
+    const std::string name =
+        path.filename().string() + (full_geometry ? " (full geometry)" : "");
     TConvertParams params;
-    params.DxfPath = entry.path().string();
+    params.DxfPath = path.string();
+    params.FullGeometry = full_geometry;
     testing::RecordingDesktop desktop;
     ProgramLines program;
     std::int32_t trace_drawn = -1;
     std::int32_t line_no = 0;
+    TConvertReport report;
     const bool failed =
-        ConvertDxf(params, desktop, program, trace_drawn, line_no);
+        ConvertDxf(params, desktop, program, trace_drawn, line_no, &report);
     const auto& lines = program.lines();
 
-    EXPECT_EQ(desktop.messages.size(), failed ? 1u : 0u) << name;
+    // A failure tells its reason; a success tells what it left out, if
+    // anything.
+    EXPECT_EQ(desktop.messages.size(), failed || report.Skipped.Any() ? 1u : 0u)
+        << name;
     ASSERT_GE(lines.size(), 2u) << name;
     EXPECT_EQ(lines[0], "N1 G17 G40 G21 G71 G90 G94 G49 G61 F6000") << name;
     EXPECT_EQ(lines[1], "N2 S1000") << name;

@@ -2,12 +2,15 @@
 // codes, broken code lines and lines longer than the read buffer.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "convert/dxf_number.h"
 #include "convert/dxf_reader.h"
 #include "tests/convert/convert_fixture.h"
-#include "tests/convert/recording_desktop.h"
+#include "tests/support/recording_desktop.h"
 
 namespace kerflow {
 namespace {
@@ -172,6 +175,88 @@ TEST(DxfTextFile, CountsLinesAsTheyAreRead) {
       EXPECT_EQ(calls, c.lines);
     }
   }
+}
+
+// The reading thread parses the values ahead, guessing which lines are
+// values: a code line reading "EOF" has none after it. Whatever the guess,
+// each value reads as the number its own text parses to.
+TEST(ReadGroupPair, ValuesParsedAheadAreThoseOfTheirOwnLines) {
+  const std::string text =
+      "  0\r\nSECTION\r\n 10\r\n  -12.5 \r\nEOF\r\n 20\r\n9.525\r\n"
+      " 40\r\n1e400\r\n 42\r\n0.41421356237309503\r\n  8\r\nCUT\r\n"
+      " 50\r\n12,5\r\n 0\r\n\r\n 11\r\n3\r\r\n 21\r\n77\r\n 30";
+  for (std::size_t size : {1u, 2u, 3u, 5u, 8u, 13u, 64u, 1u << 18}) {
+    SCOPED_TRACE(size);
+    TempFile file(text);
+    DxfTextFile dxf(size);
+    ASSERT_TRUE(dxf.Open(file.path()));
+    RecordingDesktop desktop;
+    std::int64_t line_no = 0;
+    GroupPairReader reader(dxf, desktop, line_no);
+    std::vector<std::string> pairs;
+    for (int i = 0; i < 14; ++i) {
+      std::int32_t code = -1;
+      std::string_view value;
+      ASSERT_FALSE(reader.ReadGroupPair(code, value));
+      line_no += 2;
+      double ahead = -1;
+      double own = -2;
+      const bool ahead_ok = reader.ValueNumber(value, ahead);
+      const bool own_ok = ParseDxfNumber(value, own);
+      ASSERT_EQ(ahead_ok, own_ok) << value;
+      if (own_ok) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(ahead),
+                  std::bit_cast<std::uint64_t>(own))
+            << value;
+      }
+      pairs.push_back(std::to_string(code) + ":" + std::string(value));
+      dxf.AtEnd();
+    }
+    const std::vector<std::string> expected = {
+        "0:SECTION", "10:-12.5", "0:EOF",
+        "20:9.525",  "40:1e400", "42:0.41421356237309503",
+        "8:CUT",     "50:12,5",  "0:EOF",
+        "11:3",      "21:77",    "30:30",
+        "0:EOF",     "0:EOF"};
+    EXPECT_EQ(pairs, expected);
+  }
+}
+
+// Lines of every length end at every place of the eight-byte words that the
+// line ends are looked for in, and of the read blocks.
+TEST(DxfTextFile, LineEndsAtEveryPlace) {
+  std::string text;
+  std::vector<std::string> lines;
+  for (int length = 0; length <= 19; ++length) {
+    std::string line(static_cast<std::size_t>(length), 'a');
+    for (int i = 0; i < length; ++i) line[static_cast<std::size_t>(i)] += i;
+    lines.push_back(line);
+    text += line + (length % 3 == 0 ? "\r\n" : "\n");
+  }
+  for (std::size_t size : {1u, 7u, 8u, 9u, 31u, 1u << 18}) {
+    TempFile file(text);
+    DxfTextFile dxf(size);
+    ASSERT_TRUE(dxf.Open(file.path()));
+    std::vector<std::string> read;
+    while (!dxf.AtEnd()) {
+      std::string_view line;
+      ASSERT_TRUE(dxf.ReadLine(line));
+      read.emplace_back(line);
+    }
+    EXPECT_EQ(read, lines) << size;
+  }
+}
+
+// A file that cannot be read (a folder) is not at its end: its first line
+// fails.
+TEST(DxfTextFile, ReadErrorIsNotTheEnd) {
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  DxfTextFile dxf(64);
+  if (!dxf.Open(folder)) GTEST_SKIP() << "a folder does not open here";
+  EXPECT_FALSE(dxf.AtEnd());
+  std::string_view line;
+  EXPECT_FALSE(dxf.ReadLine(line));
+  EXPECT_FALSE(dxf.AtEnd());
 }
 
 }  // namespace

@@ -30,7 +30,12 @@ TEST(Golden, EveryDrawingGivesItsExpectedProgram) {
     const bool failed =
         ConvertDxf(params, desktop, program, trace_drawn, line_no);
     EXPECT_FALSE(failed) << name;
-    EXPECT_TRUE(desktop.messages.empty()) << name;
+    // What the operator is told, message by message; most drawings say
+    // nothing.
+    std::string told;
+    for (const auto& m : desktop.messages) told += m.text + "\n";
+    EXPECT_EQ(told, testing::ReadFileBytes(entry.path() / "expected.messages"))
+        << name;
     std::string text;
     for (const auto& line : program.lines()) text += line + "\r\n";
     EXPECT_EQ(text, testing::ReadFileBytes(entry.path() / "expected.iso"))

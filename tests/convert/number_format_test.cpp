@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "convert/dxf_number.h"
 #include "convert/program_writer.h"
@@ -134,6 +135,30 @@ TEST(FormatCoord, FifteenSignificantDigitsWithoutExponent) {
                {-1.5e-5, "-0.000015"},
                {0.1 + 0.2, "0.3"}};
   for (const auto& c : cases) EXPECT_EQ(FormatCoord(c.in), c.out) << c.in;
+}
+
+// The text of a rounded coordinate is found from RoundCoord's recent
+// results when it can be: it must be the text the full test finds, and
+// the general format's text, whether the result is still remembered or not.
+TEST(FormatCoord, RecentlyRoundedValuesReadTheSame) {
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> magnitude(-12, 12);
+  std::vector<double> rounded;
+  for (int i = 0; i < 20000; ++i) {
+    const double v = std::copysign(std::pow(10.0, magnitude(random)),
+                                   (i & 1) != 0 ? 1.0 : -1.0);
+    rounded.push_back(RoundCoord(v));
+    const std::string fresh = FormatCoord(rounded.back());
+    char general[64];
+    std::snprintf(general, sizeof general, "%.15g", rounded.back());
+    ASSERT_EQ(fresh, general) << v;
+  }
+  // Long since forgotten: the same texts by the full test.
+  for (double r : rounded) {
+    char general[64];
+    std::snprintf(general, sizeof general, "%.15g", r);
+    ASSERT_EQ(FormatCoord(r), general) << r;
+  }
 }
 
 TEST(SamePoint, SumsTheAbsoluteDifferences) {

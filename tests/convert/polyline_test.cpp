@@ -27,7 +27,11 @@ std::string Body(const std::string& entities) {
   Conversion conv;
   Convert(EntitiesDxf(entities), conv);
   EXPECT_FALSE(conv.failed) << entities;
-  EXPECT_TRUE(conv.desktop.messages.empty()) << entities;
+  // Only the note on what was left out (a polyline closed by another flag,
+  // frame points) may be told.
+  for (const auto& m : conv.desktop.messages) {
+    EXPECT_EQ(m.text, SkippedGeometryMessage(conv.report.Skipped)) << entities;
+  }
   return Joined(conv.body);
 }
 
@@ -94,15 +98,15 @@ TEST(LwPolyline, WorkedExampleIsExampleA) {
   EXPECT_EQ(Body(AsLwPolyline(kExampleB, nullptr)), kExampleBBody);
 }
 
-// A cut of 18 blocks that ends at (100, 100), so that the polyline starts
-// with the jet on and BlockNo 20.
+// A cut from the origin that ends at (100, 100): the jet-on word, its dwell
+// and 16 cuts, so that the polyline starts with the jet on and BlockNo 20.
 std::string CutTo100() {
   std::string s;
-  for (int i = 0; i < 17; ++i) {
+  for (int i = 0; i < 15; ++i) {
     s += "0 LINE|10 " + std::to_string(i) + "|20 0|11 " +
          std::to_string(i + 1) + "|21 0|";
   }
-  return s + "0 LINE|10 17|20 0|11 100|21 100|";
+  return s + "0 LINE|10 15|20 0|11 100|21 100|";
 }
 
 TEST(Polyline, WorkedExampleCKeepsTheClosingSemicircleCentreUnrounded) {
@@ -205,25 +209,28 @@ TEST(Polyline, SpansAndTheirEndsBothWays) {
       {"closing span shaped by the last vertex's bulge",
        {{"0", "0", nullptr}, {"10", "0", "1"}},
        "1",
-       "N3 G1 X10 Y0 F600|N4 G3 X0 Y0 I5 J0|N5 M30"},
+       "N3 M3|N4 G4 P4320|N5 G1 X10 Y0 F600|N6 G3 X0 Y0 I5 J0|N7 G4 P1230|N8 "
+       "M5|N9 M30"},
       {"closing clockwise arc of the general formula",
        {{"0", "0", nullptr}, {"10", "0", "-0.5"}},
        "1",
-       "N3 G1 X10 Y0 F600|N4 G2 X0 Y0 I5 J3.75|N5 M30"},
+       "N3 M3|N4 G4 P4320|N5 G1 X10 Y0 F600|N6 G2 X0 Y0 I5 J3.75|N7 G4 "
+       "P1230|N8 M5|N9 M30"},
       {"flag 129 leaves it open",
        {{"0", "0", nullptr}, {"10", "0", nullptr}, {"10", "10", nullptr}},
        "129",
-       "N3 G1 X10 Y0 F600|N4 G1 X10 Y10|N5 G4 P1230|N6 M5|"
-       "N7 G1 X0 Y0 F6000|N8 M30"},
+       "N3 M3|N4 G4 P4320|N5 G1 X10 Y0 F600|N6 G1 X10 Y10|N7 G4 P1230|N8 M5|N9 "
+       "G1 X0 Y0 F6000|N10 M30"},
       {"flag 1 closes it",
        {{"0", "0", nullptr}, {"10", "0", nullptr}, {"10", "10", nullptr}},
        "1",
-       "N3 G1 X10 Y0 F600|N4 G1 X10 Y10|N5 G1 X0 Y0|N6 M30"},
+       "N3 M3|N4 G4 P4320|N5 G1 X10 Y0 F600|N6 G1 X10 Y10|N7 G1 X0 Y0|N8 G4 "
+       "P1230|N9 M5|N10 M30"},
       {"flag 01 is not 1",
        {{"0", "0", nullptr}, {"10", "0", nullptr}, {"10", "10", nullptr}},
        "01",
-       "N3 G1 X10 Y0 F600|N4 G1 X10 Y10|N5 G4 P1230|N6 M5|"
-       "N7 G1 X0 Y0 F6000|N8 M30"},
+       "N3 M3|N4 G4 P4320|N5 G1 X10 Y0 F600|N6 G1 X10 Y10|N7 G4 P1230|N8 M5|N9 "
+       "G1 X0 Y0 F6000|N10 M30"},
       {"a single vertex moves there and no further",
        {{"5", "5", "0.5"}},
        "1",
@@ -302,8 +309,8 @@ TEST(Polyline, ReaderRulesOfPolyline) {
        "N7 G4 P1230|N8 M5|N9 G1 X0 Y0 F6000|N10 M30"},
       {"lwpolyline group 70 after the first vertex is not looked at",
        "0 LWPOLYLINE|10 0|20 0|70 1|10 10|20 0|10 10|20 10",
-       "N3 G1 X10 Y0 F600|N4 G1 X10 Y10|N5 G4 P1230|N6 M5|"
-       "N7 G1 X0 Y0 F6000|N8 M30"},
+       "N3 M3|N4 G4 P4320|N5 G1 X10 Y0 F600|N6 G1 X10 Y10|N7 G4 P1230|N8 M5|N9 "
+       "G1 X0 Y0 F6000|N10 M30"},
       {"an lwpolyline without group 10 writes nothing",
        "0 LWPOLYLINE|90 0|70 1|0 POINT|10 1|20 1",
        "N3 G1 X1 Y1 F6000|N4 G1 X0 Y0|N5 M30"},
@@ -317,40 +324,44 @@ TEST(Polyline, ReaderRulesOfPolyline) {
        "an earlier polyline's first vertex",
        "0 LWPOLYLINE|70 1|10 1|20 1|10 2|20 1|0 POLYLINE|0 VERTEX|10 5|20 5|"
        "0 VERTEX|10 6|20 5|0 POLYLINE|70 1|0 VERTEX|10 7|20 5|0 SEQEND",
-       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600|N7 G1 X1 Y1|"
-       "N8 G4 P1230|N9 M5|N10 G1 X5 Y5 F6000|N11 M3|N12 G4 P4320|"
-       "N13 G1 X6 Y5 F600|N14 G1 X7 Y5|N15 G1 X0 Y0|N16 M30"},
+       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600|N7 G1 X1 Y1|N8 G4 "
+       "P1230|N9 M5|N10 G1 X5 Y5 F6000|N11 M3|N12 G4 P4320|N13 G1 X6 Y5 "
+       "F600|N14 G1 X7 Y5|N15 G1 X0 Y0|N16 G4 P1230|N17 M5|N18 M30"},
   };
   for (const auto& c : cases) EXPECT_EQ(Body(c.entities), c.body) << c.name;
 }
 
 TEST(Polyline, FileEndingInsideThePolylines) {
+  // A file that ends inside ENTITIES was cut off: the blocks so far stay,
+  // without the trailer.
   const struct {
     const char* name;
     std::string text;
     const char* body;
+    bool cut_off;
   } cases[] = {
       {"POLYLINE without SEQEND runs to the end of the file",
        PairsText("0 SECTION|2 ENTITIES|0 POLYLINE|0 VERTEX|10 1|20 1|"
                  "0 VERTEX|10 2|20 1"),
-       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600|N7 G4 P1230|"
-       "N8 M5|N9 G1 X0 Y0 F6000|N10 M30"},
+       "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600", true},
       {"POLYLINE takes later VERTEX entities when SEQEND is missing",
        PairsText("0 SECTION|2 ENTITIES|0 POLYLINE|0 VERTEX|10 1|20 1|"
                  "0 ENDSEC|0 SECTION|2 ENTITIES|0 VERTEX|10 2|20 1|0 SEQEND|"
                  "0 ENDSEC|0 EOF"),
        "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600|N7 G4 P1230|"
-       "N8 M5|N9 G1 X0 Y0 F6000|N10 M30"},
+       "N8 M5|N9 G1 X0 Y0 F6000|N10 M30",
+       false},
       {"LWPOLYLINE at the end of the file gets no closing span",
        PairsText("0 SECTION|2 ENTITIES|0 LWPOLYLINE|70 1|10 1|20 1|10 2|"
                  "20 1|10 2|20 2"),
        "N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|N6 G1 X2 Y1 F600|"
-       "N7 G1 X2 Y2|N8 G4 P1230|N9 M5|N10 G1 X0 Y0 F6000|N11 M30"},
+       "N7 G1 X2 Y2",
+       true},
   };
   for (const auto& c : cases) {
     Conversion conv;
     Convert(c.text, conv);
-    EXPECT_FALSE(conv.failed) << c.name;
+    EXPECT_EQ(conv.failed, c.cut_off) << c.name;
     EXPECT_EQ(Joined(conv.body), c.body) << c.name;
   }
 }

@@ -34,7 +34,7 @@ TEST(ContourMarksTest, EachContourNumberedOnceAboveItsFirstSegment) {
                    {80, 90, 85, 95, 0, 12},
                    {85, 95, 90, 99, 12, 14},
                    {90, 99, 95, 97, 12, 15}});
-  FakeDesktop desktop;
+  testing::RecordingDesktop desktop;
   RecordingCanvas canvas;
   WriteContourNumbers(desktop, canvas, preview.fields);
   EXPECT_EQ(TextsWritten(canvas),
@@ -47,7 +47,7 @@ TEST(ContourMarksTest, EachContourNumberedOnceAboveItsFirstSegment) {
 
 TEST(ContourMarksTest, EmptyTableWritesNothing) {
   Preview preview({});
-  FakeDesktop desktop;
+  testing::RecordingDesktop desktop;
   RecordingCanvas canvas;
   WriteContourNumbers(desktop, canvas, preview.fields);
   EXPECT_TRUE(TextsWritten(canvas).empty());
@@ -57,7 +57,7 @@ TEST(ContourMarksTest, EmptyTableWritesNothing) {
 TEST(ContourMarksTest, NumberAboveTheTopmostPixelStaysInRange) {
   constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
   Preview preview({{0, kMin + 3, 1, 1, 1, 1}});
-  FakeDesktop desktop;
+  testing::RecordingDesktop desktop;
   RecordingCanvas canvas;
   WriteContourNumbers(desktop, canvas, preview.fields);
   EXPECT_EQ(TextsWritten(canvas), (std::vector<Text>{{0, kMin, "1"}}));

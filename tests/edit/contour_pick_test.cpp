@@ -56,7 +56,7 @@ TEST(PickHitTest, ClicksOnSmallTables) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Preview preview(c.rows);
-    FakeDesktop desktop;
+    testing::RecordingDesktop desktop;
     RecordingCanvas canvas;
     FakeCaret caret;
     PickContour(c.x, c.y, desktop, canvas, preview.fields, caret);
@@ -78,7 +78,7 @@ class PickTest : public ::testing::Test {
 
   std::vector<TLineRow> rows = SampleRows();
   Preview preview{rows};
-  FakeDesktop desktop;
+  testing::RecordingDesktop desktop;
   RecordingCanvas canvas;
   FakeCaret caret;
 };

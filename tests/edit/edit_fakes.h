@@ -1,5 +1,6 @@
-// Recording fakes of the desktop, the drawing and the text caret, and the
-// window's preview fields with a small drawn program.
+// Recording fakes of the drawing and the text caret, and the window's
+// preview fields with a small drawn program; the recording desktop is the
+// shared one of tests/support.
 #pragma once
 
 #include <cstdint>
@@ -12,39 +13,11 @@
 
 #include "edit/text_caret.h"
 #include "platform/desktop.h"
+#include "tests/support/recording_desktop.h"
 #include "trace/line_table.h"
 #include "trace/preview_fields.h"
 
 namespace kerflow::edit_test {
-
-struct Message {
-  std::string text;
-  std::string caption;
-  int flags = 0;
-  bool operator==(const Message&) const = default;
-};
-
-class FakeDesktop final : public Desktop {
- public:
-  int MessageBox(std::string_view text, std::string_view caption,
-                 int flags) override {
-    messages.push_back({std::string(text), std::string(caption), flags});
-    return kIdOk;
-  }
-  void ProcessMessages() override {
-    ++pumps;
-    if (on_pump) on_pump(pumps);
-  }
-  std::unique_ptr<ProgressWindow> CreateProgressWindow() override {
-    return nullptr;
-  }
-
-  std::vector<Message> messages;
-  std::int64_t pumps = 0;
-  // Runs during the pump with its 1-based number: a handler the window
-  // would run between two rows.
-  std::function<void(std::int64_t)> on_pump;
-};
 
 // One thing that happened on the drawing.
 struct CanvasOp {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,7 +40,7 @@ class LineDumpTest : public ::testing::Test {
   fs::path dir;
   std::string folder;
   std::string path;
-  FakeDesktop desktop;
+  testing::RecordingDesktop desktop;
 };
 
 TEST_F(LineDumpTest, RowsAsRightAlignedFieldsWithCrLf) {
@@ -77,8 +78,9 @@ TEST_F(LineDumpTest, FileThatCannotBeCreated) {
   const std::string missing = folder + "no such folder/";
   EXPECT_FALSE(DumpLineTable(missing, desktop, preview.fields));
   EXPECT_EQ(desktop.messages,
-            (std::vector<Message>{
-                {"Не могу создать файл\n\r" + missing + "_Lines.txt",
+            (std::vector<testing::RecordedMessage>{
+                {"Не могу создать файл\n\r" + missing + "_Lines.txt\n\r" +
+                     std::generic_category().message(ENOENT),
                  "Внимание", 48}}));
 }
 
@@ -89,13 +91,15 @@ TEST_F(LineDumpTest, WriteFailureIsReportedOnce) {
   Preview preview(std::vector<TLineRow>(2000, TLineRow{1, 2, 3, 4, 5, 6}));
   EXPECT_FALSE(DumpLineTable(folder, desktop, preview.fields));
   EXPECT_EQ(desktop.messages,
-            (std::vector<Message>{
-                {"Не могу записать в файл \n\r" + path, "Ошибка", 48}}));
+            (std::vector<testing::RecordedMessage>{
+                {"Не могу записать в файл \n\r" + path + "\n\r" +
+                     std::generic_category().message(ENOSPC),
+                 "Ошибка", 48}}));
   // No further rows after the failure.
   EXPECT_LT(desktop.pumps, 2000 * 6);
 
   // A failure that shows only when the last rows leave the buffer.
-  FakeDesktop small;
+  testing::RecordingDesktop small;
   Preview one({{1, 2, 3, 4, 5, 6}});
   EXPECT_FALSE(DumpLineTable(folder, small, one.fields));
   EXPECT_EQ(small.messages.size(), 1u);

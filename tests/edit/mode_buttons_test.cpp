@@ -8,7 +8,7 @@ namespace kerflow::edit_test {
 namespace {
 
 TEST(ModeButtonsTest, EditPress) {
-  const Message refusal{
+  const testing::RecordedMessage refusal{
       "Нельзя одновременно редактировать и помечать.\n\r"
       "Отмените режим \"Пометить\".",
       "Ошибка", 48};
@@ -20,16 +20,17 @@ TEST(ModeButtonsTest, EditPress) {
   for (const Case& c : {Case{true, false, TEditModeStep::kBegin, false},
                         Case{false, false, TEditModeStep::kEnd, false},
                         Case{true, true, TEditModeStep::kRefused, true}}) {
-    SCOPED_TRACE(testing::Message() << c.edit_down << c.mark_down);
-    FakeDesktop desktop;
+    SCOPED_TRACE(::testing::Message() << c.edit_down << c.mark_down);
+    testing::RecordingDesktop desktop;
     EXPECT_EQ(EditModeClick(c.edit_down, c.mark_down, desktop), c.step);
-    EXPECT_EQ(desktop.messages, c.refused ? std::vector<Message>{refusal}
-                                          : std::vector<Message>{});
+    EXPECT_EQ(desktop.messages,
+              c.refused ? std::vector<testing::RecordedMessage>{refusal}
+                        : std::vector<testing::RecordedMessage>{});
   }
 }
 
 TEST(ModeButtonsTest, MarkPress) {
-  const Message refusal{
+  const testing::RecordedMessage refusal{
       "Нельзя одновременно помечать и редактировать.\n\r"
       "Отмените редактирование.",
       "Ошибка", 48};
@@ -41,11 +42,12 @@ TEST(ModeButtonsTest, MarkPress) {
   for (const Case& c : {Case{true, false, TMarkModeStep::kBegin, false},
                         Case{false, false, TMarkModeStep::kEnd, false},
                         Case{true, true, TMarkModeStep::kRefused, true}}) {
-    SCOPED_TRACE(testing::Message() << c.mark_down << c.edit_down);
-    FakeDesktop desktop;
+    SCOPED_TRACE(::testing::Message() << c.mark_down << c.edit_down);
+    testing::RecordingDesktop desktop;
     EXPECT_EQ(MarkModeClick(c.mark_down, c.edit_down, desktop), c.step);
-    EXPECT_EQ(desktop.messages, c.refused ? std::vector<Message>{refusal}
-                                          : std::vector<Message>{});
+    EXPECT_EQ(desktop.messages,
+              c.refused ? std::vector<testing::RecordedMessage>{refusal}
+                        : std::vector<testing::RecordedMessage>{});
   }
 }
 

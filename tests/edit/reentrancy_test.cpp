@@ -19,31 +19,31 @@ namespace {
 
 struct Scenario {
   const char* what;
-  std::function<void(Preview&, FakeDesktop&, RecordingCanvas&, FakeCaret&)>
+  std::function<void(Preview&, testing::RecordingDesktop&, RecordingCanvas&,
+                     FakeCaret&)>
       prepare;
-  std::function<void(Preview&, FakeDesktop&, RecordingCanvas&, FakeCaret&)> run;
+  std::function<void(Preview&, testing::RecordingDesktop&, RecordingCanvas&,
+                     FakeCaret&)>
+      run;
 };
 
 std::vector<Scenario> Scenarios() {
   auto caret_to = [](std::int64_t line) {
-    return [line](Preview& p, FakeDesktop& d, RecordingCanvas& c, FakeCaret&) {
-      HighlightCaretLine(line - 1, d, c, p.fields);
-    };
+    return [line](Preview& p, testing::RecordingDesktop& d, RecordingCanvas& c,
+                  FakeCaret&) { HighlightCaretLine(line - 1, d, c, p.fields); };
   };
   auto click = [](std::int32_t x, std::int32_t y) {
     return
-        [x, y](Preview& p, FakeDesktop& d, RecordingCanvas& c,
+        [x, y](Preview& p, testing::RecordingDesktop& d, RecordingCanvas& c,
                FakeCaret& caret) { PickContour(x, y, d, c, p.fields, caret); };
   };
   auto line_red = [](std::int64_t line) {
-    return [line](Preview& p, FakeDesktop& d, RecordingCanvas& c, FakeCaret&) {
-      HighlightCaretLine(line - 1, d, c, p.fields);
-    };
+    return [line](Preview& p, testing::RecordingDesktop& d, RecordingCanvas& c,
+                  FakeCaret&) { HighlightCaretLine(line - 1, d, c, p.fields); };
   };
   auto contour_red = [](std::int32_t contour) {
-    return [contour](Preview& p, FakeDesktop&, RecordingCanvas&, FakeCaret&) {
-      p.highlight_contour = contour;
-    };
+    return [contour](Preview& p, testing::RecordingDesktop&, RecordingCanvas&,
+                     FakeCaret&) { p.highlight_contour = contour; };
   };
   return {
       {"caret move restoring a line", line_red(6), caret_to(10)},
@@ -51,9 +51,8 @@ std::vector<Scenario> Scenarios() {
       {"click replacing a contour", contour_red(1), click(45, 130)},
       {"click walking back over an arc", line_red(11), click(22, 113)},
       {"contour numbers", line_red(6),
-       [](Preview& p, FakeDesktop& d, RecordingCanvas& c, FakeCaret&) {
-         WriteContourNumbers(d, c, p.fields);
-       }},
+       [](Preview& p, testing::RecordingDesktop& d, RecordingCanvas& c,
+          FakeCaret&) { WriteContourNumbers(d, c, p.fields); }},
   };
 }
 
@@ -79,11 +78,11 @@ TEST(ReentrancyTest, TableReplacedDuringAnyPump) {
     for (std::size_t new_rows : {0u, 2u, 5u, 12u}) {
       for (bool reset_highlights : {true, false}) {
         for (std::int64_t k = 1;; ++k) {
-          SCOPED_TRACE(testing::Message()
+          SCOPED_TRACE(::testing::Message()
                        << scenario.what << ", " << new_rows << " rows, reset "
                        << reset_highlights << ", pump " << k);
           Preview preview(sample);
-          FakeDesktop desktop;
+          testing::RecordingDesktop desktop;
           RecordingCanvas canvas;
           FakeCaret caret;
           scenario.prepare(preview, desktop, canvas, caret);
@@ -136,9 +135,9 @@ TEST(ReentrancyTest, DumpWhileTheTableIsReplaced) {
   const std::string folder = dir.string() + "/";
   for (std::size_t new_rows : {0u, 2u, 12u}) {
     for (std::int64_t k = 1; k <= 8 * 6; ++k) {
-      SCOPED_TRACE(testing::Message() << new_rows << " rows, pump " << k);
+      SCOPED_TRACE(::testing::Message() << new_rows << " rows, pump " << k);
       Preview preview(SampleRows());
-      FakeDesktop desktop;
+      testing::RecordingDesktop desktop;
       desktop.on_pump = [&](std::int64_t n) {
         if (n == k) preview.Load(ReplacementRows(new_rows));
       };
@@ -161,32 +160,29 @@ TEST(ReentrancyTest, NestedCaretMoveWinsOverTheOlderPass) {
   struct Start {
     const char* what;
     std::int32_t line, contour;
-    std::function<void(Preview&, FakeDesktop&, RecordingCanvas&, FakeCaret&)>
+    std::function<void(Preview&, testing::RecordingDesktop&, RecordingCanvas&,
+                       FakeCaret&)>
         outer;
   };
   const Start starts[] = {
       {"caret move from line 3 to 6", 3, 0,
-       [](Preview& p, FakeDesktop& d, RecordingCanvas& c, FakeCaret&) {
-         HighlightCaretLine(5, d, c, p.fields);
-       }},
+       [](Preview& p, testing::RecordingDesktop& d, RecordingCanvas& c,
+          FakeCaret&) { HighlightCaretLine(5, d, c, p.fields); }},
       {"caret move after a pick", 0, 1,
-       [](Preview& p, FakeDesktop& d, RecordingCanvas& c, FakeCaret&) {
-         HighlightCaretLine(5, d, c, p.fields);
-       }},
+       [](Preview& p, testing::RecordingDesktop& d, RecordingCanvas& c,
+          FakeCaret&) { HighlightCaretLine(5, d, c, p.fields); }},
       {"click on contour 2 with contour 1 red", 0, 1,
-       [](Preview& p, FakeDesktop& d, RecordingCanvas& c, FakeCaret& caret) {
-         PickContour(45, 130, d, c, p.fields, caret);
-       }},
+       [](Preview& p, testing::RecordingDesktop& d, RecordingCanvas& c,
+          FakeCaret& caret) { PickContour(45, 130, d, c, p.fields, caret); }},
       {"click on contour 1 with line 10 red", 10, 0,
-       [](Preview& p, FakeDesktop& d, RecordingCanvas& c, FakeCaret& caret) {
-         PickContour(22, 113, d, c, p.fields, caret);
-       }},
+       [](Preview& p, testing::RecordingDesktop& d, RecordingCanvas& c,
+          FakeCaret& caret) { PickContour(22, 113, d, c, p.fields, caret); }},
   };
   for (const Start& start : starts) {
     for (std::int64_t k = 1;; ++k) {
-      SCOPED_TRACE(testing::Message() << start.what << ", pump " << k);
+      SCOPED_TRACE(::testing::Message() << start.what << ", pump " << k);
       Preview preview(sample);
-      FakeDesktop desktop;
+      testing::RecordingDesktop desktop;
       RecordingCanvas canvas;
       FakeCaret caret;
       // The drawing as it stands: normal colours, the highlights red.

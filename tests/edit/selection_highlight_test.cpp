@@ -18,7 +18,7 @@ class HighlightTest : public ::testing::Test {
 
   std::vector<TLineRow> rows = SampleRows();
   Preview preview{rows};
-  FakeDesktop desktop;
+  testing::RecordingDesktop desktop;
   RecordingCanvas canvas;
 };
 

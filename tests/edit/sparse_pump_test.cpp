@@ -8,7 +8,7 @@ namespace kerflow::edit_test {
 namespace {
 
 TEST(SparsePumpTest, PassesTheFirstAndThenEveryNthRequest) {
-  FakeDesktop desktop;
+  testing::RecordingDesktop desktop;
   std::vector<std::int64_t> passed_at;
   std::int64_t requests = 0;
   desktop.on_pump = [&](std::int64_t) { passed_at.push_back(requests); };
@@ -17,7 +17,8 @@ TEST(SparsePumpTest, PassesTheFirstAndThenEveryNthRequest) {
   EXPECT_EQ(passed_at, (std::vector<std::int64_t>{1, 5, 9}));
 
   EXPECT_EQ(pump.MessageBox("текст", "Ошибка", 48), kIdOk);
-  EXPECT_EQ(desktop.messages, (std::vector<Message>{{"текст", "Ошибка", 48}}));
+  EXPECT_EQ(desktop.messages,
+            (std::vector<testing::RecordedMessage>{{"текст", "Ошибка", 48}}));
 }
 
 }  // namespace

@@ -6,15 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "app/dialogs.h"
+#include "app/program_view.h"
 #include "app/unit1.h"
+#include "platform/atomic_file.h"
 #include "tests/hostile/file_size_limit.h"
 
 using namespace kerflow;
@@ -93,18 +95,27 @@ class TestHostileWindow : public QObject {
   void saveThatFails_data() {
     QTest::addColumn<QString>("target");  // relative to the program folder
     QTest::addColumn<bool>("diskFull");
-    QTest::newRow("target is a folder") << QStringLiteral("folder") << false;
+    QTest::addColumn<QString>("reason");  // the line after the file name
+    const auto system = [](const char* what, int error_number) {
+      return QString::fromStdString(what + (": " + SystemReason(error_number)));
+    };
+    QTest::newRow("target is a folder")
+        << QStringLiteral("folder") << false
+        << QStringLiteral("это папка, а не файл");
     QTest::newRow("path through a regular file")
-        << QStringLiteral("plain/part.nc") << false;
+        << QStringLiteral("plain/part.nc") << false
+        << system("нельзя создать файл в этой папке", ENOTDIR);
     QTest::newRow("missing folder")
-        << QStringLiteral("missing/part.nc") << false;
+        << QStringLiteral("missing/part.nc") << false
+        << system("нельзя создать файл в этой папке", ENOENT);
     QTest::newRow("disk full while writing")
-        << QStringLiteral("part.nc") << true;
+        << QStringLiteral("part.nc") << true << system("ошибка записи", EFBIG);
   }
 
   void saveThatFails() {
     QFETCH(QString, target);
     QFETCH(bool, diskFull);
+    QFETCH(QString, reason);
     TWindow w;
     TForm1& f = *w.form;
     QVERIFY(WriteAll(w.File("p.txt"), kProgram));
@@ -128,7 +139,8 @@ class TestHostileWindow : public QObject {
     QCOMPARE(int(w.script->Messages.size()), 2);  // the question, the failure
     QCOMPARE(w.script->Messages[1].Text,
              QStringLiteral("Не могу открыть файл :\n\r") +
-                 QDir::toNativeSeparators(name));
+                 QDir::toNativeSeparators(name) + QStringLiteral("\n\r") +
+                 reason);
     QCOMPARE(w.script->Messages[1].Caption, QStringLiteral("Внимание"));
     QCOMPARE(w.script->Messages[1].Flags, 48);
     QCOMPARE(f.RichEdit1->toPlainText(), text);
@@ -157,9 +169,11 @@ class TestHostileWindow : public QObject {
       w.form.reset();
     }
     QCOMPARE(int(w.script->Messages.size()), 1);
-    QCOMPARE(w.script->Messages[0].Text,
-             QStringLiteral("Не могу записать файл настроек :\n\r") +
-                 QDir::toNativeSeparators(path));
+    QCOMPARE(
+        w.script->Messages[0].Text,
+        QStringLiteral("Не могу записать файл настроек :\n\r") +
+            QDir::toNativeSeparators(path) + QStringLiteral("\n\r") +
+            QString::fromStdString("ошибка записи: " + SystemReason(EFBIG)));
     QCOMPARE(w.script->Messages[0].Caption, QStringLiteral("Внимание"));
     QCOMPARE(w.script->Messages[0].Flags, 48);
     QCOMPARE(ReadAll(path), old);
@@ -176,7 +190,8 @@ class TestHostileWindow : public QObject {
     QCOMPARE(int(w.script->Messages.size()), 1);
     QCOMPARE(w.script->Messages[0].Text,
              QStringLiteral("Не могу записать файл настроек :\n\r") +
-                 QDir::toNativeSeparators(path));
+                 QDir::toNativeSeparators(path) +
+                 QStringLiteral("\n\rфайл не читается, он не будет заменён"));
     QVERIFY(QFileInfo(path).isDir());
   }
 };

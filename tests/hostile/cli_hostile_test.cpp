@@ -2,13 +2,16 @@
 // run it: every case ends with its exact message, exit status and output.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/atomic_file.h"
 #include "tests/hostile/hostile_support.h"
 
 namespace kerflow::testing {
@@ -26,6 +29,10 @@ const std::string kBadFormatAt0 =
     "Внимание: Нарушен формат файла *.dxf\nНомер строки = 0\n";
 const std::string kBadFormatAt6 =
     "Внимание: Нарушен формат файла *.dxf\nНомер строки = 6\n";
+std::string CutOffAt(int line) {
+  return "Внимание: Файл *.dxf оборван\nНомер строки = " +
+         std::to_string(line) + "\n";
+}
 const std::string kBadNumberAt8 =
     "Внимание: Неверное число в файле *.dxf\nНомер строки = 8\n";
 
@@ -71,28 +78,28 @@ std::vector<ConvertCase> ConvertCases() {
       // The binary form's first line is not a group code.
       {"binary DXF", BinaryDxf, 1, kBadFormatAt0, header},
       {"random bytes named .dxf", RandomBytes, 1, kBadFormatAt0, header},
-      // A drawing cut off: the reader folds every end into EOF, so what was
-      // read is converted and the program is complete; a code line without
-      // its value keeps its own text as the value.
+      // A drawing cut off inside ENTITIES (a half-copied file): what was
+      // read is converted, then the conversion fails without a trailer, so
+      // the incomplete program cannot pass for the whole. A code line
+      // without its value keeps its own text as the value.
       {"cut off in the middle of a pair",
-       [] { return kEntities + "0\nLINE\n10\n"; }, 0, "",
+       [] { return kEntities + "0\nLINE\n10\n"; }, 1, CutOffAt(10),
        with_header({"N3 G1 X10 Y0 F6000", "N4  M3", "N5 G4 P4320",
-                    "N6 G1 X0 Y0 F600", "N7 M30"})},
+                    "N6 G1 X0 Y0 F600"})},
       {"cut off in the middle of an entity",
-       [] { return kEntities + "0\nLINE\n10\n1\n20\n2\n11\n5\n"; }, 0, "",
-       with_header({"N3 G1 X1 Y2 F6000", "N4  M3", "N5 G4 P4320",
-                    "N6 G1 X5 Y0 F600", "N7 G4 P1230", "N8  M5",
-                    "N9 G1 X0 Y0 F6000", "N10 M30"})},
+       [] { return kEntities + "0\nLINE\n10\n1\n20\n2\n11\n5\n"; }, 1,
+       CutOffAt(14),
+       with_header(
+           {"N3 G1 X1 Y2 F6000", "N4  M3", "N5 G4 P4320", "N6 G1 X5 Y0 F600"})},
       {"cut off in the middle of a polyline",
        [] {
          return kEntities +
                 "0\nPOLYLINE\n66\n1\n0\nVERTEX\n10\n1\n20\n1\n0\nVERTEX\n10\n5"
                 "\n20\n";
        },
-       0, "",
+       1, CutOffAt(24),
        with_header({"N3 G1 X1 Y1 F6000", "N4  M3", "N5 G4 P4320",
-                    "N6 G1 X5 Y20 F600", "N7 G4 P1230", "N8  M5",
-                    "N9 G1 X0 Y0 F6000", "N10 M30"})},
+                    "N6 G1 X5 Y20 F600"})},
       // 4294967306 is 10 modulo 2^32: it must not pass for an X.
       {"group code 4294967306",
        [] { return kEntities + "0\nLINE\n4294967306\n1\n" + kEnd; }, 1,
@@ -130,7 +137,9 @@ std::vector<ConvertCase> ConvertCases() {
        },
        0, "", with_header({"N3 G1 X0 Y3 F6000", "N4 G1 X0 Y0", "N5 M30"})},
       // Without SEQEND the polyline reads on to the end of the file: the
-      // LINE after it is taken as pairs of the polyline and gives nothing.
+      // LINE after it is taken as pairs of the polyline and gives nothing,
+      // and the section's ENDSEC is swallowed too, so the drawing reads as
+      // cut off rather than converting without its LINE.
       {"polyline without SEQEND",
        [] {
          return kEntities +
@@ -138,10 +147,9 @@ std::vector<ConvertCase> ConvertCases() {
                 "\n0\nLINE\n10\n7\n20\n7\n11\n8\n21\n8\n" +
                 kEnd;
        },
-       0, "",
-       with_header({"N3 G1 X1 Y1 F6000", "N4  M3", "N5 G4 P4320",
-                    "N6 G1 X5 Y1 F600", "N7 G4 P1230", "N8  M5",
-                    "N9 G1 X0 Y0 F6000", "N10 M30"})},
+       1, CutOffAt(34),
+       with_header(
+           {"N3 G1 X1 Y1 F6000", "N4  M3", "N5 G4 P4320", "N6 G1 X5 Y1 F600"})},
       {"arcs of radius 0",
        [] {
          return kEntities +
@@ -187,7 +195,7 @@ TEST_P(CliHostileDrawings, EndWithTheirMessageAndStatus) {
   EXPECT_EQ(r.out, CrLfText(c.program));
 
   // Into a file: a complete program replaces the old file; an incomplete
-  // one leaves it as it was.
+  // one leaves it as it was and goes beside it, under NAME.incomplete.
   const std::string target = folder.File("part.nc");
   const std::string old_program = CrLfText({kHeader1, "N2 M30"});
   WriteBytes(target, old_program);
@@ -198,14 +206,20 @@ TEST_P(CliHostileDrawings, EndWithTheirMessageAndStatus) {
   if (c.code == 0) {
     EXPECT_EQ(to_file.err, c.err);
     EXPECT_EQ(ReadBytes(target), CrLfText(c.program));
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"drawing.dxf", "part.nc"}));
   } else {
-    EXPECT_EQ(to_file.err, c.err +
-                               "kerflow-cli convert: программа не записана в " +
-                               target + "\n");
+    const std::string incomplete = target + ".incomplete";
+    EXPECT_EQ(to_file.err,
+              c.err + "kerflow-cli convert: программа не записана в " + target +
+                  "; кадры, готовые к этому моменту, записаны в " + incomplete +
+                  "\n");
     EXPECT_EQ(ReadBytes(target), old_program);
+    EXPECT_EQ(ReadBytes(incomplete), CrLfText(c.program));
+    EXPECT_EQ(folder.Names(),
+              (std::vector<std::string>{"drawing.dxf", "part.nc",
+                                        "part.nc.incomplete"}));
   }
-  EXPECT_EQ(folder.Names(),
-            (std::vector<std::string>{"drawing.dxf", "part.nc"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CliHostileDrawings,
@@ -242,16 +256,18 @@ TEST(CliHostile, MillionVerticesInOnePolyline) {
   EXPECT_EQ(r.err, "");
   const std::string program = ReadBytes(target);
   // The first vertex is the origin, so the cut starts there without an
-  // idle move: 999999 spans and the closing span, which ends at the origin,
-  // so neither jet-off nor a return block follows.
+  // idle move, after the jet-on word and dwell: 999999 spans and the
+  // closing span, which ends at the origin, so no return block follows,
+  // only the jet-off dwell and word.
   std::size_t lines = 0;
   for (char c : program) lines += c == '\n';
-  EXPECT_EQ(lines, 2u + 999999u + 1u + 1u);
-  const std::string head =
-      CrLfText({kHeader1, kHeader2, "N3 G1 X1 Y0 F600", "N4 G1 X2 Y0"});
+  EXPECT_EQ(lines, 2u + 2u + 999999u + 1u + 2u + 1u);
+  const std::string head = CrLfText(
+      {kHeader1, kHeader2, "N3  M3", "N4 G4 P4320", "N5 G1 X1 Y0 F600"});
   EXPECT_EQ(program.substr(0, head.size()), head);
   const std::string tail =
-      CrLfText({"N1000001 G1 X999 Y999", "N1000002 G1 X0 Y0", "N1000003 M30"});
+      CrLfText({"N1000003 G1 X999 Y999", "N1000004 G1 X0 Y0",
+                "N1000005 G4 P1230", "N1000006  M5", "N1000007 M30"});
   ASSERT_GE(program.size(), tail.size());
   EXPECT_EQ(program.substr(program.size() - tail.size()), tail);
 }
@@ -273,7 +289,8 @@ TEST(CliHostile, FailedWriteOfTheProgramKeepsTheOldFile) {
              ShellFileSizeLimit());
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "kerflow-cli convert: не могу записать программу в " +
-                       target + "\n");
+                       target + ": ошибка записи: " + SystemReason(EFBIG) +
+                       "\n");
   EXPECT_EQ(ReadBytes(target), "the earlier program\r\n");
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"lines.dxf", "part.nc"}));
 }
@@ -443,20 +460,24 @@ TEST(CliHostile, TraceFilesThatCannotBeMade) {
   WriteBytes(program, CrLfText({"N1 G90 F6000", "N2 G1 X10 Y10", "N3 M30"}));
   WriteBytes(folder.File("plain"), "a regular file");
   fs::create_directory(folder.File("folder"));
-  for (const std::string& place :
-       {folder.File("plain/t.bin"), folder.File("missing/t.bin"),
-        folder.File("folder")}) {
+  for (const auto& [place, reason] :
+       {std::pair{folder.File("plain/t.bin"), ENOTDIR},
+        std::pair{folder.File("missing/t.bin"), ENOENT},
+        std::pair{folder.File("folder"), EISDIR}}) {
+    // The message, the path, and the system's reason.
+    const std::string said = "Внимание: Не могу создать файл\n" + place + "\n" +
+                             SystemReason(reason) + "\n";
     CliResult r = RunCli(
         folder, "trace " + Quote(program) + " --trace-file " + Quote(place));
     EXPECT_EQ(r.code, 1) << place;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Внимание: Не могу создать файл\n" + place + "\n");
+    EXPECT_EQ(r.err, said);
 
     r = RunCli(folder, "trace " + Quote(program) + " --trace-file " +
                            Quote(folder.File("t.bin")) + " --lines " +
                            Quote(place));
     EXPECT_EQ(r.code, 1) << place;
-    EXPECT_EQ(r.err, "Внимание: Не могу создать файл\n" + place + "\n");
+    EXPECT_EQ(r.err, said);
   }
   EXPECT_EQ(ReadBytes(folder.File("plain")), "a regular file");
   EXPECT_TRUE(fs::is_empty(folder.File("folder")));
@@ -480,7 +501,8 @@ TEST(CliHostile, TraceFileThatCannotGrow) {
       ShellFileSizeLimit());
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Ошибка: Не могу записать в файл \n" + trace + "\n");
+  EXPECT_EQ(r.err, "Ошибка: Не могу записать в файл \n" + trace + "\n" +
+                       SystemReason(EFBIG) + "\n");
 
   // A circle of a kilometre's radius: its chords overflow the limit.
   WriteBytes(program, CrLfText({"N1 G90 F6000", "N2 G1 X1000000 Y0", "N3 M3",
@@ -489,7 +511,8 @@ TEST(CliHostile, TraceFileThatCannotGrow) {
              "trace " + Quote(program) + " --trace-file " + Quote(trace),
              ShellFileSizeLimit());
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "Ошибка: Не могу записать дугу в файл \n" + trace + "\n");
+  EXPECT_EQ(r.err, "Ошибка: Не могу записать дугу в файл \n" + trace + "\n" +
+                       SystemReason(EFBIG) + "\n");
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 // lost.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/convert_dxf.h"
@@ -16,7 +18,8 @@
 #include "platform/program_lines.h"
 #include "platform/settings.h"
 #include "tests/hostile/file_size_limit.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/temp_folder.h"
 #include "trace/recording_canvas.h"
 #include "trace/trace_file.h"
 #include "trace/trace_program.h"
@@ -25,53 +28,6 @@ namespace kerflow::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Shown {
-  std::string text;
-  std::string caption;
-  int flags = 0;
-  bool operator==(const Shown&) const = default;
-};
-
-void PrintTo(const Shown& m, std::ostream* os) {
-  *os << "{\"" << m.text << "\", \"" << m.caption << "\", " << m.flags << "}";
-}
-
-struct ProgressLog {
-  int created = 0;
-  int destroyed = 0;
-};
-
-class Progress final : public ProgressWindow {
- public:
-  explicit Progress(ProgressLog& log) : log_(log) { ++log_.created; }
-  ~Progress() override { ++log_.destroyed; }
-  void SetJobLines(std::string_view, std::string_view) override {}
-  void ShowNow() override {}
-  void SetGaugeMax(std::int64_t) override {}
-  void SetGaugePos(std::int64_t) override {}
-  void SetGaugeVisible(bool) override {}
-  int AbortTag() const override { return 0; }
-  void Hide() override {}
-
- private:
-  ProgressLog& log_;
-};
-
-class Desk final : public Desktop {
- public:
-  int MessageBox(std::string_view text, std::string_view caption,
-                 int flags) override {
-    shown.push_back({std::string(text), std::string(caption), flags});
-    return kIdOk;
-  }
-  void ProcessMessages() override {}
-  std::unique_ptr<ProgressWindow> CreateProgressWindow() override {
-    return std::make_unique<Progress>(progress);
-  }
-  std::vector<Shown> shown;
-  ProgressLog progress;
-};
 
 // The main window's fields as an earlier run left them.
 struct Fields {
@@ -107,17 +63,17 @@ TEST(CoreHostile, DrawingThatCannotBeOpened) {
   for (const std::string& path :
        {folder.File("missing.dxf"), folder.path().string(),
         folder.File("missing/d.dxf")}) {
-    Desk desk;
+    RecordingDesktop desk;
     ProgramLines program;
     TConvertParams params;
     params.DxfPath = path;
     std::int32_t drawn = 1, line_no = 5;
     EXPECT_TRUE(ConvertDxf(params, desk, program, drawn, line_no)) << path;
-    EXPECT_EQ(desk.shown,
-              (std::vector<Shown>{{"Не могу открыть файл\n\r" + path,
-                                   "Внимание", kMbExclamationOk}}));
+    EXPECT_EQ(desk.messages,
+              (std::vector<RecordedMessage>{{"Не могу открыть файл\n\r" + path,
+                                             "Внимание", kMbExclamationOk}}));
     EXPECT_EQ(program.LineCount(), 0u);
-    EXPECT_EQ(desk.progress.created, 0);
+    EXPECT_EQ(desk.windows_created, 0);
   }
 }
 
@@ -128,22 +84,25 @@ TEST(CoreHostile, DrawingThatCannotBeOpened) {
 TEST(CoreHostile, TraceFileInAFolderThatCannotBeWritten) {
   TempFolder folder;
   WriteBytes(folder.File("plain"), "a regular file");
-  for (const std::string& program_folder :
-       {folder.File("plain") + "/", folder.File("missing") + "/"}) {
-    Desk desk;
+  // Each place with the system's reason the message ends with.
+  for (const auto& [program_folder, reason] :
+       {std::pair{folder.File("plain") + "/", ENOTDIR},
+        std::pair{folder.File("missing") + "/", ENOENT}}) {
+    RecordingDesktop desk;
     Fields fields;
     TRecordingCanvas canvas(100, 100);
     TTraceParams params;
     params.ProgramFolder = program_folder;
     TTraceView view;
     TraceProgram(params, Lines(3), desk, canvas, fields.view, view);
-    EXPECT_EQ(desk.shown,
-              (std::vector<Shown>{
-                  {"Не могу создать файл\n\r" + program_folder + kTraceFileName,
+    EXPECT_EQ(desk.messages,
+              (std::vector<RecordedMessage>{
+                  {"Не могу создать файл\n\r" + program_folder +
+                       kTraceFileName + "\n\r" + SystemReason(reason),
                    "Внимание", kMbExclamationOk}}));
     EXPECT_FALSE(view.Completed);
     EXPECT_FALSE(view.LabelsSet);
-    EXPECT_EQ(desk.progress.created, 0);
+    EXPECT_EQ(desk.windows_created, 0);
     EXPECT_EQ(fields.count, 1);
     EXPECT_EQ(fields.drawn, 1);
   }
@@ -154,7 +113,7 @@ TEST(CoreHostile, TraceFileInAFolderThatCannotBeWritten) {
 // message, the progress window gone, the labels and the old table kept.
 TEST(CoreHostile, TraceFileThatCannotGrow) {
   TempFolder folder;
-  Desk desk;
+  RecordingDesktop desk;
   Fields fields;
   TRecordingCanvas canvas(100, 100);
   TTraceParams params;
@@ -165,13 +124,15 @@ TEST(CoreHostile, TraceFileThatCannotGrow) {
     TraceProgram(params, Lines(2000), desk, canvas, fields.view, view);
   }
   const std::string path = params.ProgramFolder + kTraceFileName;
-  EXPECT_EQ(desk.shown,
-            (std::vector<Shown>{{"Не могу записать в файл \n\r" + path,
-                                 "Ошибка", kMbExclamationOk}}));
+  EXPECT_EQ(
+      desk.messages,
+      (std::vector<RecordedMessage>{
+          {"Не могу записать в файл \n\r" + path + "\n\r" + SystemReason(EFBIG),
+           "Ошибка", kMbExclamationOk}}));
   EXPECT_FALSE(view.Completed);
   EXPECT_FALSE(view.LabelsSet);
-  EXPECT_EQ(desk.progress.created, 1);
-  EXPECT_EQ(desk.progress.destroyed, 1);
+  EXPECT_EQ(desk.windows_created, 1);
+  EXPECT_TRUE(desk.progress->destroyed);
   EXPECT_EQ(fields.count, 1);
   EXPECT_EQ(fields.drawn, 1);
 }
@@ -183,15 +144,17 @@ TEST(CoreHostile, LineDumpInAFolderThatCannotBeWritten) {
   WriteBytes(folder.File("plain"), "a regular file");
   fs::create_directory(folder.File("dir"));
   fs::create_directory(folder.File("dir/_Lines.txt"));  // a folder in place
-  for (const std::string& program_folder :
-       {folder.File("plain") + "/", folder.File("missing") + "/",
-        folder.File("dir") + "/"}) {
-    Desk desk;
+  for (const auto& [program_folder, reason] :
+       {std::pair{folder.File("plain") + "/", ENOTDIR},
+        std::pair{folder.File("missing") + "/", ENOENT},
+        std::pair{folder.File("dir") + "/", EISDIR}}) {
+    RecordingDesktop desk;
     Fields fields;
     EXPECT_FALSE(DumpLineTable(program_folder, desk, fields.view));
-    EXPECT_EQ(desk.shown,
-              (std::vector<Shown>{
-                  {"Не могу создать файл\n\r" + program_folder + kLineDumpName,
+    EXPECT_EQ(desk.messages,
+              (std::vector<RecordedMessage>{
+                  {"Не могу создать файл\n\r" + program_folder + kLineDumpName +
+                       "\n\r" + SystemReason(reason),
                    "Внимание", kMbExclamationOk}}));
   }
   EXPECT_TRUE(fs::is_directory(folder.File("dir/_Lines.txt")));
@@ -243,6 +206,7 @@ struct SaveCase {
   const char* target;  // relative to the test's folder
   const char* error;   // what the writer says
   bool limit_size;     // writes fail after 16 bytes
+  int reason = 0;      // the system's error number the text ends with, if any
 };
 
 class AtomicWriterHostile : public ::testing::TestWithParam<SaveCase> {};
@@ -267,7 +231,9 @@ TEST_P(AtomicWriterHostile, FailsAndLeavesEverythingAsItWas) {
     written = WriteFileAtomically(folder.File(c.target), program, &error);
   }
   EXPECT_FALSE(written);
-  EXPECT_EQ(error, c.error);
+  // What went wrong, then the system's reason where it gave one.
+  EXPECT_EQ(error, c.reason == 0 ? std::string(c.error)
+                                 : c.error + (": " + SystemReason(c.reason)));
   EXPECT_EQ(folder.Names(), before);
   EXPECT_EQ(ReadBytes(folder.File("part.nc")), earlier);
   EXPECT_EQ(ReadBytes(folder.File("plain")), "a regular file");
@@ -279,11 +245,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SaveCase{"target_is_a_folder", "folder", "это папка, а не файл", false},
         SaveCase{"path_through_a_regular_file", "plain/part.nc",
-                 "нельзя создать файл в этой папке", false},
+                 "нельзя создать файл в этой папке", false, ENOTDIR},
         SaveCase{"missing_folder", "missing/part.nc",
-                 "нельзя создать файл в этой папке", false},
+                 "нельзя создать файл в этой папке", false, ENOENT},
         SaveCase{"no_file_name", "folder/", "не задано имя файла", false},
-        SaveCase{"disk_full_while_writing", "part.nc", "ошибка записи", true}),
+        SaveCase{"disk_full_while_writing", "part.nc", "ошибка записи", true,
+                 EFBIG}),
     [](const ::testing::TestParamInfo<SaveCase>& info) {
       return std::string(info.param.name);
     });

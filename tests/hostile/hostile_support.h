@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/hostile/file_size_limit.h"
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace kerflow::testing {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/temp_folder.h"
+#include "tests/support/temp_folder.h"
 
 namespace kerflow {
 namespace {
@@ -245,6 +245,75 @@ TEST(Settings, ValueWithLineBreakIsRefusedAndTheOldFileKept) {
   EXPECT_FALSE(WriteSettings(path, s));
   EXPECT_EQ(ReadBytes(path), before);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{kSettingsFileName});
+}
+
+}  // namespace
+}  // namespace kerflow
+
+namespace kerflow {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+// The operator's options join the file only once used, so that a file of
+// the standard settings stays byte for byte; once there they are kept, also
+// when turned off again.
+TEST(Settings, OptionsAreWrittenOnlyOnceUsed) {
+  TempFolder folder;
+  const std::string path = folder.File(kSettingsFileName);
+  TSettings s;
+  ASSERT_TRUE(WriteSettings(path, s));
+  const std::string standard = ReadBytes(path);
+  EXPECT_EQ(standard.find("OPTIONS"), std::string::npos);
+
+  s.CutOrder = true;
+  s.SkipLayers = "HELPER, Center";
+  ASSERT_TRUE(WriteSettings(path, s));
+  EXPECT_EQ(ReadBytes(path), standard +
+                                 "\r\n[OPTIONS]\r\n"
+                                 "CutOrder=1\r\n"
+                                 "SkipLayers=HELPER, Center\r\n");
+  const TSettings read = ReadSettings(path);
+  EXPECT_FALSE(read.FullGeometry);
+  EXPECT_TRUE(read.CutOrder);
+  EXPECT_EQ(read.SkipLayers, "HELPER, Center");
+
+  s.CutOrder = false;
+  s.FullGeometry = true;
+  s.SkipLayers.clear();
+  ASSERT_TRUE(WriteSettings(path, s));
+  const TSettings again = ReadSettings(path);
+  EXPECT_TRUE(again.FullGeometry);
+  EXPECT_FALSE(again.CutOrder);
+  EXPECT_EQ(again.SkipLayers, "");
+  EXPECT_NE(ReadBytes(path).find("CutOrder=0\r\n"), std::string::npos);
+}
+
+TEST(Settings, SpeedTextsAndLayerLists) {
+  const struct {
+    const char* text;
+    std::optional<std::int32_t> speed;
+  } speeds[] = {{"600", 600},
+                {" 60000 ", 60000},
+                {"+5", 5},
+                {"1", 1},
+                {"0", std::nullopt},
+                {"60001", std::nullopt},
+                {"-5", std::nullopt},
+                {"12abc", std::nullopt},
+                {"", std::nullopt},
+                {"1.5", std::nullopt},
+                {"99999999999", std::nullopt}};
+  for (const auto& c : speeds) {
+    EXPECT_EQ(ParseSpeedText(c.text), c.speed) << c.text;
+  }
+  EXPECT_EQ(SplitLayerList(" HELPER,center ,, 0-FRAME,"),
+            (std::vector<std::string>{"HELPER", "center", "0-FRAME"}));
+  EXPECT_TRUE(SplitLayerList("").empty());
+  EXPECT_EQ(ClampSpeed(0), 1);
+  EXPECT_EQ(ClampSpeed(70000), 60000);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include "trace/recording_canvas.h"
 #include "trace_fakes.h"
 
@@ -59,6 +63,44 @@ TEST(ViewFit, PixelsRoundHalfToEven) {
   EXPECT_EQ(y, 100);  // 100.5 too
   EXPECT_FALSE(MapPoint(fit, 3e9, 0, x, y));
   EXPECT_FALSE(MapPoint(fit, 0, -3e9, x, y));
+}
+
+// Pixels are rounded without a call of nearbyint: the same whole numbers
+// for halves, near-halves, large values and the ends of the int range.
+TEST(ViewFit, PixelsRoundAsNearbyintDoes) {
+  TViewFit fit;
+  fit.MinX = 0.0;
+  fit.Scale = 1.0;
+  fit.BaseY = 0;
+  std::vector<double> values = {0.49999999999999994,
+                                -0.49999999999999994,
+                                0.5,
+                                -0.5,
+                                1.5,
+                                -1.5,
+                                2.5,
+                                -2.5,
+                                4503599627370495.5,
+                                4503599627370497.0,
+                                2147483647.5,
+                                2147483646.5,
+                                -2147483648.5,
+                                -2147483647.5,
+                                1e300,
+                                -1e300,
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (int k = -3000; k <= 3000; ++k) values.push_back(k * 0.25);
+  for (double v : values) {
+    int x = 12345;
+    int y = 0;
+    const double expected = std::nearbyint(v);
+    const bool fits = expected >= std::numeric_limits<int>::min() &&
+                      expected <= std::numeric_limits<int>::max();
+    ASSERT_EQ(MapPoint(fit, v, 0.0, x, y), fits) << v;
+    if (fits) {
+      EXPECT_EQ(x, static_cast<int>(expected)) << v;
+    }
+  }
 }
 
 TEST(OriginMarker, ThreeRingsAroundTheOriginOrTheFallbackCorner) {

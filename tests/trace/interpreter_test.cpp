@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -302,6 +306,198 @@ TEST(NumberWords, LengthLimitsTheScanAndLongLinesDoNotWrap) {
   // A position at or past the end reads an empty number.
   EXPECT_EQ(WordRealValue("X", 1, 1), 0.0);
   EXPECT_EQ(WordRealValue("X5", 7, 2), 0.0);
+}
+
+// The interpreter finds all words in one pass; this reads a line the way
+// the rules are written, one substring search per test, in their order.
+class ReferenceInterpreter {
+ public:
+  TLineResult InterpretLine(std::string_view line, std::size_t index,
+                            TMotionSink& sink) {
+    auto has = [&](std::string_view word) {
+      return line.find(word) != std::string_view::npos;
+    };
+    auto real_after = [&](char letter, double& value) {
+      const std::size_t at = line.find(letter);
+      if (at == std::string_view::npos) return false;
+      value = WordRealValue(line, at + 1, line.size());
+      return true;
+    };
+    if (has("M2") || has("M02") || has("M30")) return TLineResult::kEnd;
+    if (has("G90")) absolute_ = true;
+    if (has("G91")) absolute_ = false;
+    if (has("M3")) jet_ = 1, ++contour_;
+    if (has("M03")) jet_ = 1, ++contour_;
+    if (has("M5")) jet_ = -1;
+    if (has("M05")) jet_ = -1;
+    real_after('F', feed_);
+    if (const std::size_t at = line.find('N'); at != std::string_view::npos) {
+      block_ = WordIntValue(line, at + 1, line.size());
+    }
+    TMoveInfo info{block_, jet_, contour_, static_cast<std::int32_t>(index + 1),
+                   feed_};
+    if (has("G4")) {
+      if (const std::size_t at = line.find('P'); at != std::string_view::npos) {
+        sink.Dwell(info, WordIntValue(line, at + 1, line.size()));
+      }
+    }
+    double x = 0, y = 0;
+    const bool has_x = real_after('X', x);
+    const bool has_y = real_after('Y', y);
+    if (!has_x && !has_y) return TLineResult::kNext;
+    const double tx = has_x ? (absolute_ ? x : cur_x_ + x) : cur_x_;
+    const double ty = has_y ? (absolute_ ? y : cur_y_ + y) : cur_y_;
+    if (has("G1") || has("G01")) motion_ = 1;
+    if (has("G2") || has("G02")) motion_ = 2;
+    if (has("G3") || has("G03")) motion_ = 3;
+    if (motion_ == 1) {
+      sink.StraightMove(info, cur_x_, cur_y_, tx, ty);
+    } else {
+      double i = 0, j = 0;
+      const bool has_i = real_after('I', i);
+      const bool has_j = real_after('J', j);
+      if (absolute_) {
+        if (has_i) cx_ = i;
+        if (has_j) cy_ = j;
+      } else {
+        cx_ = cur_x_ + i;
+        cy_ = cur_y_ + j;
+      }
+      const double dx = tx - cx_, dy = ty - cy_;
+      sink.ArcMove(info, motion_, std::sqrt(dx * dx + dy * dy), cur_x_, cur_y_,
+                   tx, ty, cx_, cy_);
+      motion_ = 1;
+    }
+    cur_x_ = tx;
+    cur_y_ = ty;
+    return TLineResult::kNext;
+  }
+
+ private:
+  bool absolute_ = true;
+  std::int32_t jet_ = -1, contour_ = 0, block_ = 0;
+  double feed_ = 600;
+  int motion_ = 1;
+  double cur_x_ = 0, cur_y_ = 0, cx_ = 0, cy_ = 0;
+};
+
+TEST(Interpreter, OnePassReadsAsTheSubstringRules) {
+  // Pieces that make and break words: every word, words run together,
+  // letters without numbers, and numbers of many shapes.
+  const char* const pieces[] = {
+      "M2",  "M02", "M30", "M3",  "M03", "M5",  "M05", "M20",    "M300", "M",
+      "G90", "G91", "G1",  "G01", "G2",  "G02", "G3",  "G03",    "G4",   "G40",
+      "G21", "G0",  "G9",  "G",   "X",   "Y",   "I",   "J",      "F",    "N",
+      "P",   "1",   "2.5", "-3",  ".",   "0",   "+7",  "12.345", "-.5",  " ",
+      " ",   " ",   "x",   "m3",  "E",   "O"};
+  std::mt19937 random(1234);
+  std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+  std::uniform_int_distribution<int> length(0, 14);
+  for (int program = 0; program < 300; ++program) {
+    std::vector<std::string> lines;
+    for (int n = 0; n < 40; ++n) {
+      std::string line;
+      for (int k = length(random); k > 0; --k) line += pieces[piece(random)];
+      lines.push_back(line);
+    }
+    TInterpreter fast(600);
+    ReferenceInterpreter rules;
+    LoggingSink fast_log;
+    LoggingSink rules_log;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const TLineResult a = fast.InterpretLine(lines[i], i, fast_log);
+      const TLineResult b = rules.InterpretLine(lines[i], i, rules_log);
+      ASSERT_EQ(a, b) << lines[i];
+      ASSERT_EQ(fast_log.Log, rules_log.Log) << lines[i];
+      if (a == TLineResult::kEnd) break;
+    }
+  }
+}
+
+// Short decimals take a quicker way to their double than the general parse;
+// both must give the same bits.
+TEST(NumberWords, RealValuesAreTheNearestDoubles) {
+  std::mt19937_64 random(99);
+  std::uniform_int_distribution<int> digits(1, 24);
+  std::uniform_int_distribution<int> digit(0, 9);
+  for (int n = 0; n < 200000; ++n) {
+    std::string text;
+    const int count = digits(random);
+    const int point = std::uniform_int_distribution<int>(0, count)(random);
+    for (int i = 0; i < count; ++i) {
+      if (i == point) text += '.';
+      text += static_cast<char>('0' + digit(random));
+    }
+    // Numbers about 2^53 as integers, with fractions.
+    if (n % 7 == 0) {
+      text = "900719925474";
+      for (int i = 0; i < 4; ++i)
+        text += static_cast<char>('0' + digit(random));
+      text += ".5";
+    }
+    double expected = 0;
+    std::from_chars(text.data(), text.data() + text.size(), expected,
+                    std::chars_format::fixed);
+    const std::string line = "X-" + text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(WordRealValue(line, 1, line.size())),
+              std::bit_cast<std::uint64_t>(-expected))
+        << line;
+  }
+}
+
+}  // namespace
+}  // namespace kerflow
+
+namespace kerflow {
+namespace {
+
+// A machine lit by other words than M3/M5 is traced with its cuts: the
+// configured words, trimmed, count besides the standard ones, which need no
+// configuring.
+TEST(Interpreter, ConfiguredJetWords) {
+  struct Case {
+    const char* name;
+    const char* on_word;
+    const char* off_word;
+    std::vector<std::string> lines;
+    std::vector<std::string> moves;
+  };
+  const Case cases[] = {
+      {"M7 and M8 light and put out the jet",
+       " M7",
+       "M8 ",
+       {"N1 M7", "N2 G1 X5", "N3 M8", "N4 G1 X0"},
+       {"S N2 J1 K1 L2 F600 0,0>5,0", "S N4 J-1 K1 L4 F600 5,0>0,0"}},
+      {"the standard words still count with others configured",
+       "M7",
+       "M8",
+       {"N1 M3", "N2 G1 X5", "N3 M05", "N4 G1 X0"},
+       {"S N2 J1 K1 L2 F600 0,0>5,0", "S N4 J-1 K1 L4 F600 5,0>0,0"}},
+      {"the standard words configured are not counted twice",
+       " M03 ",
+       "M5",
+       {"N1 M03", "N2 G1 X5"},
+       {"S N2 J1 K1 L2 F600 0,0>5,0"}},
+      {"an empty word matches nothing",
+       "",
+       "  ",
+       {"N1 G1 X5"},
+       {"S N1 J-1 K0 L1 F600 0,0>5,0"}},
+      {"a line with both words ends with the jet off",
+       "M7",
+       "M8",
+       {"N1 M7 M8 G1 X5"},
+       {"S N1 J-1 K1 L1 F600 0,0>5,0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TInterpreter interpreter(600, c.on_word, c.off_word);
+    LoggingSink sink;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      interpreter.InterpretLine(c.lines[i], i, sink);
+    }
+    EXPECT_EQ(sink.Log, c.moves);
+  }
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "trace_fakes.h"
 
 namespace kerflow {
@@ -30,12 +32,12 @@ struct Result {
 class TraceCli : public ::testing::Test {
  protected:
   std::string Write(const std::string& name, const std::string& bytes) {
-    const auto path = folder_.Path() / name;
+    const auto path = folder_.path() / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
   }
   std::string PathOf(const std::string& name) const {
-    return (folder_.Path() / name).string();
+    return (folder_.path() / name).string();
   }
   Result Run(const std::string& args) {
     const std::string out = PathOf("stdout.txt");
@@ -70,6 +72,38 @@ TEST_F(TraceCli, PrintsTheLabels) {
   EXPECT_EQ(shown.out,
             "Размеры детали в мм : 60 x 10\n"
             "Приблизительное время работы 11 сек.\n");
+}
+
+// A machine whose jet words are M7 and M8: the cut is drawn as contour 1
+// once the words are given, on the command line or by the settings file;
+// without them it counts as an idle move and is not drawn.
+TEST_F(TraceCli, ConfiguredJetWords) {
+  const std::string program =
+      Write("m7.nc",
+            "N1 G17 G40 G21 G71 G90 G94 G49 G61 F6000\r\nN2 S1000\r\n"
+            "N3 G1 X10 Y10 F6000\r\nN4  M7\r\nN5 G1 X60 Y10 F600\r\n"
+            "N6  M8\r\nN7 G1 X0 Y0 F6000\r\nN8 M30\r\n");
+  const std::string settings =
+      Write("Parvolin.ini", "[INOUTJET]\r\nInJet= M7\r\nOutJet= M8\r\n");
+  const std::string lines = PathOf("lines.txt");
+  const std::string idle_row =
+      "         0         0         0         0         0         5\r\n";
+  const Result standard =
+      Run(Q(program) + " --size=500x500 --lines " + Q(lines));
+  ASSERT_EQ(standard.code, 0) << standard.err;
+  EXPECT_NE(ReadBytes(lines).find(idle_row), std::string::npos);
+  for (const std::string& args :
+       {"--jet-on-word M7 --jet-off-word=M8 " + Q(program),
+        "--settings " + Q(settings) + " " + Q(program)}) {
+    const Result r = Run(args + " --size=500x500 --lines " + Q(lines));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(
+        ReadBytes(lines),
+        "         0         0         0         0         0         3\r\n"
+        "       -49       496         0       496         1         5\r\n"
+        "         0         0         0         0         0         7\r\n")
+        << args;
+  }
 }
 
 TEST_F(TraceCli, LineEndsOfAnyKindReadAlike) {
@@ -162,7 +196,8 @@ TEST_F(TraceCli, ExitCodes) {
   const Result failed = Run(Q(program) + " --trace-file " + Q(bad_trace));
   EXPECT_EQ(failed.code, 1);
   EXPECT_EQ(failed.out, "");
-  EXPECT_EQ(failed.err, "Внимание: Не могу создать файл\n" + bad_trace + "\n");
+  EXPECT_EQ(failed.err, "Внимание: Не могу создать файл\n" + bad_trace + "\n" +
+                            SystemReason(ENOENT) + "\n");
 
   const Result lines = Run(Q(program) + " --trace-file " + Q(PathOf("t")) +
                            " --lines " + Q(PathOf("no/such/l.txt")));

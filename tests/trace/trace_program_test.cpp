@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/atomic_file.h"
 #include "trace/raster_canvas.h"
 #include "trace/recording_canvas.h"
 #if KERFLOW_HAVE_CONVERT
@@ -20,9 +23,9 @@
 namespace kerflow {
 namespace {
 
-using testing::FakeDesktop;
 using testing::Program;
 using testing::ReadBytes;
+using testing::RecordingDesktop;
 using testing::TempFolder;
 using testing::WindowFields;
 using Kind = TCanvasOp::TKind;
@@ -45,7 +48,7 @@ std::vector<TMotionStep> Records(const std::string& bytes) {
 
 struct TraceRun {
   TempFolder folder;
-  FakeDesktop desktop;
+  RecordingDesktop desktop;
   TRecordingCanvas canvas{500, 500};
   WindowFields fields;
   TTraceView view;
@@ -56,7 +59,7 @@ struct TraceRun {
     TraceProgram(params, program, desktop, canvas, fields.View, view);
   }
   std::string TraceBytes() const {
-    return ReadBytes(folder.Path() / "_Parvolin.$$$");
+    return ReadBytes(folder.path() / "_Parvolin.$$$");
   }
 };
 
@@ -95,17 +98,17 @@ TEST(TraceProgram, WorkedExampleGivesFiveRecordsAndItsLabels) {
   EXPECT_EQ(run.view.TimeLabel, "Приблизительное время работы 11 сек.");
   EXPECT_TRUE(run.view.CommandsShown);
   EXPECT_EQ(run.fields.TraceDrawn, 1);
-  EXPECT_TRUE(run.desktop.Messages.empty());
+  EXPECT_TRUE(run.desktop.messages.empty());
 
   // The progress window of the trace, shown and gone again.
-  EXPECT_EQ(run.desktop.ProgressCreated, 1);
-  EXPECT_EQ(run.desktop.Progress.Line4, "рассчет");
-  EXPECT_EQ(run.desktop.Progress.Line5, "траектории");
-  EXPECT_EQ(run.desktop.Progress.GaugeMax, 10);
-  EXPECT_EQ(run.desktop.Progress.LastPos, 9);  // line 10 ended the run
-  EXPECT_FALSE(run.desktop.Progress.GaugeVisible);
-  EXPECT_TRUE(run.desktop.Progress.Hidden);
-  EXPECT_TRUE(run.desktop.Progress.Destroyed);
+  EXPECT_EQ(run.desktop.windows_created, 1);
+  EXPECT_EQ(run.desktop.progress->line4, "рассчет");
+  EXPECT_EQ(run.desktop.progress->line5, "траектории");
+  EXPECT_EQ(run.desktop.progress->gauge_max, 10);
+  EXPECT_EQ(run.desktop.progress->gauge_pos, 9);  // line 10 ended the run
+  EXPECT_FALSE(run.desktop.progress->gauge_visible);
+  EXPECT_TRUE(run.desktop.progress->hidden);
+  EXPECT_TRUE(run.desktop.progress->destroyed);
 }
 
 TEST(TraceProgram, WorkedExampleLineTableWithoutIdleMoves) {
@@ -187,7 +190,7 @@ TEST(TraceProgram, IdleShownWidensTheViewAndDrawsIdleMovesBlue) {
 
 TEST(TraceProgram, DrawsIntoTheOffScreenRaster) {
   TempFolder folder;
-  FakeDesktop desktop;
+  RecordingDesktop desktop;
   TRasterCanvas canvas(500, 500);
   WindowFields fields;
   TTraceView view;
@@ -216,7 +219,7 @@ TEST(TraceProgram, DrawsIntoTheOffScreenRaster) {
 
 TEST(TraceProgram, AbortDuringInterpretationLeavesOnlyTheOriginMarker) {
   TraceRun run;
-  run.desktop.AbortAtEvent = 4;  // while line 4 is about to be read
+  run.desktop.abort_after_pumps = 4;  // while line 4 is about to be read
   run.Trace(WorkedExample());
   // Line 3 was traced; the request stops the drawing before its first
   // record.
@@ -232,14 +235,14 @@ TEST(TraceProgram, AbortDuringInterpretationLeavesOnlyTheOriginMarker) {
     EXPECT_NE(op.Kind, Kind::kLineTo);
   }
   EXPECT_EQ(run.canvas.Ops().back().Kind, Kind::kShow);
-  EXPECT_TRUE(run.desktop.Messages.empty());
+  EXPECT_TRUE(run.desktop.messages.empty());
 }
 
 TEST(TraceProgram, AbortDuringDrawingKeepsTheRowsDrawnSoFar) {
   TraceRun run;
   // Ten events for the ten lines (line 10 ends the run after its event),
   // then one per record: the request comes before the third record.
-  run.desktop.AbortAtEvent = 13;
+  run.desktop.abort_after_pumps = 13;
   run.Trace(WorkedExample());
   EXPECT_EQ(run.fields.LineTableCount, 1);  // record 2 is a dwell
   EXPECT_EQ(run.fields.LineTable.RowCount(), 5u);
@@ -249,23 +252,23 @@ TEST(TraceProgram, AbortDuringDrawingKeepsTheRowsDrawnSoFar) {
 TEST(TraceProgram, EventsOncePerLineAndOncePerRecord) {
   TraceRun run;
   run.Trace(WorkedExample());
-  EXPECT_EQ(run.desktop.Events, 10 + 5);
+  EXPECT_EQ(run.desktop.pumps, 10 + 5);
 }
 
 TEST(TraceProgram, ReadFailureKeepsTheRowsReadAndReportsAtTheEnd) {
   TraceRun run;
-  const auto trace = run.folder.Path() / "_Parvolin.$$$";
-  run.desktop.OnEvent = [&](std::int64_t event) {
+  const auto trace = run.folder.path() / "_Parvolin.$$$";
+  run.desktop.on_pump = [&](std::int64_t event) {
     // The first event of the drawing: something cuts the file short.
     if (event == 11) std::filesystem::resize_file(trace, 69);
   };
   run.Trace(WorkedExample());
-  ASSERT_EQ(run.desktop.Messages.size(), 1u);
-  EXPECT_EQ(run.desktop.Messages[0].Text,
+  ASSERT_EQ(run.desktop.messages.size(), 1u);
+  EXPECT_EQ(run.desktop.messages[0].text,
             "Не могу прочитать файл :\n\r" + trace.string());
-  EXPECT_EQ(run.desktop.Messages[0].Caption, "Ошибка");
-  EXPECT_EQ(run.desktop.Messages[0].Flags, 48);
-  EXPECT_FALSE(run.desktop.Messages[0].ProgressOpen);
+  EXPECT_EQ(run.desktop.messages[0].caption, "Ошибка");
+  EXPECT_EQ(run.desktop.messages[0].flags, 48);
+  EXPECT_FALSE(run.desktop.messages[0].progress_open);
   EXPECT_EQ(run.fields.LineTable.RowCount(), 5u);
   EXPECT_EQ(run.fields.LineTableCount, 1);
   EXPECT_EQ(run.fields.LineTable[1].LineNo, 3);
@@ -283,7 +286,7 @@ TEST(TraceProgram, EverySegmentTakesItsOwnPenWhateverTheEventsDrew) {
   const ProgramLines program =
       Program({"M3", "G1 X10 Y0", "G1 X20 Y0", "M5", "G1 X30 Y5", "G1 X40 Y5",
                "M3", "G1 X50 Y0"});
-  run.desktop.OnEvent = [&](std::int64_t event) {
+  run.desktop.on_pump = [&](std::int64_t event) {
     if (event > static_cast<std::int64_t>(program.LineCount())) {
       run.canvas.SetPenColor(clRed);
     }
@@ -320,8 +323,8 @@ TEST(TraceProgram, EmptyProgramEndsInOrder) {
     EXPECT_EQ(run.fields.LineTableCount, 0);
     EXPECT_EQ(run.fields.LineTable.RowCount(), 0u);
     EXPECT_EQ(run.fields.TraceDrawn, 1);
-    EXPECT_TRUE(run.desktop.Progress.Destroyed);
-    EXPECT_TRUE(run.desktop.Messages.empty());
+    EXPECT_TRUE(run.desktop.progress->destroyed);
+    EXPECT_TRUE(run.desktop.messages.empty());
     // No point in the extents: the origin marker takes the fallback
     // corner around (4, BaseY - 4).
     const auto& ops = run.canvas.Ops();
@@ -384,13 +387,14 @@ TEST(TraceProgram, TraceFileThatCannotBeCreated) {
   run.fields.LineTableCount = 7;
   run.view.SizeLabel = "old";
   run.Trace(WorkedExample());
-  ASSERT_EQ(run.desktop.Messages.size(), 1u);
-  EXPECT_EQ(run.desktop.Messages[0].Text, "Не могу создать файл\n\r" +
-                                              run.folder.Folder() +
-                                              "missing/_Parvolin.$$$");
-  EXPECT_EQ(run.desktop.Messages[0].Caption, "Внимание");
-  EXPECT_EQ(run.desktop.Messages[0].Flags, 48);
-  EXPECT_EQ(run.desktop.ProgressCreated, 0);
+  ASSERT_EQ(run.desktop.messages.size(), 1u);
+  // The prescribed text and path, then the system's reason.
+  EXPECT_EQ(run.desktop.messages[0].text,
+            "Не могу создать файл\n\r" + run.folder.Folder() +
+                "missing/_Parvolin.$$$\n\r" + SystemReason(ENOENT));
+  EXPECT_EQ(run.desktop.messages[0].caption, "Внимание");
+  EXPECT_EQ(run.desktop.messages[0].flags, 48);
+  EXPECT_EQ(run.desktop.windows_created, 0);
   EXPECT_FALSE(run.view.LabelsSet);
   EXPECT_EQ(run.view.SizeLabel, "old");
   EXPECT_EQ(run.fields.LineTableCount, 7);
@@ -410,13 +414,14 @@ void ExpectWriteFailure(const ProgramLines& program, const char* text) {
   run.fields.TraceDrawn = 1;
   run.fields.HighlightLine = 5;
   run.Trace(program);
-  ASSERT_EQ(run.desktop.Messages.size(), 1u);
-  EXPECT_EQ(run.desktop.Messages[0].Text, std::string(text) + "/dev/full");
-  EXPECT_EQ(run.desktop.Messages[0].Caption, "Ошибка");
-  EXPECT_EQ(run.desktop.Messages[0].Flags, 48);
-  EXPECT_FALSE(run.desktop.Messages[0].ProgressOpen);
-  EXPECT_TRUE(run.desktop.Progress.Hidden);
-  EXPECT_TRUE(run.desktop.Progress.Destroyed);
+  ASSERT_EQ(run.desktop.messages.size(), 1u);
+  EXPECT_EQ(run.desktop.messages[0].text,
+            std::string(text) + "/dev/full\n\r" + SystemReason(ENOSPC));
+  EXPECT_EQ(run.desktop.messages[0].caption, "Ошибка");
+  EXPECT_EQ(run.desktop.messages[0].flags, 48);
+  EXPECT_FALSE(run.desktop.messages[0].progress_open);
+  EXPECT_TRUE(run.desktop.progress->hidden);
+  EXPECT_TRUE(run.desktop.progress->destroyed);
   EXPECT_FALSE(run.view.LabelsSet);
   EXPECT_FALSE(run.view.CommandsShown);
   EXPECT_EQ(run.fields.LineTable.RowCount(), 2u);
@@ -505,7 +510,7 @@ TEST(TraceProgram, RandomTextAlwaysEndsInOrder) {
     run.params.ShowIdle = (round % 2) == 0;
     run.Trace(program);
     ASSERT_TRUE(run.view.Completed) << round;
-    EXPECT_TRUE(run.desktop.Messages.empty());
+    EXPECT_TRUE(run.desktop.messages.empty());
     EXPECT_EQ(run.TraceBytes().size(),
               static_cast<std::size_t>(run.view.RecordCount) * 69);
     EXPECT_LE(static_cast<std::size_t>(run.fields.LineTableCount),
@@ -542,7 +547,7 @@ TEST(TraceProgram, ForeignTextsEndInOrder) {
     run.params.ShowIdle = true;
     run.Trace(program);
     ASSERT_TRUE(run.view.Completed);
-    EXPECT_TRUE(run.desktop.Messages.empty());
+    EXPECT_TRUE(run.desktop.messages.empty());
     EXPECT_EQ(run.TraceBytes().size(),
               static_cast<std::size_t>(run.view.RecordCount) * 69);
     ++traced;
@@ -555,7 +560,7 @@ TEST(TraceProgram, ForeignTextsEndInOrder) {
 // to the five records of the worked example.
 TEST(TraceProgram, ConvertedLineTracesToTheWorkedExample) {
   TraceRun run;
-  const auto dxf = run.folder.Path() / "line.dxf";
+  const auto dxf = run.folder.path() / "line.dxf";
   std::ofstream(dxf, std::ios::binary)
       << "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nLINE\r\n  8\r\n0\r\n"
          " 10\r\n10.0\r\n 20\r\n10.0\r\n 11\r\n60.0\r\n 21\r\n10.0\r\n"

@@ -1,4 +1,6 @@
-// A fresh folder under the system's temporary folder, removed at the end.
+// Temporary folders and files for the tests of every folder: a fresh
+// folder under the system's temporary folder, removed at the end, and the
+// reading and writing of whole files.
 #pragma once
 
 #include <algorithm>
@@ -30,6 +32,8 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  // The folder with its trailing separator, as the core takes a folder.
+  std::string Folder() const { return path_.string() + "/"; }
   std::string File(std::string_view name) const {
     return (path_ / name).string();
   }
@@ -53,7 +57,7 @@ inline void WriteBytes(const std::string& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::string ReadBytes(const std::string& path) {
+inline std::string ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }

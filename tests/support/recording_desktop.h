@@ -1,5 +1,6 @@
-// A desktop that records what the conversion asks of it: message boxes,
-// event pumps and the life of the progress window.
+// The desktop of the tests of every folder: it records what the core asks
+// of it (message boxes, event pumps, the life of the progress window), and
+// lets a test press the abort panel or run a handler during a chosen pump.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,12 @@ struct RecordedMessage {
   std::string text;
   std::string caption;
   int flags = 0;
-  bool operator==(const RecordedMessage&) const = default;
+  bool progress_open = false;  // a progress window was up when it was shown
+  // What the operator sees: text, caption and flags.
+  bool operator==(const RecordedMessage& other) const {
+    return text == other.text && caption == other.caption &&
+           flags == other.flags;
+  }
   friend std::ostream& operator<<(std::ostream& os, const RecordedMessage& m) {
     return os << '"' << m.text << "\", \"" << m.caption << "\", " << m.flags;
   }
@@ -39,7 +45,8 @@ class RecordingDesktop final : public Desktop {
  public:
   int MessageBox(std::string_view text, std::string_view caption,
                  int flags) override {
-    messages.push_back({std::string(text), std::string(caption), flags});
+    messages.push_back({std::string(text), std::string(caption), flags,
+                        progress && !progress->destroyed});
     return kIdOk;
   }
   void ProcessMessages() override {
@@ -47,7 +54,7 @@ class RecordingDesktop final : public Desktop {
     if (abort_after_pumps >= 0 && pumps >= abort_after_pumps && progress) {
       progress->abort_tag = 1;
     }
-    if (on_pump) on_pump();
+    if (on_pump) on_pump(pumps);
   }
   std::unique_ptr<ProgressWindow> CreateProgressWindow() override {
     progress = std::make_shared<ProgressRecord>();
@@ -59,7 +66,9 @@ class RecordingDesktop final : public Desktop {
   std::int64_t pumps = 0;
   // Sets the abort request at this many pumps (counting from the start).
   std::int64_t abort_after_pumps = -1;
-  std::function<void()> on_pump;
+  // Runs during every pump with its 1-based number: a handler the window
+  // would run at that point.
+  std::function<void(std::int64_t)> on_pump;
   std::shared_ptr<ProgressRecord> progress;  // the last window created
   int windows_created = 0;
 

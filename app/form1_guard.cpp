@@ -1,0 +1,126 @@
+// The window's guard around its commands: whatever a command lets out, the
+// operator gets a message and the window goes on. Memory running out while
+// a large drawing is opened is the case this is for: the drawing, the
+// labels and the program text from before the command are put back.
+#include <QFile>
+#include <QLabel>
+#include <exception>
+#include <new>
+#include <optional>
+
+#include "app/program_buffer.h"
+#include "app/program_view.h"
+#include "app/qt_desktop.h"
+#include "app/unit1.h"
+
+namespace kerflow {
+
+namespace {
+
+// What the operator saw before a command that replaces the drawing: the
+// picture (shared, not copied, until it is drawn on) and the labels.
+struct TEarlierPicture {
+  QImage picture;
+  QString size_label, time_label;
+  bool labels_shown = false;
+  std::int32_t trace_drawn = 0;
+};
+
+}  // namespace
+
+struct TForm1::TPutAside {
+  bool table_aside = false;
+  TLineTable table;
+  std::int32_t count = 0;
+  bool text_aside = false;
+  TProgramBuffer text;
+};
+
+void TForm1::PutTableAside() {
+  if (put_aside_ == nullptr || put_aside_->table_aside) return;
+  DropLineIndex();  // the aid made over the table is done first
+  put_aside_->table = std::move(LineTable);
+  put_aside_->count = LineTableCount;
+  put_aside_->table_aside = true;
+  // No scan reads the table while it is aside: it holds no rows.
+  LineTable.Create(1);
+  LineTableCount = 0;
+}
+
+void TForm1::PutTextAside() {
+  if (put_aside_ == nullptr || put_aside_->text_aside) return;
+  std::swap(put_aside_->text, ProgramLines());
+  put_aside_->text_aside = true;
+  RichEdit1->TextReplaced();
+}
+
+void TForm1::Guarded(const std::function<void()>& command, TKeep keep) {
+  QString text;
+  {
+    std::optional<TEarlierPicture> earlier;
+    TPutAside aside;
+    // A command guarded inside another (run from an event pump) leaves the
+    // outer one's place for what is put aside as it found it.
+    struct TAsideScope {
+      TForm1& form;
+      TPutAside* const outer;
+      ~TAsideScope() { form.put_aside_ = outer; }
+    } scope{*this, put_aside_};
+    try {
+      if (keep != TKeep::kNothing && put_aside_ == nullptr) {
+        earlier.emplace(TEarlierPicture{Image1->Picture(), Label3->text(),
+                                        Label7->text(), Label3->isVisible(),
+                                        TraceDrawn});
+        put_aside_ = &aside;
+      }
+      command();
+      return;
+    } catch (const std::bad_alloc&) {
+      text = QStringLiteral("Недостаточно памяти для этой команды.");
+    } catch (const std::exception& e) {
+      text = QStringLiteral("Команда прервана ошибкой:\n\r") +
+             QString::fromLocal8Bit(e.what());
+    }
+    put_aside_ = scope.outer;
+    // Put back what was there; the memory of the failed attempt is free
+    // again by now.
+    try {
+      if (earlier) {
+        HighlightLine = 0;
+        HighlightContour = 0;
+        if (aside.table_aside) {
+          DropLineIndex();
+          LineTable = std::move(aside.table);
+          LineTableCount = aside.count;
+        }
+        TraceDrawn = earlier->trace_drawn;
+        Image1->Picture() = earlier->picture;
+        Image1->update();
+        Label3->setText(earlier->size_label);
+        Label7->setText(earlier->time_label);
+        Label3->setVisible(earlier->labels_shown);
+        Label7->setVisible(earlier->labels_shown);
+        if (aside.text_aside) {
+          std::swap(aside.text, ProgramLines());
+          RichEdit1->TextReplaced();
+        }
+        text +=
+            QStringLiteral("\n\rПрежний чертёж и текст программы оставлены.");
+      }
+    } catch (const std::exception&) {
+      LineTable.Create(1);
+      LineTableCount = 0;
+      ProgramLines().Clear();
+      RichEdit1->TextReplaced();
+      text += QStringLiteral("\n\rТекст программы очищен.");
+    }
+  }
+  if (RichEdit1->isHidden()) RichEdit1->show();
+  if (!Busy()) {
+    SetBusy(true);  // the commands again as a finished command leaves them
+    SetBusy(false);
+  }
+  MessageBox(text, QStringLiteral("Ошибка"), kMbExclamationOk);
+}
+
+}  // namespace kerflow

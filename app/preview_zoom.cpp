@@ -1,0 +1,278 @@
+#include "app/preview_zoom.h"
+
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+#include "app/qt_desktop.h"
+#include "trace/drawing.h"
+
+namespace kerflow {
+
+namespace {
+
+constexpr double kPickReach = 2.0;  // screen pixels from a drawn segment
+constexpr double kDragStart = 3.0;  // pixels a press moves before it drags
+constexpr double kMaxZoom = 1e5;    // times the fit
+constexpr double kMinZoom = 1.0 / 16;
+
+int Round(double v) {
+  return static_cast<int>(std::nearbyint(std::clamp(v, -1e9, 1e9)));
+}
+
+}  // namespace
+
+TPreviewZoom::TPreviewZoom(TImage1* image, THooks hooks)
+    : QObject(image), image_(image), hooks_(std::move(hooks)) {
+  image_->installEventFilter(this);
+  image_->setFocusPolicy(Qt::ClickFocus);
+  fit_button_ = new QToolButton(image_);
+  fit_button_->setObjectName(QStringLiteral("FitButton"));
+  fit_button_->setText(QStringLiteral("Вписать"));
+  fit_button_->setToolTip(QStringLiteral("Показать чертёж целиком (Home)"));
+  fit_button_->setFocusPolicy(Qt::NoFocus);
+  fit_button_->move(6, 6);
+  fit_button_->hide();
+  connect(fit_button_, &QToolButton::clicked, this, [this] { FitToWindow(); });
+}
+
+TSegmentStore* TPreviewZoom::StartTrace() {
+  store_.Clear();
+  has_scene_ = false;
+  marks_ = false;
+  ShowZoomed(false);
+  return &store_;
+}
+
+void TPreviewZoom::TraceDone(bool table_rebuilt, const TExtents& extents,
+                             bool show_idle) {
+  has_scene_ = table_rebuilt;
+  extents_ = extents;
+  show_idle_ = show_idle;
+  marks_ = false;
+  drawn_size_ = image_->Picture().size();
+  image_->ZoomedPicture() = QImage();
+  ShowZoomed(false);
+  if (!has_scene_) return;
+  view_ = FitFor(drawn_size_);
+  // The window was resized while the trace ran.
+  if (image_->size() != drawn_size_) FitToWindow();
+}
+
+TZoomScene TPreviewZoom::Scene(const TPreviewFields& fields) const {
+  return TZoomScene{store_,     fields.LineTable,     fields.LineTableCount,
+                    show_idle_, fields.HighlightLine, fields.HighlightContour};
+}
+
+TZoomView TPreviewZoom::FitFor(QSize size) const {
+  return FitView(ComputeViewFit(extents_, size.width(), size.height()));
+}
+
+void TPreviewZoom::ShowZoomed(bool zoomed) {
+  zoomed_ = zoomed;
+  image_->ShowZoomedPicture(zoomed);
+  fit_button_->setVisible(zoomed);
+  if (zoomed) fit_button_->raise();
+}
+
+void TPreviewZoom::FitToWindow() {
+  if (!has_scene_) return;
+  view_ = FitFor(image_->size());
+  // At the size the trace drew for, its own picture is the fit.
+  const bool zoomed = image_->size() != drawn_size_;
+  ShowZoomed(zoomed);
+  if (zoomed) ScheduleRender();
+}
+
+void TPreviewZoom::ZoomAbout(double factor, double x, double y) {
+  if (!has_scene_) return;
+  const double fit_k = FitFor(image_->size()).K;
+  const double k =
+      std::clamp(view_.K * factor, fit_k * kMinZoom, fit_k * kMaxZoom);
+  view_ = ZoomedAbout(view_, k / view_.K, x, y);
+  ShowZoomed(true);
+  ScheduleRender();
+}
+
+void TPreviewZoom::PanBy(double dx, double dy) {
+  if (!has_scene_) return;
+  view_ = Panned(view_, dx, dy);
+  ShowZoomed(true);
+  ScheduleRender();
+}
+
+void TPreviewZoom::ScheduleRender() {
+  // Wheel turns and drags come faster than a big drawing is drawn: one
+  // drawing for all that came meanwhile.
+  if (render_pending_) return;
+  render_pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (render_pending_) RenderNow();
+  });
+}
+
+void TPreviewZoom::RenderNow() {
+  render_pending_ = false;
+  if (!has_scene_ || !zoomed_) return;
+  QElapsedTimer timer;
+  timer.start();
+  QImage& picture = image_->ZoomedPicture();
+  const QSize size = image_->size().expandedTo(QSize(1, 1));
+  if (picture.size() != size) picture = QImage(size, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  {
+    // The origin marker lies under the drawing, as in the fit.
+    QPainter painter(&picture);
+    painter.setPen(QPen(QColor(255, 0, 0), 0));
+    painter.setBrush(Qt::white);
+    int cx = 4;
+    int cy = size.height() - 8;
+    if (extents_.Any) {
+      cx = Round(view_.ScreenX(0.0));
+      cy = Round(view_.ScreenY(0.0));
+    }
+    for (int r = 3; r >= 1; --r)
+      painter.drawEllipse(QRect(cx - r, cy - r, 2 * r - 1, 2 * r - 1));
+  }
+  const TPreviewFields fields = hooks_.Fields();
+  const TZoomScene scene = Scene(fields);
+  TPixelArea area{reinterpret_cast<std::uint32_t*>(picture.bits()),
+                  picture.width(), picture.height(),
+                  picture.bytesPerLine() / 4};
+  DrawZoomed(scene, view_, area);
+  drawn_line_ = scene.HighlightLine;
+  drawn_contour_ = scene.HighlightContour;
+  if (marks_) {
+    QPainter painter(&picture);
+    const QFontMetrics metrics(painter.font());
+    ForEachContourStart(scene, view_, [&](std::int32_t c, double x, double y) {
+      const QString text = QString::number(c);
+      const QRect box(Round(x), Round(y) - 8, metrics.horizontalAdvance(text),
+                      metrics.height());
+      if (!box.intersects(picture.rect())) return;
+      painter.fillRect(box, Qt::white);
+      painter.setPen(Qt::black);
+      painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
+    });
+  }
+  last_render_ms_ = timer.nsecsElapsed() / 1e6;
+  image_->update();
+}
+
+void TPreviewZoom::SceneChanged() {
+  if (!has_scene_ || !zoomed_) return;
+  if (render_pending_) return;  // the coming drawing shows it all
+  const TPreviewFields fields = hooks_.Fields();
+  const TZoomScene scene = Scene(fields);
+  if (scene.HighlightLine == drawn_line_ &&
+      scene.HighlightContour == drawn_contour_)
+    return;
+  QImage& picture = image_->ZoomedPicture();
+  TPixelArea area{reinterpret_cast<std::uint32_t*>(picture.bits()),
+                  picture.width(), picture.height(),
+                  picture.bytesPerLine() / 4};
+  // The runs red before go back to their colours, then the red ones now are
+  // drawn again over whatever that covered.
+  if (drawn_contour_ > 0 && drawn_contour_ != scene.HighlightContour)
+    DrawRunZoomed(scene, view_,
+                  FirstRun(scene, &TLineRow::Contour, drawn_contour_), false,
+                  area);
+  if (drawn_line_ > 0 && drawn_line_ != scene.HighlightLine)
+    DrawRunZoomed(scene, view_, FirstRun(scene, &TLineRow::LineNo, drawn_line_),
+                  false, area);
+  if (scene.HighlightLine > 0)
+    DrawRunZoomed(scene, view_,
+                  FirstRun(scene, &TLineRow::LineNo, scene.HighlightLine), true,
+                  area);
+  if (scene.HighlightContour > 0)
+    DrawRunZoomed(scene, view_,
+                  FirstRun(scene, &TLineRow::Contour, scene.HighlightContour),
+                  true, area);
+  drawn_line_ = scene.HighlightLine;
+  drawn_contour_ = scene.HighlightContour;
+  image_->update();
+}
+
+void TPreviewZoom::MarksWritten() {
+  marks_ = true;
+  if (zoomed_) ScheduleRender();
+}
+
+bool TPreviewZoom::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != image_) return false;
+  switch (event->type()) {
+    case QEvent::Resize:
+      // A resize fits the drawing into the new size.
+      if (has_scene_ && !hooks_.Busy()) FitToWindow();
+      return false;
+    case QEvent::Wheel: {
+      if (!has_scene_ || hooks_.Busy()) return false;
+      const auto* wheel = static_cast<QWheelEvent*>(event);
+      const double steps = wheel->angleDelta().y() / 120.0;
+      if (steps == 0.0) return true;
+      const QPointF at = wheel->position();
+      ZoomAbout(std::pow(1.25, steps), at.x(), at.y());
+      return true;
+    }
+    case QEvent::KeyPress:
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Home && has_scene_) {
+        FitToWindow();
+        return true;
+      }
+      return false;
+    case QEvent::MouseButtonPress: {
+      if (hooks_.Busy()) return false;
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::MiddleButton ||
+          mouse->button() == Qt::RightButton) {
+        // A drag pans; a press let go where it was is a click.
+        dragging_ = true;
+        dragged_ = false;
+        press_at_ = drag_from_ = mouse->position();
+        return true;
+      }
+      if (!zoomed_ || !has_scene_) return false;  // the fit picks itself
+      const QPointF at = mouse->position();
+      hooks_.PickRow(
+          RowNear(Scene(hooks_.Fields()), view_, at.x(), at.y(), kPickReach));
+      return true;
+    }
+    case QEvent::MouseMove: {
+      if (!dragging_) return false;
+      const QPointF at = static_cast<QMouseEvent*>(event)->position();
+      const QPointF delta = at - drag_from_;
+      if (!dragged_ &&
+          std::abs(at.x() - press_at_.x()) + std::abs(at.y() - press_at_.y()) <
+              kDragStart)
+        return true;
+      dragged_ = true;
+      drag_from_ = at;
+      PanBy(delta.x(), delta.y());
+      return true;
+    }
+    case QEvent::MouseButtonRelease: {
+      const auto* mouse = static_cast<QMouseEvent*>(event);
+      if (!dragging_ || (mouse->button() != Qt::MiddleButton &&
+                         mouse->button() != Qt::RightButton))
+        return false;
+      dragging_ = false;
+      if (dragged_ || hooks_.Busy()) return true;
+      if (zoomed_ && has_scene_)
+        hooks_.PickRow(RowNear(Scene(hooks_.Fields()), view_, press_at_.x(),
+                               press_at_.y(), kPickReach));
+      else
+        hooks_.PickAtFit(Round(press_at_.x()), Round(press_at_.y()));
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace kerflow

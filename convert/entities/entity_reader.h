@@ -1,0 +1,80 @@
+// Reads the drawing's entities pair by pair into typed records and hands
+// each finished one to a consumer: the reader knows the DXF groups, the
+// consumer what the drawing becomes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "convert/entities/dxf_entities.h"
+
+namespace kerflow {
+
+// The group pairs as the conversion reads them: each Next counts its lines
+// and moves the progress gauge; a pair or a number that cannot be read
+// shows its message and leaves through the conversion's failure exit.
+class PairSource {
+ public:
+  virtual ~PairSource() = default;
+  virtual void Next() = 0;
+  // The current value as a number.
+  virtual double Number() = 0;
+  virtual bool AtEnd() = 0;
+  // The lines consumed so far: the current value's line.
+  virtual std::int64_t LineNo() const = 0;
+  // Lets the desktop process pending events.
+  virtual void Pump() = 0;
+
+  std::int32_t Code = 0;
+  std::string_view Value;  // valid until the next Next
+};
+
+using TBlockTable = std::unordered_map<std::string, TBlockDef>;
+
+class EntityReader {
+ public:
+  explicit EntityReader(PairSource& pairs) : pairs_(pairs) {}
+
+  // The current pair is a code 0 pair naming an entity. Reads the entity
+  // and leaves the code 0 pair after it current (after SEQEND for a
+  // POLYLINE); a known entity goes to `consumer`, any other is skipped.
+  void ReadEntity(EntityConsumer& consumer);
+
+  // The current pair is the first after (2, "BLOCKS"). Reads the block
+  // definitions into `blocks` up to the section's ENDSEC, which stays
+  // current. A name defined twice keeps its first definition.
+  void ReadBlocks(TBlockTable& blocks);
+
+ private:
+  // Reads the next pair; true when it is a group of the entity (not a
+  // code 0 pair).
+  bool NextGroup();
+  // Layer and extrusion; true when the current group was one of them.
+  bool CommonGroup(TEntityCommon& common);
+  void StartCommon(TEntityCommon& common);
+  std::int32_t Integer();
+  void SkipEntity();
+
+  void ReadLine(EntityConsumer& consumer);
+  void ReadArc(EntityConsumer& consumer, bool circle);
+  void ReadLwPolyline(EntityConsumer& consumer);
+  void ReadPolyline(EntityConsumer& consumer);
+  void ReadVertex();
+  void ReadEllipse(EntityConsumer& consumer);
+  void ReadSpline(EntityConsumer& consumer);
+  void ReadInsert(EntityConsumer& consumer);
+
+  PairSource& pairs_;
+  // Records reused from entity to entity, so that their lists keep their
+  // room.
+  TLineEntity line_;
+  TArcEntity arc_;
+  TPolylineEntity polyline_;
+  TEllipseEntity ellipse_;
+  TSplineEntity spline_;
+  TInsertEntity insert_;
+};
+
+}  // namespace kerflow

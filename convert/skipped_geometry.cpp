@@ -1,0 +1,99 @@
+// What the standard conversion leaves out: counted while the drawing is
+// read, told to the operator once the program is written, so that nothing
+// is discovered missing on the cutting table.
+#include <cmath>
+#include <string>
+
+#include "convert/dxf_converter.h"
+#include "convert/dxf_number.h"
+
+namespace kerflow {
+namespace {
+
+void AddLine(std::string& text, const char* kind, std::int64_t count) {
+  if (count == 0) return;
+  text += "\n\r  ";
+  text += kind;
+  text += ": ";
+  text += std::to_string(count);
+}
+
+}  // namespace
+
+std::string SkippedGeometryMessage(const TSkippedGeometry& skipped) {
+  std::string text = "В программу не вошла часть чертежа:";
+  AddLine(text, "сплайны (SPLINE)", skipped.Splines);
+  AddLine(text, "эллипсы (ELLIPSE)", skipped.Ellipses);
+  AddLine(text, "вставки блоков (INSERT)", skipped.Inserts);
+  AddLine(text,
+          "дуги, окружности и полилинии с зеркальным или наклонным "
+          "направлением выдавливания",
+          skipped.Extruded);
+  AddLine(text, "полилинии, замкнутые флагом 70, отличным от \"1\"",
+          skipped.ClosedFlagged);
+  AddLine(text, "сглаженные полилинии (вырезаны по управляющим точкам)",
+          skipped.FitFramePolylines);
+  text +=
+      "\n\rЧтобы вырезать их, включите \"Полная геометрия\" "
+      "(kerflow-cli convert --full-geometry).";
+  return text;
+}
+
+void DxfConverter::CountSkippedEntity() {
+  TSkippedGeometry& s = report_.Skipped;
+  if (value_ == "SPLINE") {
+    ++s.Splines;
+  } else if (value_ == "ELLIPSE") {
+    ++s.Ellipses;
+  } else if (value_ == "INSERT" || value_ == "MINSERT") {
+    ++s.Inserts;
+  }
+}
+
+void DxfConverter::StartEntityNotes() {
+  extrusion_x_ = 0;
+  extrusion_y_ = 0;
+  extrusion_z_ = 1;
+  closed_by_other_flag_ = false;
+  has_frame_vertices_ = false;
+}
+
+void DxfConverter::NoteExtrusionGroup() {
+  // Read for the report only: a value that is not a number changes
+  // nothing here, as the standard conversion does not look at it.
+  double v = 0;
+  if (!ParseDxfNumber(value_, v)) return;
+  if (code_ == 210) extrusion_x_ = v;
+  if (code_ == 220) extrusion_y_ = v;
+  if (code_ == 230) extrusion_z_ = v;
+}
+
+void DxfConverter::NotePolylineFlag() {
+  std::int32_t flags = 0;
+  if (ParseGroupCode(value_, flags) && (flags & 1) != 0 && value_ != "1") {
+    closed_by_other_flag_ = true;
+  }
+}
+
+void DxfConverter::NoteVertexFlag() {
+  std::int32_t flags = 0;
+  // A frame control point of a fitted polyline is not on the curve.
+  if (ParseGroupCode(value_, flags) && (flags & 16) != 0) {
+    has_frame_vertices_ = true;
+  }
+}
+
+void DxfConverter::CountEntityNotes() {
+  TSkippedGeometry& s = report_.Skipped;
+  // The drawing's plane seen from below (mirrored) or tilted: the standard
+  // conversion places such an entity as if it lay flat.
+  constexpr double kFlat = 1e-9;
+  if (extrusion_z_ <= 0 || std::fabs(extrusion_x_) > kFlat ||
+      std::fabs(extrusion_y_) > kFlat) {
+    ++s.Extruded;
+  }
+  if (closed_by_other_flag_) ++s.ClosedFlagged;
+  if (has_frame_vertices_) ++s.FitFramePolylines;
+}
+
+}  // namespace kerflow
