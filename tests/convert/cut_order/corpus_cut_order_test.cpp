@@ -18,16 +18,16 @@
 #include "convert/cut_order/cut_order.h"
 #include "platform/program_lines.h"
 #include "tests/convert/cut_order/drawing_paths.h"
-#include "tests/convert/cut_order/program_cuts.h"
 #include "tests/convert/cut_order/simple_runs.h"
-#include "tests/convert/recording_desktop.h"
+#include "tests/convert/cut_order/traced_cuts.h"
+#include "tests/support/recording_desktop.h"
 
 namespace kerflow {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProgramCuts;
 using testing::SpanGrid;
+using testing::TracedCuts;
 
 // Where a program point may lie from the drawing: 0.02 of approximation
 // and the rounding of three coordinates of an arc to 0.01.
@@ -127,7 +127,7 @@ struct TProgramContour {
   TBox Box;
 };
 
-std::vector<TProgramContour> ContoursOf(const ProgramCuts& cuts) {
+std::vector<TProgramContour> ContoursOf(const TracedCuts& cuts) {
   std::vector<TProgramContour> contours;
   std::int32_t counter = -1;
   for (const auto& cut : cuts.Cuts) {
@@ -202,8 +202,8 @@ TEST(CorpusInCutReadyOrder, ProgramsCutTheDrawingInAWorkableOrder) {
     ASSERT_FALSE(ordered.failed) << name;
     ASSERT_TRUE(ordered.report.CutOrdered) << name;
     const TCutOrderReport& report = ordered.report.CutOrder;
-    const ProgramCuts cuts = testing::TraceCuts(ordered.lines);
-    const ProgramCuts file_cuts = testing::TraceCuts(file_order.lines);
+    const TracedCuts cuts = testing::TraceCuts(ordered.lines);
+    const TracedCuts file_cuts = testing::TraceCuts(file_order.lines);
 
     // The drawing's geometry, all of it and nothing else.
     std::vector<TSpan> cut_spans;

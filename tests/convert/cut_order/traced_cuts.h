@@ -19,7 +19,7 @@ struct TCutSpan {
   std::int32_t Contour = 0;
 };
 
-class ProgramCuts final : public TMotionSink {
+class TracedCuts final : public TMotionSink {
  public:
   bool StraightMove(const TMoveInfo& info, double x0, double y0, double x1,
                     double y1) override {
@@ -64,8 +64,8 @@ class ProgramCuts final : public TMotionSink {
 };
 
 // Interprets the whole program.
-inline ProgramCuts TraceCuts(const std::vector<std::string>& lines) {
-  ProgramCuts cuts;
+inline TracedCuts TraceCuts(const std::vector<std::string>& lines) {
+  TracedCuts cuts;
   TInterpreter interpreter(600);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (interpreter.InterpretLine(lines[i], i, cuts) == TLineResult::kEnd)
