@@ -259,7 +259,7 @@ TEST(CliConvert, HelpIsInRussianAndNamesEveryOption) {
   for (const char* text :
        {"Использование", "--output", "--settings", "--idle-speed",
         "--work-speed", "--jet-on-delay", "--jet-off-delay", "--jet-on-word",
-        "--jet-off-word", "Код завершения"}) {
+        "--jet-off-word", "--cut-order", "--json", "Код завершения"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }
