@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "app/layer_pick.h"
+
 class QWidget;
 
 namespace kerflow {
@@ -37,6 +39,10 @@ class TDialogs {
   // from 0 to 32 in the sense of the classic shell codes (2 file not found,
   // 3 path not found, 31 no application associated, ...).
   virtual int OpenDocument(const QString& path);
+  // The layers cut-ready order leaves out, picked from the rows; nothing
+  // when the operator cancelled.
+  virtual std::optional<QStringList> PickLayers(QWidget* owner,
+                                                const QList<TLayerRow>& rows);
 };
 
 // Message texts are written with LF CR line breaks; the desktop shows each

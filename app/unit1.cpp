@@ -376,6 +376,7 @@ void TForm1::BuildWindow() {
       QStringLiteral("Собрать контуры из кусков, резать отверстия до деталей, "
                      "сократить холостой ход"));
   right_layout->addWidget(CutOrderBox);
+  AddCutOrderControls(right, right_layout);
 
   Label3 = MakeLabel(right, "Label3", QString());
   Label7 = MakeLabel(right, "Label7", QString());
@@ -720,8 +721,10 @@ bool TForm1::ConvertDxf() {
   params.FullGeometry = FullGeometryBox->isChecked();
   params.CutOrder = CutOrderBox->isChecked();
   params.SkipLayers = SplitLayerList(skip_layers_);
+  TConvertReport report;
   const bool failed = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),
-                                          TraceDrawn, DxfLineNo);
+                                          TraceDrawn, DxfLineNo, &report);
+  ShowCutOrderFigures(report);
   RichEdit1->TextReplaced();
   return failed;
 }

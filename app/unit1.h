@@ -12,12 +12,14 @@
 #include <string>
 
 #include "app/dialogs.h"
+#include "convert/convert_dxf.h"
 #include "edit/line_table_index.h"
 #include "platform/file_places.h"
 #include "platform/machine_settings.h"
 #include "trace/line_table.h"
 #include "trace/preview_fields.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -111,6 +113,11 @@ class TForm1 final : public QMainWindow {
   // The operator's options beyond the standard conversion, off by default.
   QCheckBox* FullGeometryBox = nullptr;
   QCheckBox* CutOrderBox = nullptr;
+  // Cut-ready order: the layers to leave out, and the figures of the last
+  // conversion in that order (cut_order_ui.cpp).
+  QPushButton* LayersButton = nullptr;
+  QLabel* CutOrderLabel = nullptr;
+  void LayersButtonClick();
   QLabel* Label3 = nullptr;
   QLabel* Label7 = nullptr;
   TProgramView* RichEdit1 = nullptr;
@@ -150,6 +157,9 @@ class TForm1 final : public QMainWindow {
 
  private:
   friend struct TForm1Probe;  // the tests look inside
+
+  void AddCutOrderControls(QWidget* parent, QBoxLayout* layout);
+  void ShowCutOrderFigures(const TConvertReport& report);
 
   // The long operations; ConvertDxf returns true on failure.
   bool ConvertDxf();

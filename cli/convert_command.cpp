@@ -18,6 +18,7 @@
 #include "cli/option_value.h"
 #include "cli/program_file.h"
 #include "convert/convert_dxf.h"
+#include "convert/cut_order/report_text.h"
 #include "convert/dxf_number.h"
 #include "platform/cp1251.h"
 #include "platform/settings.h"
@@ -62,6 +63,9 @@ constexpr const char* kConvertHelp =
     "  --cut-order            порядок резки: контуры из кусков, отверстия\n"
     "                         до деталей, короткий холостой ход\n"
     "  --skip-layers A,B,...  слои, которые не режутся (в порядке резки)\n"
+    "  --json                 итоги порядка резки (контуры, врезки, рез и\n"
+    "                         холостой ход) ещё и объектом JSON одной строкой\n"
+    "                         в стандартный поток ошибок\n"
     "  --strict               код завершения 3, если часть чертежа не вошла\n"
     "                         в программу\n"
     "  -h, --help             показать эту справку\n"
@@ -88,6 +92,13 @@ int WrongUsage(const std::string& text) {
   return 2;
 }
 
+// The figures of a conversion in cut-ready order, on standard error.
+void TellCutOrder(const TConvertReport& report, bool json) {
+  if (!report.CutOrdered) return;
+  std::cerr << CutOrderSummary(report.CutOrder) << "\n";
+  if (json) std::cerr << CutOrderJson(report.CutOrder) << "\n";
+}
+
 }  // namespace
 
 int RunConvertCommand(int argc, char** argv) {
@@ -102,6 +113,7 @@ int RunConvertCommand(int argc, char** argv) {
   bool full_geometry = false;
   bool cut_order = false;
   bool strict = false;
+  bool json = false;  // the figures of cut-ready order also as JSON
   std::optional<std::string> skip_layers;
 
   for (int i = 1; i < argc; ++i) {
@@ -120,6 +132,10 @@ int RunConvertCommand(int argc, char** argv) {
     }
     if (arg == "--strict") {
       strict = true;
+      continue;
+    }
+    if (arg == "--json") {
+      json = true;
       continue;
     }
     const TOptionValue option = SplitOption(arg);
@@ -256,6 +272,7 @@ int RunConvertCommand(int argc, char** argv) {
                              ? std::string(std::strerror(r.OpenErrorNumber))
                              : r.Error));
     }
+    if (r.Converted) TellCutOrder(r.Report, json);
     if (r.Written) return strict && r.Report.Skipped.Any() ? 3 : 0;
     if (r.Converted) {
       std::cerr << "kerflow-cli convert: не могу записать программу в "
@@ -299,6 +316,7 @@ int RunConvertCommand(int argc, char** argv) {
     return 1;
   }
   if (failed) return 1;
+  TellCutOrder(report, json);
   return strict && report.Skipped.Any() ? 3 : 0;
 }
 

@@ -78,7 +78,9 @@ bool DxfConverter::Run() {
   progress_->SetGaugeVisible(true);
 
   try {
-    if (params_.FullGeometry) {
+    if (params_.CutOrder) {
+      CutOrderScan();
+    } else if (params_.FullGeometry) {
       FullGeometryScan();
     } else {
       SectionScan();

@@ -9,6 +9,7 @@
 
 #include "convert/convert_dxf.h"
 #include "convert/dxf_reader.h"
+#include "convert/geometry/path.h"
 #include "convert/program_writer.h"
 #include "platform/desktop.h"
 
@@ -51,6 +52,12 @@ class DxfConverter {
   // The operator's full geometry: blocks, splines, ellipses, extrusion
   // directions and fitted polylines (full_geometry_scan.cpp).
   void FullGeometryScan();
+  // The drawing's geometry as paths into `sink`: every kind, or only the
+  // kinds of the standard conversion.
+  void GeometryScan(PathSink& sink, bool all_kinds);
+  // Cut-ready order (cut_order_scan.cpp): the drawing's geometry read
+  // whole, joined, ordered and written.
+  void CutOrderScan();
   friend class ConverterPairs;
 
   // Reads the next pair into the current pair; counts its two lines.

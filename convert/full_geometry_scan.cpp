@@ -36,11 +36,40 @@ class ConverterPairs final : public PairSource {
 };
 
 void DxfConverter::FullGeometryScan() {
+  PathWriter sink(writer_);
+  GeometryScan(sink, true);
+}
+
+namespace {
+
+// The entity kinds of the standard conversion only; the others are counted
+// as left out, so that the operator is told of them.
+class StandardKinds final : public EntityConsumer {
+ public:
+  StandardKinds(EntityConsumer& next, TSkippedGeometry& skipped)
+      : next_(next), skipped_(skipped) {}
+  void Line(const TLineEntity& e) override { next_.Line(e); }
+  void Arc(const TArcEntity& e) override { next_.Arc(e); }
+  void Polyline(const TPolylineEntity& e) override { next_.Polyline(e); }
+  void Ellipse(const TEllipseEntity&) override { ++skipped_.Ellipses; }
+  void Spline(const TSplineEntity&) override { ++skipped_.Splines; }
+  void Insert(const TInsertEntity&) override { ++skipped_.Inserts; }
+
+ private:
+  EntityConsumer& next_;
+  TSkippedGeometry& skipped_;
+};
+
+}  // namespace
+
+void DxfConverter::GeometryScan(PathSink& sink, bool all_kinds) {
   ConverterPairs pairs(*this);
   EntityReader reader(pairs);
   TBlockTable blocks;
-  PathWriter sink(writer_);
-  PathBuilder builder(blocks, sink, [this] { desktop_.ProcessMessages(); });
+  PathBuilder all(blocks, sink, [this] { desktop_.ProcessMessages(); });
+  StandardKinds standard(all, report_.Skipped);
+  EntityConsumer& builder =
+      all_kinds ? static_cast<EntityConsumer&>(all) : standard;
   try {
     while (!file_.AtEnd()) {
       desktop_.ProcessMessages();

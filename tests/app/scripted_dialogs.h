@@ -30,6 +30,10 @@ struct TDialogScript {
   std::vector<TFileDialogSpec> SaveSpecs;
   int DocumentResult = 42;
   std::vector<QString> OpenedDocuments;
+  // The layer dialog: the rows it was shown, and the picks to answer with
+  // (an empty queue: cancel).
+  std::vector<QList<TLayerRow>> LayerRowsShown;
+  std::deque<QStringList> LayerPicks;
   // Called on every message before it is answered.
   std::function<void(const TShownMessage&)> OnMessage;
 };
@@ -65,6 +69,15 @@ class TScriptedDialogs final : public TDialogs {
   int OpenDocument(const QString& path) override {
     script_->OpenedDocuments.push_back(path);
     return script_->DocumentResult;
+  }
+
+  std::optional<QStringList> PickLayers(QWidget*,
+                                        const QList<TLayerRow>& rows) override {
+    script_->LayerRowsShown.push_back(rows);
+    if (script_->LayerPicks.empty()) return std::nullopt;
+    const QStringList pick = script_->LayerPicks.front();
+    script_->LayerPicks.pop_front();
+    return pick;
   }
 
  private:

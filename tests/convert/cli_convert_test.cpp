@@ -259,7 +259,7 @@ TEST(CliConvert, HelpIsInRussianAndNamesEveryOption) {
   for (const char* text :
        {"Использование", "--output", "--settings", "--idle-speed",
         "--work-speed", "--jet-on-delay", "--jet-off-delay", "--jet-on-word",
-        "--jet-off-word", "Код завершения"}) {
+        "--jet-off-word", "--cut-order", "--json", "Код завершения"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }
@@ -314,6 +314,40 @@ TEST(CliConvert, StrictExitsWith3WhenGeometryWasLeftOut) {
       {(kGolden / "bracket" / "drawing.dxf").string(), "--strict"}, scratch);
   EXPECT_EQ(whole.status, 0);
   EXPECT_EQ(whole.err, "");
+}
+
+// In cut-ready order the figures go to standard error, with --json also
+// as one JSON line: a square of four lines drawn backwards is one contour,
+// and the layer named in either case is left out.
+TEST(CliConvert, CutOrderTellsItsFigures) {
+  TempFile drawing(
+      EntitiesDxf("0 LINE|8 CUT|10 20|20 10|11 10|21 10|"
+                  "0 LINE|8 CUT|10 20|20 20|11 20|21 10|"
+                  "0 LINE|8 CUT|10 10|20 20|11 20|21 20|"
+                  "0 LINE|8 CUT|10 10|20 10|11 10|21 20|"
+                  "0 LINE|8 Helper|10 100|20 100|11 200|21 100"));
+  const std::string target =
+      (fs::path(drawing.path()).parent_path() / "square.iso").string();
+  const std::string figures =
+      "Контуров: 1, врезок: 1, рез: 0.040 м, холостой ход: 0.028 м "
+      "(в порядке файла: 0.087 м)\n";
+  const CliRun r = RunCli(
+      {drawing.path(), "--cut-order", "--skip-layers", "HELPER", "-o", target},
+      drawing);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, figures);
+  const std::string program = ReadFileBytes(target);
+  EXPECT_EQ(program.find("M3\r\n"), program.rfind("M3\r\n"));  // one pierce
+  EXPECT_EQ(program.find("X200"), std::string::npos);  // the helper line
+  const CliRun json =
+      RunCli({drawing.path(), "--cut-order", "--json", "--skip-layers=helper"},
+             drawing);
+  EXPECT_EQ(json.status, 0);
+  ASSERT_EQ(json.err.rfind(figures, 0), 0u);
+  const std::string json_start =
+      "{\"contours\":1,\"pierces\":1,\"cut_length_m\":0.040,";
+  EXPECT_EQ(json.err.substr(figures.size(), json_start.size()), json_start);
+  EXPECT_EQ(json.err.back(), '\n');
 }
 
 }  // namespace

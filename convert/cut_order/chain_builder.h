@@ -1,0 +1,137 @@
+// The builder of chains, shared by the files that hold its steps: the
+// pieces and their points (chains.cpp), the walks that join them
+// (chain_walks.cpp), and the specks and slivers cut within other chains
+// (chain_attachments.cpp). Not for use outside cut-ready order.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "convert/cut_order/chains.h"
+#include "convert/cut_order/piece_geometry.h"
+#include "convert/cut_order/point_clusters.h"
+
+namespace kerflow::chain_building {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+// A piece by its place in the paths, and the clusters of its ends.
+struct TEdge {
+  std::uint32_t PathIndex = 0;
+  std::uint32_t PieceIndex = 0;
+  std::uint32_t From = 0;
+  std::uint32_t To = 0;
+};
+
+inline bool Near(double x0, double y0, double x1, double y1) {
+  const double dx = x1 - x0;
+  const double dy = y1 - y0;
+  return dx * dx + dy * dy <= kJoinTolerance * kJoinTolerance;
+}
+
+class ChainBuilder {
+  // Specks and slivers, to be cut within a chain that passes their point.
+  struct TAttachment {
+    std::uint32_t Point = 0;
+    std::size_t FileOrder = 0;
+    std::vector<TSpan> Spans;  // from the point back to it
+    std::vector<TSpan> Whole;  // a sliver as walked
+    std::vector<std::uint32_t> WholeIds;
+    std::vector<std::uint32_t> WholeNodes;
+  };
+
+ public:
+  explicit ChainBuilder(const std::vector<TPath>& paths) : paths_(paths) {}
+  std::vector<TChain> Build();
+
+ private:
+  const TPathPiece& PieceOf(const TEdge& e) const {
+    return paths_[e.PathIndex].Pieces[e.PieceIndex];
+  }
+  TSpan SpanOf(const TEdge& e) const {
+    const TPath& path = paths_[e.PathIndex];
+    TSpan span;
+    span.X0 = e.PieceIndex == 0 ? path.StartX : path.Pieces[e.PieceIndex - 1].X;
+    span.Y0 = e.PieceIndex == 0 ? path.StartY : path.Pieces[e.PieceIndex - 1].Y;
+    span.Piece = path.Pieces[e.PieceIndex];
+    return span;
+  }
+  void SplitIntoEdges();
+  // A piece whose ends meet is a full circle, an arc all but closed, or a
+  // piece too short to cut. Each circle is a chain of its own; the same
+  // circle drawn twice is cut once.
+  void SortOutLoops();
+  void BuildAdjacency();
+  std::uint32_t Other(std::uint32_t e, std::uint32_t n) const {
+    return edges_[e].From == n ? edges_[e].To : edges_[e].From;
+  }
+  // Pieces between the same two points are compared where their lower
+  // point gathers them; the earliest of equal pieces is kept.
+  void DropDuplicates();
+  // The earliest piece at the point not cut yet, or kNone.
+  std::uint32_t NextUnused(std::uint32_t n);
+  // The piece a walk takes next at `at`: one that leads back to the walk's
+  // start first, then the earliest.
+  std::uint32_t Choose(std::uint32_t at, std::uint32_t start);
+  // Walks from `start` along unused pieces, `first` first, until no piece
+  // is left at the point reached or the walk is back at its start. A walk
+  // that ends elsewhere leaves each loop it went round on the way (a point
+  // passed twice) as a closed chain of its own, so that a closed outline
+  // stays closed whatever hangs off it.
+  void Walk(std::uint32_t start, std::uint32_t first);
+  std::uint32_t PiecesAt(std::uint32_t n) const {
+    return offsets_[n + 1] - offsets_[n];
+  }
+  // Where every point joins an even number of pieces, the pieces that hang
+  // together are one closed chain, however often it passes a point: the
+  // circuit through all of them (each detour that a walk left behind is
+  // taken where the walk passed its start), begun with `first` as drawn.
+  void Circuit(std::uint32_t first);
+  // An open run no longer than twice the tolerance that hangs off other
+  // pieces (a polyline drawn a hair past its own start, say) would cost a
+  // pierce of its own; it is cut out and back within a chain that passes
+  // the point it hangs off.
+  bool Sliver() const;
+  // The spans [from, to) as one chain. Each piece starts where the one
+  // before it ends, which moves an arc's start by up to the tolerance; an
+  // arc so short that the move would turn it the other way round is cut
+  // straight instead.
+  void Emit(const std::vector<TSpan>& spans,
+            const std::vector<std::uint32_t>& ids,
+            const std::vector<std::uint32_t>& nodes, std::size_t from,
+            std::size_t to, bool closed);
+  // A piece too short to join anything, or a sliver, is cut within a chain
+  // that passes its point: a speck as it is, a sliver out and back, each
+  // piece straight (none is longer than twice the tolerance) and the last
+  // ending where the chain goes on. Where no chain passes, a sliver is cut
+  // on its own, and one speck of the point is.
+  void SpliceAttachments();
+  void EmitSpeck(const TAttachment& a);
+  void EmitLoop(std::uint32_t e);
+
+  const std::vector<TPath>& paths_;
+  PointClusters ends_{kJoinTolerance};
+  std::vector<TEdge> edges_;
+  std::vector<bool> used_;  // cut, left out, or a loop
+  std::vector<std::uint32_t> loops_;
+  std::vector<std::uint32_t> loop_points_;  // where the circles start
+  std::vector<TAttachment> attachments_;
+  std::vector<std::vector<std::uint32_t>> vertex_nodes_;  // of each chain
+  std::vector<std::uint32_t> offsets_;
+  std::vector<std::uint32_t> adjacent_;
+  std::vector<std::uint32_t> cursor_;
+  std::vector<std::uint32_t> remaining_;
+  std::vector<TChain> chains_;
+  // The walk under way: its spans, the pieces they come from and the points
+  // it passed.
+  std::vector<TSpan> spans_;
+  std::vector<std::uint32_t> edge_ids_;
+  std::vector<std::uint32_t> nodes_;
+  // The open walk as its loops are peeled off, and each point's place in it.
+  std::vector<TSpan> kept_spans_;
+  std::vector<std::uint32_t> kept_ids_;
+  std::vector<std::uint32_t> kept_nodes_;
+  std::vector<std::uint32_t> place_;
+};
+
+}  // namespace kerflow::chain_building

@@ -1,0 +1,197 @@
+// The pieces of the paths and the points they meet at: splitting, full
+// circles and specks, the pieces at each point, and pieces drawn twice.
+#include "convert/cut_order/chains.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "convert/cut_order/chain_builder.h"
+
+namespace kerflow::chain_building {
+namespace {
+
+// Two pieces between the same two points are one when both are straight,
+// or both are arcs about the same centre turning the same way between them.
+bool SamePiece(const TEdge& a, const TPathPiece& pa, const TEdge& b,
+               const TPathPiece& pb) {
+  if (pa.Arc != pb.Arc) return false;
+  if (!pa.Arc) return true;
+  const bool a_forward = a.From < a.To;
+  const bool b_forward = b.From < b.To;
+  if ((pa.Clockwise == pb.Clockwise) != (a_forward == b_forward)) return false;
+  return Near(pa.CenterX, pa.CenterY, pb.CenterX, pb.CenterY);
+}
+
+}  // namespace
+
+std::vector<TChain> ChainBuilder::Build() {
+  SplitIntoEdges();
+  SortOutLoops();
+  BuildAdjacency();
+  DropDuplicates();
+  // Loose ends first, so that open chains are cut end to end; then the
+  // other odd points; then what is left, which is closed loops.
+  for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+    for (const std::uint32_t n : {edges_[e].From, edges_[e].To}) {
+      if (!used_[e] && remaining_[n] == 1) Walk(n, e);
+    }
+  }
+  for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+    for (const std::uint32_t n : {edges_[e].From, edges_[e].To}) {
+      if (!used_[e] && remaining_[n] % 2 == 1) Walk(n, e);
+    }
+  }
+  // Every point left joins an even number of pieces.
+  for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+    if (!used_[e]) Circuit(e);
+  }
+  for (const std::uint32_t e : loops_) EmitLoop(e);
+  SpliceAttachments();
+  // Each piece is in one chain, so no two chains share their earliest.
+  std::vector<std::pair<std::size_t, std::uint32_t>> order;
+  order.reserve(chains_.size());
+  for (std::uint32_t c = 0; c < chains_.size(); ++c)
+    order.emplace_back(chains_[c].FileOrder, c);
+  std::sort(order.begin(), order.end());
+  std::vector<TChain> sorted;
+  sorted.reserve(chains_.size());
+  for (const auto& [file_order, c] : order)
+    sorted.push_back(std::move(chains_[c]));
+  return sorted;
+}
+
+void ChainBuilder::SplitIntoEdges() {
+  std::size_t count = 0;
+  for (const auto& path : paths_) count += path.Pieces.size();
+  edges_.reserve(count);
+  ends_.Reserve(count + paths_.size());
+  // A path that ends exactly where it starts (a circle, a closed
+  // polyline) ends at its start's cluster without a look.
+  const auto back_at_start = [](const TPath& path, const TPathPiece& piece) {
+    return &piece == &path.Pieces.back() && piece.X == path.StartX &&
+           piece.Y == path.StartY;
+  };
+  for (const TPath& path : paths_) {
+    ends_.Announce(path.StartX, path.StartY);
+    for (const auto& piece : path.Pieces) {
+      if (!back_at_start(path, piece)) ends_.Announce(piece.X, piece.Y);
+    }
+  }
+  for (std::uint32_t p = 0; p < paths_.size(); ++p) {
+    const std::uint32_t start = ends_.Add(paths_[p].StartX, paths_[p].StartY);
+    std::uint32_t at = start;
+    std::uint32_t i = 0;
+    for (const auto& piece : paths_[p].Pieces) {
+      TEdge e;
+      e.PathIndex = p;
+      e.PieceIndex = i++;
+      e.From = at;
+      e.To = at =
+          back_at_start(paths_[p], piece) ? start : ends_.Add(piece.X, piece.Y);
+      edges_.push_back(e);
+    }
+  }
+  used_.assign(edges_.size(), false);
+}
+
+void ChainBuilder::SortOutLoops() {
+  PointClusters centres(kJoinTolerance);
+  std::vector<std::uint32_t> first_at_centre;
+  std::vector<std::uint32_t> next_at_centre(edges_.size(), kNone);
+  for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+    const TEdge& edge = edges_[e];
+    if (edge.From != edge.To) continue;
+    used_[e] = true;
+    const TSpan span = SpanOf(edge);
+    // An arc whose ends meet is a circle when it goes (all but) round;
+    // one that turns less is short enough to lie within the tolerance
+    // of the point.
+    if (!span.Piece.Arc || LengthOf(span) <= kJoinTolerance ||
+        SweepOf(span) <= kTwoPi / 2) {
+      TAttachment a;
+      a.FileOrder = e;
+      a.Point = edge.From;
+      a.Spans.push_back(span);
+      a.Spans.push_back(Reversed(span));
+      attachments_.push_back(std::move(a));
+      continue;
+    }
+    const std::uint32_t c = centres.Add(span.Piece.CenterX, span.Piece.CenterY);
+    if (c == first_at_centre.size()) first_at_centre.push_back(kNone);
+    const double radius = RadiusOf(span);
+    bool duplicate = false;
+    for (std::uint32_t o = first_at_centre[c]; o != kNone && !duplicate;
+         o = next_at_centre[o]) {
+      duplicate =
+          std::fabs(RadiusOf(SpanOf(edges_[o])) - radius) <= kJoinTolerance;
+    }
+    if (duplicate) continue;
+    next_at_centre[e] = first_at_centre[c];
+    first_at_centre[c] = e;
+    loops_.push_back(e);
+    loop_points_.push_back(edge.From);
+  }
+}
+
+void ChainBuilder::BuildAdjacency() {
+  const std::size_t nodes = ends_.Count();
+  offsets_.assign(nodes + 1, 0);
+  for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+    if (used_[e]) continue;
+    ++offsets_[edges_[e].From + 1];
+    ++offsets_[edges_[e].To + 1];
+  }
+  for (std::size_t n = 0; n < nodes; ++n) offsets_[n + 1] += offsets_[n];
+  adjacent_.resize(offsets_[nodes]);
+  std::vector<std::uint32_t> fill(offsets_.begin(), offsets_.end() - 1);
+  for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+    if (used_[e]) continue;
+    adjacent_[fill[edges_[e].From]++] = e;
+    adjacent_[fill[edges_[e].To]++] = e;
+  }
+  cursor_.assign(offsets_.begin(), offsets_.end() - 1);
+  place_.assign(nodes, kNone);
+  remaining_.assign(nodes, 0);
+  for (std::size_t n = 0; n < nodes; ++n)
+    remaining_[n] = offsets_[n + 1] - offsets_[n];
+}
+
+void ChainBuilder::DropDuplicates() {
+  std::vector<std::uint32_t> here;
+  for (std::uint32_t n = 0; n < remaining_.size(); ++n) {
+    here.clear();
+    for (std::uint32_t i = offsets_[n]; i < offsets_[n + 1]; ++i) {
+      if (Other(adjacent_[i], n) > n) here.push_back(adjacent_[i]);
+    }
+    if (here.size() < 2) continue;
+    std::sort(here.begin(), here.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const std::uint32_t oa = Other(a, n);
+      const std::uint32_t ob = Other(b, n);
+      return oa != ob ? oa < ob : a < b;
+    });
+    for (std::size_t i = 0; i < here.size(); ++i) {
+      const std::uint32_t e = here[i];
+      for (std::size_t j = i; j-- > 0 && Other(here[j], n) == Other(e, n);) {
+        const TEdge& other = edges_[here[j]];
+        if (!used_[here[j]] &&
+            SamePiece(other, PieceOf(other), edges_[e], PieceOf(edges_[e]))) {
+          used_[e] = true;
+          --remaining_[edges_[e].From];
+          --remaining_[edges_[e].To];
+          break;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace kerflow::chain_building
+
+namespace kerflow {
+
+std::vector<TChain> JoinIntoChains(const std::vector<TPath>& paths) {
+  return chain_building::ChainBuilder(paths).Build();
+}
+
+}  // namespace kerflow

@@ -1,0 +1,178 @@
+#include "convert/cut_order/cut_order.h"
+
+#include <cmath>
+
+#include "convert/cut_order/chains.h"
+#include "convert/cut_order/layer_filter.h"
+#include "convert/cut_order/nesting.h"
+#include "convert/cut_order/piece_geometry.h"
+#include "convert/cut_order/sequence.h"
+#include "convert/program_writer.h"
+
+namespace kerflow {
+namespace {
+
+double Distance(double x0, double y0, double x1, double y1) {
+  const double dx = x1 - x0;
+  const double dy = y1 - y0;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+bool Finite(const TPath& path) {
+  if (!std::isfinite(path.StartX) || !std::isfinite(path.StartY)) return false;
+  for (const auto& p : path.Pieces) {
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) return false;
+    if (p.Arc && (!std::isfinite(p.CenterX) || !std::isfinite(p.CenterY)))
+      return false;
+  }
+  return true;
+}
+
+// The path on the program's grid: every point rounded as the program writes
+// it. A piece that vanishes in the rounding is left out, but an arc that
+// turns more than half a circle is a full circle; an arc so short that the
+// rounding turns it the other way round becomes a straight piece. What
+// remains is written as it stands, so that the figures are the program's.
+// Rounding moves an arc's ends by less than 0.01: only an arc whose ends
+// are closer than this can turn the other way round.
+bool ShortChord(const TSpan& s) {
+  const double dx = s.Piece.X - s.X0;
+  const double dy = s.Piece.Y - s.Y0;
+  return dx * dx + dy * dy <= 0.05 * 0.05;
+}
+
+void RoundToProgramGrid(TPath& path) {
+  double drawn_x = path.StartX;  // where the piece starts as drawn
+  double drawn_y = path.StartY;
+  double x = path.StartX = RoundCoord(path.StartX);  // and as written
+  double y = path.StartY = RoundCoord(path.StartY);
+  std::size_t kept = 0;
+  for (const TPathPiece& piece : path.Pieces) {
+    const TSpan drawn{drawn_x, drawn_y, piece};
+    TPathPiece out = piece;
+    out.X = RoundCoord(piece.X);
+    out.Y = RoundCoord(piece.Y);
+    out.CenterX = RoundCoord(piece.CenterX);
+    out.CenterY = RoundCoord(piece.CenterY);
+    drawn_x = piece.X;
+    drawn_y = piece.Y;
+    if (out.X == x && out.Y == y) {
+      if (!piece.Arc || SweepOf(drawn) <= kTwoPi / 2) continue;
+    } else if (out.Arc && ShortChord(drawn) &&
+               std::fabs(SweepOf(TSpan{x, y, out}) - SweepOf(drawn)) >
+                   kTwoPi / 2) {
+      out.Arc = false;
+    }
+    path.Pieces[kept++] = out;
+    x = out.X;
+    y = out.Y;
+  }
+  path.Pieces.resize(kept);
+}
+
+// Joining lets a piece start where the piece before it ends, which may be
+// its own end: such a piece cuts nothing and is left out. A path of one
+// arc ending at its start is a full circle.
+void DropStillPieces(TPath& path) {
+  if (path.Pieces.size() == 1 && path.Pieces[0].Arc) return;
+  double x = path.StartX;
+  double y = path.StartY;
+  std::size_t kept = 0;
+  for (const TPathPiece& piece : path.Pieces) {
+    if (piece.X == x && piece.Y == y) continue;
+    x = piece.X;
+    y = piece.Y;
+    path.Pieces[kept++] = piece;
+  }
+  path.Pieces.resize(kept);
+}
+
+// The idle travel of the paths cut one after another as they come, each
+// from where it was drawn to start, from the origin and back to it.
+double FileOrderTravel(const std::vector<TPath>& paths) {
+  double travel = 0;
+  double x = 0;
+  double y = 0;
+  for (const TPath& p : paths) {
+    travel += Distance(x, y, p.StartX, p.StartY);
+    x = p.Pieces.back().X;
+    y = p.Pieces.back().Y;
+  }
+  return travel + Distance(x, y, 0, 0);
+}
+
+double CutLengthOf(const TPath& path) {
+  double length = 0;
+  TSpan span;
+  span.X0 = path.StartX;
+  span.Y0 = path.StartY;
+  for (const auto& piece : path.Pieces) {
+    span.Piece = piece;
+    length += LengthOf(span);
+    span.X0 = piece.X;
+    span.Y0 = piece.Y;
+  }
+  return length;
+}
+
+}  // namespace
+
+std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
+                                   const std::vector<std::string>& skip_layers,
+                                   TCutOrderReport& report, const TPump& pump) {
+  report = TCutOrderReport{};
+  const LayerFilter filter(skip_layers);
+  std::size_t kept = 0;
+  for (TPath& path : paths) {
+    if (filter.Skips(path.Layer) || !Finite(path)) continue;
+    RoundToProgramGrid(path);
+    if (path.Pieces.empty()) continue;
+    if (&paths[kept] != &path) paths[kept] = std::move(path);
+    ++kept;
+  }
+  paths.resize(kept);
+  report.FileOrderIdleTravel = FileOrderTravel(paths);
+  if (pump) pump();
+  std::vector<TChain> chains = JoinIntoChains(paths);
+  if (pump) pump();
+  paths = std::vector<TPath>{};
+  const std::vector<std::uint32_t> surrounding =
+      SurroundingContours(chains, pump);
+
+  // The nearest next contour each time is the rule; the file's order within
+  // the rule is kept instead where it travels less, so that the order never
+  // travels more than the file's.
+  std::vector<TCutStep> best = NearestNextOrder(chains, surrounding, pump);
+  double best_travel = IdleTravelOf(chains, best);
+  for (const bool nearest_start : {true, false}) {
+    std::vector<TCutStep> steps =
+        FileOrderWithinRule(chains, surrounding, nearest_start);
+    const double travel = IdleTravelOf(chains, steps);
+    if (travel < best_travel) {
+      best = std::move(steps);
+      best_travel = travel;
+    }
+  }
+
+  std::vector<TPath> ordered;
+  ordered.reserve(best.size());
+  double x = 0;
+  double y = 0;
+  for (const TCutStep& step : best) {
+    TPath path = Arranged(std::move(chains[step.Chain]), step);
+    DropStillPieces(path);
+    if (path.Pieces.empty()) continue;
+    if (ordered.empty() || !SamePoint(x, y, path.StartX, path.StartY))
+      ++report.Pierces;
+    report.IdleTravel += Distance(x, y, path.StartX, path.StartY);
+    report.CutLength += CutLengthOf(path);
+    x = path.Pieces.back().X;
+    y = path.Pieces.back().Y;
+    ordered.push_back(std::move(path));
+  }
+  report.Contours = static_cast<std::int64_t>(ordered.size());
+  report.IdleTravel += Distance(x, y, 0, 0);
+  return ordered;
+}
+
+}  // namespace kerflow

@@ -1,0 +1,24 @@
+// Which closed contour lies inside which: a hole inside its part, a part
+// inside a frame. A contour lies inside another when a point of its outline
+// that is clear of the other's outline lies inside that outline; arcs are
+// taken exactly, not as chords.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "convert/cut_order/chains.h"
+#include "convert/cut_order/pump.h"
+
+namespace kerflow {
+
+constexpr std::uint32_t kNoSurrounding = 0xFFFFFFFFu;
+
+// For each chain, the smallest closed chain that surrounds it, or
+// kNoSurrounding; open chains surround nothing and are in nothing.
+// Candidates are found through a grid of the contours' bounds, so that a
+// drawing of many parts costs little more than its size.
+std::vector<std::uint32_t> SurroundingContours(
+    const std::vector<TChain>& chains, const TPump& pump = {});
+
+}  // namespace kerflow

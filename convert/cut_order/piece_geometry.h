@@ -1,0 +1,61 @@
+// Measures of one path piece together with its start point: its sweep and
+// length, its reverse, its bounds, its distance to a point and how often a
+// ray from a point crosses it.
+#pragma once
+
+#include "convert/geometry/path.h"
+
+namespace kerflow {
+
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// A piece with the point it starts from.
+struct TSpan {
+  double X0 = 0;
+  double Y0 = 0;
+  TPathPiece Piece;
+};
+
+// An arc whose end is exactly its start is a full circle.
+inline bool IsFullCircle(const TSpan& s) {
+  return s.Piece.Arc && s.Piece.X == s.X0 && s.Piece.Y == s.Y0;
+}
+
+// Arcs only: the radius, measured at the arc's end.
+double RadiusOf(const TSpan& s);
+// Arcs only: the angle turned through, in (0, 2 pi].
+double SweepOf(const TSpan& s);
+// The length cut along the piece.
+double LengthOf(const TSpan& s);
+// The same piece run from its end to its start; an arc turns the other way.
+TSpan Reversed(const TSpan& s);
+// A point on the piece halfway along it.
+void MidpointOf(const TSpan& s, double& x, double& y);
+
+struct TBox {
+  double MinX = 0;
+  double MinY = 0;
+  double MaxX = 0;
+  double MaxY = 0;
+  bool Contains(const TBox& inner, double tolerance) const {
+    return inner.MinX >= MinX - tolerance && inner.MaxX <= MaxX + tolerance &&
+           inner.MinY >= MinY - tolerance && inner.MaxY <= MaxY + tolerance;
+  }
+};
+
+// Grows the box (already holding the span's start) over the whole span.
+void ExtendBox(TBox& box, const TSpan& s);
+
+// The signed area the span adds to a closed outline's area: positive for
+// counter-clockwise outlines.
+double SignedAreaTerm(const TSpan& s);
+
+// The shortest distance from (px, py) to the piece.
+double DistanceTo(const TSpan& s, double px, double py);
+
+// How often the ray from (px, py) towards +x crosses the piece, counted so
+// that the sum over a closed outline is odd exactly when the point lies
+// inside: a point of the outline at the ray's height counts as above it.
+int RayCrossings(const TSpan& s, double px, double py);
+
+}  // namespace kerflow

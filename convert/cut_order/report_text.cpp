@@ -1,0 +1,52 @@
+#include "convert/cut_order/report_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace kerflow {
+namespace {
+
+std::string Fixed(double v, int decimals) {
+  if (!std::isfinite(v)) return "0";
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v,
+                               std::chars_format::fixed, decimals);
+  std::string text(buf, r.ptr);
+  // No "-0.000" for a length that is zero.
+  if (text.find_first_not_of("-0.") == std::string::npos && text[0] == '-')
+    text.erase(0, 1);
+  return text;
+}
+
+std::string Shortest(double v) {
+  if (!std::isfinite(v)) return "0";
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+std::string Metres(double millimetres) { return Fixed(millimetres / 1000, 3); }
+
+std::string CutOrderSummary(const TCutOrderReport& report) {
+  return "Контуров: " + std::to_string(report.Contours) +
+         ", врезок: " + std::to_string(report.Pierces) +
+         ", рез: " + Metres(report.CutLength) +
+         " м, холостой ход: " + Metres(report.IdleTravel) +
+         " м (в порядке файла: " + Metres(report.FileOrderIdleTravel) + " м)";
+}
+
+std::string CutOrderJson(const TCutOrderReport& report) {
+  return "{\"contours\":" + std::to_string(report.Contours) +
+         ",\"pierces\":" + std::to_string(report.Pierces) +
+         ",\"cut_length_m\":" + Metres(report.CutLength) +
+         ",\"idle_travel_m\":" + Metres(report.IdleTravel) +
+         ",\"file_order_idle_travel_m\":" + Metres(report.FileOrderIdleTravel) +
+         ",\"cut_length_mm\":" + Shortest(report.CutLength) +
+         ",\"idle_travel_mm\":" + Shortest(report.IdleTravel) +
+         ",\"file_order_idle_travel_mm\":" +
+         Shortest(report.FileOrderIdleTravel) + "}";
+}
+
+}  // namespace kerflow

@@ -1,0 +1,23 @@
+// The figures of a conversion in cut-ready order as the operator reads them
+// (UTF-8) and as a JSON object for other programs.
+#pragma once
+
+#include <string>
+
+#include "convert/convert_dxf.h"
+
+namespace kerflow {
+
+// Millimetres as metres with three decimals: 1234.5 gives "1.235"
+// (half to even on the exact value, as the standard library rounds).
+std::string Metres(double millimetres);
+
+// "Контуров: 3, врезок: 2, рез: 1.234 м, холостой ход: 0.567 м (в порядке
+// файла: 0.890 м)".
+std::string CutOrderSummary(const TCutOrderReport& report);
+
+// One line: {"contours":3,"pierces":2,"cut_length_m":1.234,...}, the
+// lengths also in millimetres as exactly as they were summed.
+std::string CutOrderJson(const TCutOrderReport& report);
+
+}  // namespace kerflow

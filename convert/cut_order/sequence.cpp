@@ -1,0 +1,213 @@
+#include "convert/cut_order/sequence.h"
+
+#include <cmath>
+
+#include "convert/cut_order/nearest_points.h"
+#include "convert/cut_order/nesting.h"
+#include "convert/cut_order/piece_geometry.h"
+
+namespace kerflow {
+namespace {
+
+double Distance(double x0, double y0, double x1, double y1) {
+  const double dx = x1 - x0;
+  const double dy = y1 - y0;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// The start of the chain when begun at this vertex.
+void StartOf(const TChain& chain, std::uint32_t vertex, double& x, double& y) {
+  const TPath& p = chain.Path;
+  if (vertex == 0) {
+    x = p.StartX;
+    y = p.StartY;
+  } else {
+    x = p.Pieces[vertex - 1].X;
+    y = p.Pieces[vertex - 1].Y;
+  }
+}
+
+void EndOf(const TChain& chain, std::uint32_t vertex, double& x, double& y) {
+  if (chain.Closed) {
+    StartOf(chain, vertex, x, y);
+  } else if (vertex == 0) {
+    x = chain.Path.Pieces.back().X;
+    y = chain.Path.Pieces.back().Y;
+  } else {
+    x = chain.Path.StartX;
+    y = chain.Path.StartY;
+  }
+}
+
+// The possible starts of a chain, as vertex numbers.
+std::uint32_t StartCount(const TChain& chain) {
+  if (!chain.Closed) return 2;
+  return static_cast<std::uint32_t>(chain.Path.Pieces.size());
+}
+
+void OwnEndPoint(const TChain& chain, std::uint32_t vertex, double& x,
+                 double& y) {
+  if (!chain.Closed && vertex == 1) {
+    x = chain.Path.Pieces.back().X;
+    y = chain.Path.Pieces.back().Y;
+  } else {
+    StartOf(chain, vertex, x, y);
+  }
+}
+
+// The start nearest to (x, y); the lowest vertex of equally near ones.
+std::uint32_t NearestStart(const TChain& chain, double x, double y) {
+  std::uint32_t best = 0;
+  double best_d = 0;
+  for (std::uint32_t v = 0; v < StartCount(chain); ++v) {
+    double sx = 0;
+    double sy = 0;
+    OwnEndPoint(chain, v, sx, sy);
+    const double d = Distance(x, y, sx, sy);
+    if (v == 0 || d < best_d) {
+      best = v;
+      best_d = d;
+    }
+  }
+  return best;
+}
+
+// Counts, for each closed contour, the closed contours right inside it that
+// are not cut yet.
+std::vector<std::uint32_t> InnerCounts(
+    const std::vector<TChain>& chains,
+    const std::vector<std::uint32_t>& surrounding) {
+  std::vector<std::uint32_t> inner(chains.size(), 0);
+  for (std::uint32_t c = 0; c < chains.size(); ++c) {
+    if (surrounding[c] != kNoSurrounding) ++inner[surrounding[c]];
+  }
+  return inner;
+}
+
+}  // namespace
+
+std::vector<TCutStep> NearestNextOrder(
+    const std::vector<TChain>& chains,
+    const std::vector<std::uint32_t>& surrounding, const TPump& pump) {
+  PumpEvery pumping(pump, 4096);
+  std::vector<TOwnedPoint> points;
+  for (std::uint32_t c = 0; c < chains.size(); ++c) {
+    for (std::uint32_t v = 0; v < StartCount(chains[c]); ++v) {
+      TOwnedPoint p;
+      OwnEndPoint(chains[c], v, p.X, p.Y);
+      p.Owner = c;
+      p.Vertex = v;
+      points.push_back(p);
+    }
+  }
+  NearestPoints index(std::move(points));
+  std::vector<TCutStep> steps;
+  steps.reserve(chains.size());
+  double x = 0;
+  double y = 0;
+  const auto cut_nearest = [&] {
+    pumping.Step();
+    TOwnedPoint next;
+    if (!index.Nearest(x, y, next)) return false;
+    index.SetOwnerActive(next.Owner, false);
+    steps.push_back(TCutStep{next.Owner, next.Vertex});
+    EndOf(chains[next.Owner], next.Vertex, x, y);
+    return true;
+  };
+  for (std::uint32_t c = 0; c < chains.size(); ++c) {
+    if (!chains[c].Closed) index.SetOwnerActive(c, true);
+  }
+  while (cut_nearest()) {
+  }
+  std::vector<std::uint32_t> inner = InnerCounts(chains, surrounding);
+  for (std::uint32_t c = 0; c < chains.size(); ++c) {
+    if (chains[c].Closed && inner[c] == 0) index.SetOwnerActive(c, true);
+  }
+  while (cut_nearest()) {
+    const std::uint32_t outer = surrounding[steps.back().Chain];
+    if (outer != kNoSurrounding && --inner[outer] == 0)
+      index.SetOwnerActive(outer, true);
+  }
+  return steps;
+}
+
+std::vector<TCutStep> FileOrderWithinRule(
+    const std::vector<TChain>& chains,
+    const std::vector<std::uint32_t>& surrounding, bool nearest_start) {
+  std::vector<TCutStep> steps;
+  steps.reserve(chains.size());
+  double x = 0;
+  double y = 0;
+  const auto cut = [&](std::uint32_t c) {
+    const std::uint32_t v = nearest_start ? NearestStart(chains[c], x, y) : 0;
+    steps.push_back(TCutStep{c, v});
+    EndOf(chains[c], v, x, y);
+  };
+  for (std::uint32_t c = 0; c < chains.size(); ++c) {
+    if (!chains[c].Closed) cut(c);
+  }
+  std::vector<std::uint32_t> inner = InnerCounts(chains, surrounding);
+  std::vector<bool> waiting(chains.size(), false);
+  for (std::uint32_t c = 0; c < chains.size(); ++c) {
+    if (!chains[c].Closed) continue;
+    if (inner[c] != 0) {
+      waiting[c] = true;
+      continue;
+    }
+    // Cutting a contour may free the one around it, and that one the next.
+    for (std::uint32_t k = c;;) {
+      cut(k);
+      const std::uint32_t outer = surrounding[k];
+      if (outer == kNoSurrounding || --inner[outer] != 0 || !waiting[outer])
+        break;
+      waiting[outer] = false;
+      k = outer;
+    }
+  }
+  return steps;
+}
+
+TPath Arranged(TChain&& chain, const TCutStep& step) {
+  const TPath& p = chain.Path;
+  if (step.Vertex == 0) return std::move(chain.Path);
+  TPath out;
+  out.Layer = p.Layer;
+  if (!chain.Closed && step.Vertex == 1) {
+    // Backwards: each piece runs from its end to its start.
+    out.StartX = p.Pieces.back().X;
+    out.StartY = p.Pieces.back().Y;
+    out.Pieces.reserve(p.Pieces.size());
+    for (std::size_t i = p.Pieces.size(); i-- > 0;) {
+      TSpan span;
+      span.X0 = i == 0 ? p.StartX : p.Pieces[i - 1].X;
+      span.Y0 = i == 0 ? p.StartY : p.Pieces[i - 1].Y;
+      span.Piece = p.Pieces[i];
+      out.Pieces.push_back(Reversed(span).Piece);
+    }
+    return out;
+  }
+  StartOf(chain, step.Vertex, out.StartX, out.StartY);
+  out.Pieces.reserve(p.Pieces.size());
+  out.Pieces.insert(out.Pieces.end(), p.Pieces.begin() + step.Vertex,
+                    p.Pieces.end());
+  out.Pieces.insert(out.Pieces.end(), p.Pieces.begin(),
+                    p.Pieces.begin() + step.Vertex);
+  return out;
+}
+
+double IdleTravelOf(const std::vector<TChain>& chains,
+                    const std::vector<TCutStep>& steps) {
+  double travel = 0;
+  double x = 0;
+  double y = 0;
+  for (const TCutStep& step : steps) {
+    double sx = 0;
+    double sy = 0;
+    OwnEndPoint(chains[step.Chain], step.Vertex, sx, sy);
+    travel += Distance(x, y, sx, sy);
+    EndOf(chains[step.Chain], step.Vertex, x, y);
+  }
+  return travel + Distance(x, y, 0, 0);
+}
+
+}  // namespace kerflow

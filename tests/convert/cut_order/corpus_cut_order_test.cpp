@@ -1,0 +1,295 @@
+// Real drawings made by others, converted in cut-ready order with full
+// geometry and read back through the interpreter: the program cuts the
+// drawing's geometry and nothing else, a run of pieces that only join one
+// another is pierced once, no closed contour is cut after a closed contour
+// around it, and the idle travel is no longer than in the file's order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "convert/convert_dxf.h"
+#include "convert/cut_order/chains.h"
+#include "convert/cut_order/cut_order.h"
+#include "platform/program_lines.h"
+#include "tests/convert/cut_order/drawing_paths.h"
+#include "tests/convert/cut_order/simple_runs.h"
+#include "tests/convert/cut_order/traced_cuts.h"
+#include "tests/support/recording_desktop.h"
+
+namespace kerflow {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::SpanGrid;
+using testing::TracedCuts;
+
+// Where a program point may lie from the drawing: 0.02 of approximation
+// and the rounding of three coordinates of an arc to 0.01.
+constexpr double kReach = 0.05;
+
+bool IsDxf(const fs::path& p) {
+  std::string ext = p.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::toupper(c); });
+  return ext == ".DXF";
+}
+
+struct TConverted {
+  bool failed = true;
+  std::vector<std::string> lines;
+  TConvertReport report;
+};
+
+TConverted Convert(const fs::path& drawing, bool cut_order) {
+  TConvertParams params;
+  params.DxfPath = drawing.string();
+  params.FullGeometry = true;
+  params.CutOrder = cut_order;
+  testing::RecordingDesktop desktop;
+  ProgramLines program;
+  std::int32_t trace_drawn = 0;
+  std::int32_t line_no = 0;
+  TConverted out;
+  out.failed =
+      ConvertDxf(params, desktop, program, trace_drawn, line_no, &out.report);
+  out.lines = program.lines();
+  return out;
+}
+
+std::vector<TSpan> SpansOf(const std::vector<TPath>& paths) {
+  std::vector<TSpan> spans;
+  for (const auto& p : paths) {
+    TSpan s;
+    s.X0 = p.StartX;
+    s.Y0 = p.StartY;
+    for (const auto& piece : p.Pieces) {
+      s.Piece = piece;
+      spans.push_back(s);
+      s.X0 = piece.X;
+      s.Y0 = piece.Y;
+    }
+  }
+  return spans;
+}
+
+// Points along a span: its ends and points between, at most a millimetre
+// apart and never fewer than eight.
+template <typename Visit>
+void Sample(const TSpan& s, Visit visit) {
+  const double length = LengthOf(s);
+  const int steps = std::clamp(static_cast<int>(length), 8, 4096);
+  const double a0 = std::atan2(s.Y0 - s.Piece.CenterY, s.X0 - s.Piece.CenterX);
+  const double sweep = s.Piece.Arc ? SweepOf(s) : 0;
+  const double r = s.Piece.Arc ? RadiusOf(s) : 0;
+  for (int k = 0; k <= steps; ++k) {
+    const double t = static_cast<double>(k) / steps;
+    if (!s.Piece.Arc) {
+      visit(s.X0 + t * (s.Piece.X - s.X0), s.Y0 + t * (s.Piece.Y - s.Y0));
+    } else {
+      const double a = a0 + (s.Piece.Clockwise ? -1 : 1) * sweep * t;
+      visit(s.Piece.CenterX + r * std::cos(a),
+            s.Piece.CenterY + r * std::sin(a));
+    }
+  }
+}
+
+double GridCell(const std::vector<TSpan>& spans) {
+  TBox all{0, 0, 0, 0};
+  for (const auto& s : spans) ExtendBox(all, s);
+  const double extent = std::max(all.MaxX - all.MinX, all.MaxY - all.MinY);
+  return std::max(1.0, extent / 256);
+}
+
+// The farthest a sampled point of `from` lies from `to`, capped at 1.
+double Farthest(const std::vector<TSpan>& from, const std::vector<TSpan>& to) {
+  const SpanGrid grid(to, GridCell(to));
+  double worst = 0;
+  for (const auto& s : from) {
+    Sample(s, [&](double x, double y) {
+      double d = 0;
+      if (grid.Nearest(x, y, 1.0, d) < 0) d = 1.0;
+      worst = std::max(worst, d);
+    });
+  }
+  return worst;
+}
+
+// The program's contours as runs of working spans with one counter.
+struct TProgramContour {
+  std::vector<TSpan> Spans;
+  bool Closed = false;
+  TBox Box;
+};
+
+std::vector<TProgramContour> ContoursOf(const TracedCuts& cuts) {
+  std::vector<TProgramContour> contours;
+  std::int32_t counter = -1;
+  for (const auto& cut : cuts.Cuts) {
+    if (contours.empty() || cut.Contour != counter) {
+      contours.emplace_back();
+      counter = cut.Contour;
+    }
+    contours.back().Spans.push_back(cut.Span);
+  }
+  for (auto& c : contours) {
+    const TSpan& first = c.Spans.front();
+    const TSpan& last = c.Spans.back();
+    c.Closed = std::fabs(last.Piece.X - first.X0) +
+                   std::fabs(last.Piece.Y - first.Y0) <=
+               0.011;
+    c.Box = TBox{first.X0, first.Y0, first.X0, first.Y0};
+    for (const auto& s : c.Spans) ExtendBox(c.Box, s);
+  }
+  return contours;
+}
+
+// True when the closed contour `outer` surrounds every sampled point of
+// `inner` that is clear of its outline.
+bool Surrounds(const TProgramContour& outer, const TProgramContour& inner) {
+  if (!outer.Box.Contains(inner.Box, 0) ||
+      (outer.Box.MaxX - outer.Box.MinX) * (outer.Box.MaxY - outer.Box.MinY) <=
+          (inner.Box.MaxX - inner.Box.MinX) *
+              (inner.Box.MaxY - inner.Box.MinY)) {
+    return false;
+  }
+  int inside = 0;
+  int outside = 0;
+  for (const auto& s : inner.Spans) {
+    double x = s.X0;
+    double y = s.Y0;
+    double clearance = 1e300;
+    int crossings = 0;
+    for (const auto& o : outer.Spans) {
+      clearance = std::min(clearance, DistanceTo(o, x, y));
+      crossings += RayCrossings(o, x, y);
+    }
+    if (clearance < 0.1) continue;
+    (crossings % 2 == 1 ? inside : outside) += 1;
+  }
+  return inside > 0 && outside == 0;
+}
+
+TEST(CorpusInCutReadyOrder, ProgramsCutTheDrawingInAWorkableOrder) {
+  const fs::path corpus = KERFLOW_CORPUS_DIR;
+  if (!fs::is_directory(corpus)) {
+    GTEST_SKIP() << "no drawing corpus beside the project at " << corpus;
+  }
+  std::vector<fs::path> drawings;
+  for (const auto& entry : fs::directory_iterator(corpus)) {
+    if (entry.is_regular_file() && IsDxf(entry.path()))
+      drawings.push_back(entry.path());
+  }
+  std::sort(drawings.begin(), drawings.end());
+  // So that the checks below are known to bite: runs found, and contours
+  // that the file's order cuts before a contour inside them.
+  std::size_t runs_checked = 0;
+  std::size_t file_order_outer_first = 0;
+  for (const fs::path& drawing : drawings) {
+    const std::string name = drawing.filename().string();
+    const std::vector<TPath> drawn = testing::DrawingPaths(drawing.string());
+    const TConverted ordered = Convert(drawing, true);
+    const TConverted file_order = Convert(drawing, false);
+    if (file_order.failed) {
+      EXPECT_TRUE(ordered.failed) << name;
+      continue;
+    }
+    ASSERT_FALSE(ordered.failed) << name;
+    ASSERT_TRUE(ordered.report.CutOrdered) << name;
+    const TCutOrderReport& report = ordered.report.CutOrder;
+    const TracedCuts cuts = testing::TraceCuts(ordered.lines);
+    const TracedCuts file_cuts = testing::TraceCuts(file_order.lines);
+
+    // The drawing's geometry, all of it and nothing else.
+    std::vector<TSpan> cut_spans;
+    for (const auto& c : cuts.Cuts) cut_spans.push_back(c.Span);
+    const std::vector<TSpan> drawn_spans = SpansOf(drawn);
+    EXPECT_LE(Farthest(cut_spans, drawn_spans), kReach) << name;
+    std::vector<TSpan> file_spans;
+    for (const auto& c : file_cuts.Cuts) file_spans.push_back(c.Span);
+    // What the file's order cuts (the drawing as written, pieces too
+    // short to keep left out) is covered.
+    EXPECT_LE(Farthest(file_spans, cut_spans), kReach) << name;
+
+    // No closed contour after a closed contour around it.
+    const std::vector<TProgramContour> contours = ContoursOf(cuts);
+    for (std::size_t i = 0; i < contours.size(); ++i) {
+      if (!contours[i].Closed) continue;
+      for (std::size_t j = i + 1; j < contours.size(); ++j) {
+        if (contours[j].Closed) {
+          EXPECT_FALSE(Surrounds(contours[i], contours[j]))
+              << name << ": contour " << i + 1 << " is cut before contour "
+              << j + 1 << " inside it";
+        }
+      }
+    }
+
+    // Each run of pieces that join only one another is cut in one contour:
+    // some contour passes every sampled point of it.
+    const SpanGrid cut_grid(cut_spans, GridCell(cut_spans));
+    std::vector<std::int32_t> common;
+    std::vector<std::int32_t> here;
+    for (const auto& run : testing::SimpleRuns(drawn, 0.75 * kJoinTolerance,
+                                               2 * kJoinTolerance)) {
+      ++runs_checked;
+      bool first = true;
+      common.clear();
+      for (const std::uint32_t p : run) {
+        for (const TSpan& s : SpansOf({drawn[p]})) {
+          Sample(s, [&](double x, double y) {
+            here.clear();
+            cut_grid.ForEachWithin(x, y, kReach, [&](std::uint32_t i) {
+              here.push_back(cuts.Cuts[i].Contour);
+            });
+            std::sort(here.begin(), here.end());
+            if (first) {
+              common = here;
+              first = false;
+              return;
+            }
+            std::vector<std::int32_t> both;
+            std::set_intersection(common.begin(), common.end(), here.begin(),
+                                  here.end(), std::back_inserter(both));
+            common.swap(both);
+          });
+        }
+      }
+      EXPECT_FALSE(common.empty())
+          << name << ": the run of " << run.size() << " paths from path "
+          << run.front() + 1 << " is pierced more than once";
+    }
+
+    const std::vector<TProgramContour> file_contours = ContoursOf(file_cuts);
+    bool outer_first = false;
+    for (std::size_t i = 0; i < file_contours.size() && !outer_first; ++i) {
+      for (std::size_t j = i + 1; j < file_contours.size() && !outer_first;
+           ++j) {
+        outer_first = file_contours[i].Closed && file_contours[j].Closed &&
+                      Surrounds(file_contours[i], file_contours[j]);
+      }
+    }
+    file_order_outer_first += outer_first;
+
+    // Pierces: one per program contour, as the report says.
+    EXPECT_EQ(report.Pierces, static_cast<std::int64_t>(contours.size()))
+        << name;
+
+    // Idle travel: the report's figure is the program's, and no longer
+    // than the file's order.
+    EXPECT_LE(report.IdleTravel, report.FileOrderIdleTravel) << name;
+    EXPECT_NEAR(cuts.Idle, report.IdleTravel,
+                0.02 * (2 * static_cast<double>(contours.size()) + 2))
+        << name;
+    EXPECT_LE(cuts.Idle, file_cuts.Idle + 0.01 * contours.size()) << name;
+  }
+  EXPECT_GT(runs_checked, 500u);
+  EXPECT_GT(file_order_outer_first, 0u);
+}
+
+}  // namespace
+}  // namespace kerflow

@@ -1,0 +1,38 @@
+// The figures of cut-ready order as the operator and other programs read
+// them.
+#include <gtest/gtest.h>
+
+#include "convert/cut_order/report_text.h"
+
+namespace kerflow {
+namespace {
+
+TEST(CutOrderReportText, MetresHaveThreeDecimals) {
+  const struct {
+    double millimetres;
+    const char* text;
+  } cases[] = {{0, "0.000"},           {1, "0.001"},        {1234.5, "1.234"},
+               {1235.5, "1.236"},      {999.9996, "1.000"}, {-0.0, "0.000"},
+               {12345678, "12345.678"}};
+  for (const auto& c : cases) EXPECT_EQ(Metres(c.millimetres), c.text);
+}
+
+TEST(CutOrderReportText, SummaryAndJsonCarryTheSameFigures) {
+  TCutOrderReport report;
+  report.Contours = 7;
+  report.Pierces = 6;
+  report.CutLength = 1234.25;
+  report.IdleTravel = 567.5;
+  report.FileOrderIdleTravel = 8901;
+  EXPECT_EQ(CutOrderSummary(report),
+            "Контуров: 7, врезок: 6, рез: 1.234 м, холостой ход: 0.568 м "
+            "(в порядке файла: 8.901 м)");
+  EXPECT_EQ(CutOrderJson(report),
+            "{\"contours\":7,\"pierces\":6,\"cut_length_m\":1.234,"
+            "\"idle_travel_m\":0.568,\"file_order_idle_travel_m\":8.901,"
+            "\"cut_length_mm\":1234.25,\"idle_travel_mm\":567.5,"
+            "\"file_order_idle_travel_mm\":8901}");
+}
+
+}  // namespace
+}  // namespace kerflow
