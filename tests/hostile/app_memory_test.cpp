@@ -12,9 +12,9 @@
 #include <QTest>
 #include <cstdio>
 #include <memory>
-#include <string>
 #include <new>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/dialogs.h"
