@@ -12,6 +12,7 @@
 #include "edit/line_table_index.h"
 #include "edit/selection_highlight.h"
 #include "edit/zoomed_preview.h"
+#include "platform/null_desktop.h"
 #include "trace/drawing.h"
 
 namespace kerflow {
@@ -19,32 +20,6 @@ namespace {
 
 constexpr int kWidth = 1240;
 constexpr int kHeight = 900;
-
-class NoPump final : public Desktop {
- public:
-  int MessageBox(std::string_view, std::string_view, int) override {
-    return kIdOk;
-  }
-  void ProcessMessages() override {}
-  std::unique_ptr<ProgressWindow> CreateProgressWindow() override {
-    return nullptr;
-  }
-};
-
-class NullCanvas final : public Canvas {
- public:
-  void RemovePicture() override {}
-  int Width() const override { return kWidth; }
-  int Height() const override { return kHeight; }
-  void FillRect(int, int, int, int) override {}
-  void SetPenColor(TColor) override {}
-  void MoveTo(int, int) override {}
-  void LineTo(int, int) override {}
-  void Ellipse(int, int, int, int) override {}
-  void TextOut(int, int, std::string_view) override {}
-  void Hide() override {}
-  void Show() override {}
-};
 
 class NoCaret final : public TextCaret {
  public:
@@ -177,8 +152,8 @@ BENCHMARK(BM_ZoomedPick)->Unit(benchmark::kMillisecond);
 // A caret move to a line in the middle of the program, and back.
 void BM_CaretMove(benchmark::State& state) {
   Sheet& sheet = TheSheet();
-  NoPump desktop;
-  NullCanvas canvas;
+  NullDesktop desktop;
+  NullCanvas canvas(kWidth, kHeight);
   TPreviewFields fields = sheet.Fields();
   const TLineTableIndex* index = state.range(0) ? &sheet.index : nullptr;
   const std::int64_t middle = sheet.table[sheet.rows / 2].LineNo;
@@ -191,8 +166,8 @@ BENCHMARK(BM_CaretMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // A click on a segment in the middle of the drawing.
 void BM_Click(benchmark::State& state) {
   Sheet& sheet = TheSheet();
-  NoPump desktop;
-  NullCanvas canvas;
+  NullDesktop desktop;
+  NullCanvas canvas(kWidth, kHeight);
   NoCaret caret;
   TPreviewFields fields = sheet.Fields();
   const TLineTableIndex* index = state.range(0) ? &sheet.index : nullptr;

@@ -134,16 +134,23 @@ double DxfConverter::Computed(double v) {
   return v;
 }
 
-void DxfConverter::SectionScan() {
+bool DxfConverter::NextSection() {
   while (!file_.AtEnd()) {
     desktop_.ProcessMessages();
-    if (progress_->AbortTag() > 0) return;
+    if (progress_->AbortTag() > 0) return false;
     NextPair();
     if (code_ != 0) continue;
-    if (value_ == "EOF") return;
+    if (value_ == "EOF") return false;
     if (value_ != "SECTION") continue;
     NextPair();
-    if (code_ != 2 || value_ != "ENTITIES") continue;
+    if (code_ == 2) return true;
+  }
+  return false;
+}
+
+void DxfConverter::SectionScan() {
+  while (NextSection()) {
+    if (value_ != "ENTITIES") continue;
     NextPair();
     EntityLoop();
   }

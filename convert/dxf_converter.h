@@ -45,6 +45,10 @@ class DxfConverter {
  private:
   struct Failed {};  // the failure exit: the message has been shown
 
+  // Reads on to the next section's name: true with the pair (2, name)
+  // current; false at the end of the drawing, at "EOF" or when the
+  // operator has asked to abort.
+  bool NextSection();
   void SectionScan();
   void EntityLoop();
   // The file ended inside ENTITIES: reported, then the failure exit.

@@ -71,15 +71,7 @@ void DxfConverter::GeometryScan(PathSink& sink, bool all_kinds) {
   EntityConsumer& builder =
       all_kinds ? static_cast<EntityConsumer&>(all) : standard;
   try {
-    while (!file_.AtEnd()) {
-      desktop_.ProcessMessages();
-      if (progress_->AbortTag() > 0) return;
-      NextPair();
-      if (code_ != 0) continue;
-      if (value_ == "EOF") return;
-      if (value_ != "SECTION") continue;
-      NextPair();
-      if (code_ != 2) continue;
+    while (NextSection()) {
       const bool blocks_section = value_ == "BLOCKS";
       if (!blocks_section && value_ != "ENTITIES") continue;
       NextPair();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/convert/convert_fixture.h"
+#include "tests/support/shell_run.h"
 
 namespace kerflow {
 namespace {
@@ -18,47 +19,17 @@ using testing::EntitiesDxf;
 using testing::ReadFileBytes;
 using testing::TempFile;
 
-struct CliRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quoted(const std::string& arg) {
-  std::string q = "'";
-  for (char c : arg) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
-    }
-  }
-  return q + "'";
-}
+using CliRun = testing::ShellRun;
+using testing::Quoted;
 
 // Runs kerflow-cli with the arguments, in the folder of `scratch`.
 CliRun RunCli(const std::vector<std::string>& args, const TempFile& scratch) {
-  const fs::path dir = fs::path(scratch.path()).parent_path();
-  const fs::path out = dir / "stdout.bin";
-  const fs::path err = dir / "stderr.txt";
-  const fs::path rc = dir / "status.txt";
   std::string command = Quoted(KERFLOW_CLI_PATH) + " convert";
   for (const auto& a : args) {
     command += ' ';
     command += Quoted(a);
   }
-  command += " >";
-  command += Quoted(out.string());
-  command += " 2>";
-  command += Quoted(err.string());
-  command += "; echo $? >";
-  command += Quoted(rc.string());
-  EXPECT_EQ(std::system(command.c_str()), 0);
-  CliRun r;
-  r.status = std::stoi(ReadFileBytes(rc));
-  r.out = ReadFileBytes(out);
-  r.err = ReadFileBytes(err);
-  return r;
+  return testing::RunShell(fs::path(scratch.path()).parent_path(), command);
 }
 
 const fs::path kGolden = KERFLOW_CONVERT_GOLDEN_DIR;
@@ -67,7 +38,7 @@ TEST(CliConvert, ProgramToStandardOutputWithCrLf) {
   TempFile scratch("");
   const CliRun r =
       RunCli({(kGolden / "bracket" / "drawing.dxf").string()}, scratch);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, ReadFileBytes(kGolden / "bracket" / "expected.iso"));
   EXPECT_EQ(r.err, "");
 }
@@ -90,7 +61,7 @@ TEST(CliConvert, ProgramToAFileReplacingAnOldOne) {
             "--output=" + target,
             (kGolden / "r12_polylines" / "drawing.dxf").string()}}) {
     const CliRun r = RunCli(args, scratch);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "");
     // The drawing's polyline closed by flag 129 is left open, and the
     // operator is told so.
@@ -113,7 +84,7 @@ TEST(CliConvert, ADeviceIsWrittenAsItIs) {
   const CliRun r = RunCli(
       {(kGolden / "bracket" / "drawing.dxf").string(), "-o", "/dev/null"},
       scratch);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
 }
@@ -129,14 +100,14 @@ TEST(CliConvert, OptionsSetTheSixMachineValues) {
               "--jet-on-delay", "1.5", "--jet-off-delay", "0.005e-1",
               "--jet-on-word", "M7", "--jet-off-word", ""},
              drawing);
-  EXPECT_EQ(spaced.status, 0) << spaced.err;
+  EXPECT_EQ(spaced.code, 0) << spaced.err;
   EXPECT_EQ(spaced.out, expected);
   const CliRun joined =
       RunCli({"--idle-speed=7000", "--work-speed=450", "--jet-on-delay=1.5",
               "--jet-off-delay=0", "--jet-on-word=M7",
               "--jet-off-word=", drawing.path()},
              drawing);
-  EXPECT_EQ(joined.status, 0) << joined.err;
+  EXPECT_EQ(joined.code, 0) << joined.err;
   EXPECT_EQ(joined.out, expected);
 }
 
@@ -145,7 +116,7 @@ TEST(CliConvert, JetWordsFromTheCommandLineAreWrittenInWindows1251) {
   const CliRun r = RunCli(
       {drawing.path(), "--jet-on-word", "М3 струя", "--jet-off-word", "M5"},
       drawing);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.code, 0);
   EXPECT_NE(r.out.find("\r\nN4 \xcc"
                        "3 \xf1\xf2\xf0\xf3\xff\r\n"),
             std::string::npos);
@@ -154,7 +125,7 @@ TEST(CliConvert, JetWordsFromTheCommandLineAreWrittenInWindows1251) {
 TEST(CliConvert, DefaultsAreThoseOfAFirstStart) {
   TempFile drawing(EntitiesDxf("0 LINE|10 10|20 10|11 20|21 10"));
   const CliRun r = RunCli({drawing.path()}, drawing);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.out,
             "N1 G17 G40 G21 G71 G90 G94 G49 G61 F6000\r\nN2 S1000\r\n"
             "N3 G1 X10 Y10 F6000\r\nN4  M3\r\nN5 G4 P4320\r\n"
@@ -186,7 +157,7 @@ TEST(CliConvert, AFailedConversionKeepsItsBlocksApartAndExitsWith1) {
     const std::string head =
         "N1 G17 G40 G21 G71 G90 G94 G49 G61 F6000\r\nN2 S1000\r\n";
     const CliRun to_stdout = RunCli({drawing.path()}, drawing);
-    EXPECT_EQ(to_stdout.status, 1) << c.name;
+    EXPECT_EQ(to_stdout.code, 1) << c.name;
     EXPECT_EQ(to_stdout.out, head + c.out_tail) << c.name;
     EXPECT_EQ(to_stdout.err, c.err) << c.name;
     // Into a file: nothing under the requested name, the blocks so far
@@ -196,7 +167,7 @@ TEST(CliConvert, AFailedConversionKeepsItsBlocksApartAndExitsWith1) {
         c.err + "kerflow-cli convert: программа не записана в " + target +
         "; кадры, готовые к этому моменту, записаны в " + incomplete + "\n";
     const CliRun to_file = RunCli({drawing.path(), "-o", target}, drawing);
-    EXPECT_EQ(to_file.status, 1) << c.name;
+    EXPECT_EQ(to_file.code, 1) << c.name;
     EXPECT_EQ(to_file.out, "") << c.name;
     EXPECT_EQ(to_file.err, said) << c.name;
     EXPECT_FALSE(fs::exists(target)) << c.name;
@@ -206,7 +177,7 @@ TEST(CliConvert, AFailedConversionKeepsItsBlocksApartAndExitsWith1) {
     std::ofstream(target, std::ios::binary) << "earlier program\r\n";
     std::ofstream(incomplete, std::ios::binary) << "older blocks\r\n";
     const CliRun over_file = RunCli({drawing.path(), "-o", target}, drawing);
-    EXPECT_EQ(over_file.status, 1) << c.name;
+    EXPECT_EQ(over_file.code, 1) << c.name;
     EXPECT_EQ(over_file.err, said) << c.name;
     EXPECT_EQ(ReadFileBytes(target), "earlier program\r\n") << c.name;
     EXPECT_EQ(ReadFileBytes(incomplete), head + c.out_tail) << c.name;
@@ -245,7 +216,7 @@ TEST(CliConvert, WrongCommandLinesExitWith2) {
     const CliRun r = RunCli(args, drawing);
     std::string shown;
     for (const auto& a : args) shown += a + " ";
-    EXPECT_EQ(r.status, 2) << shown;
+    EXPECT_EQ(r.code, 2) << shown;
     EXPECT_EQ(r.out, "") << shown;
     EXPECT_NE(r.err, "") << shown;
   }
@@ -254,7 +225,7 @@ TEST(CliConvert, WrongCommandLinesExitWith2) {
 TEST(CliConvert, HelpIsInRussianAndNamesEveryOption) {
   TempFile scratch("");
   const CliRun r = RunCli({"--help"}, scratch);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, "");
   for (const char* text :
        {"Использование", "--output", "--settings", "--idle-speed",
@@ -272,7 +243,7 @@ TEST(CliConvert, SettingsFileThenOptions) {
                         "[INOUTJET]\nInJet= M7\nOutJet=M9\n";
   const CliRun r =
       RunCli({drawing.path(), "--settings", ini.string()}, drawing);
-  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.code, 0) << r.err;
   // The idle speed is limited as the window's spin field limits it; the
   // words lose their blanks.
   EXPECT_EQ(r.out,
@@ -283,7 +254,7 @@ TEST(CliConvert, SettingsFileThenOptions) {
   const CliRun o = RunCli({drawing.path(), "--settings", ini.string(),
                            "--idle-speed", "5000", "--jet-off-word", " M5"},
                           drawing);
-  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out,
             "N1 G17 G40 G21 G71 G90 G94 G49 G61 F5000\r\nN2 S1000\r\n"
             "N3 G1 X10 Y10 F5000\r\nN4 M7\r\nN5 G4 P1500\r\n"
@@ -306,13 +277,13 @@ TEST(CliConvert, StrictExitsWith3WhenGeometryWasLeftOut) {
   const CliRun r = RunCli({(kGolden / "r12_polylines" / "drawing.dxf").string(),
                            "--strict", "-o", target},
                           scratch);
-  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.code, 3);
   EXPECT_EQ(r.err, kClosedFlagTold);
   EXPECT_EQ(ReadFileBytes(target),
             ReadFileBytes(kGolden / "r12_polylines" / "expected.iso"));
   const CliRun whole = RunCli(
       {(kGolden / "bracket" / "drawing.dxf").string(), "--strict"}, scratch);
-  EXPECT_EQ(whole.status, 0);
+  EXPECT_EQ(whole.code, 0);
   EXPECT_EQ(whole.err, "");
 }
 
@@ -334,7 +305,7 @@ TEST(CliConvert, CutOrderTellsItsFigures) {
   const CliRun r = RunCli(
       {drawing.path(), "--cut-order", "--skip-layers", "HELPER", "-o", target},
       drawing);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.err, figures);
   const std::string program = ReadFileBytes(target);
   EXPECT_EQ(program.find("M3\r\n"), program.rfind("M3\r\n"));  // one pierce
@@ -342,7 +313,7 @@ TEST(CliConvert, CutOrderTellsItsFigures) {
   const CliRun json =
       RunCli({drawing.path(), "--cut-order", "--json", "--skip-layers=helper"},
              drawing);
-  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.code, 0);
   ASSERT_EQ(json.err.rfind(figures, 0), 0u);
   const std::string json_start =
       "{\"contours\":1,\"pierces\":1,\"cut_length_m\":0.040,";

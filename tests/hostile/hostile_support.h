@@ -11,32 +11,19 @@
 #include <vector>
 
 #include "tests/hostile/file_size_limit.h"
+#include "tests/support/shell_run.h"
 #include "tests/support/temp_folder.h"
 
 namespace kerflow::testing {
 
-struct CliResult {
-  int code = -1;  // the exit status; -1 when the process did not exit
-  std::string out;
-  std::string err;
-};
+using CliResult = ShellRun;
 
 // Runs `KERFLOW_CLI args` through the shell, after `shell_prefix` (for
 // instance a ulimit). Standard output and error go to files in `folder`.
 inline CliResult RunCli(const TempFolder& folder, const std::string& args,
                         const std::string& shell_prefix = {}) {
-  const std::string out = folder.File("cli.stdout");
-  const std::string err = folder.File("cli.stderr");
-  const std::string command = shell_prefix + "'" + std::string(KERFLOW_CLI) +
-                              "' " + args + " >'" + out + "' 2>'" + err + "'";
-  const int status = std::system(command.c_str());
-  CliResult r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = ReadBytes(out);
-  r.err = ReadBytes(err);
-  std::filesystem::remove(out);
-  std::filesystem::remove(err);
-  return r;
+  return RunShell(folder.path(),
+                  shell_prefix + Quoted(KERFLOW_CLI) + " " + args);
 }
 
 inline std::string Quote(const std::string& path) { return "'" + path + "'"; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "tests/support/shell_run.h"
 #include "trace_fakes.h"
 
 namespace kerflow {
@@ -23,11 +24,7 @@ constexpr const char* kWorkedExample =
     "N3 G1 X10 Y10 F6000\r\nN4  M3\r\nN5 G4 P4320\r\nN6 G1 X60 Y10 F600\r\n"
     "N7 G4 P1230\r\nN8  M5\r\nN9 G1 X0 Y0 F6000\r\nN10 M30\r\n";
 
-struct Result {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using Result = testing::ShellRun;
 
 class TraceCli : public ::testing::Test {
  protected:
@@ -40,16 +37,8 @@ class TraceCli : public ::testing::Test {
     return (folder_.path() / name).string();
   }
   Result Run(const std::string& args) {
-    const std::string out = PathOf("stdout.txt");
-    const std::string err = PathOf("stderr.txt");
-    const std::string command = std::string("'") + KERFLOW_CLI + "' trace " +
-                                args + " >'" + out + "' 2>'" + err + "'";
-    const int status = std::system(command.c_str());
-    Result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadBytes(out);
-    r.err = ReadBytes(err);
-    return r;
+    return testing::RunShell(folder_.path(),
+                             testing::Quoted(KERFLOW_CLI) + " trace " + args);
   }
   std::string Q(const std::string& path) { return "'" + path + "'"; }
 
