@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "convert/dxf_number.h"
+#include "platform/blanks.h"
 
 namespace kerflow {
 namespace {
@@ -30,8 +31,6 @@ char* FindLf(char* p, const char* end) {
   }
   return nullptr;
 }
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 }  // namespace
 
@@ -153,8 +152,8 @@ void LineFeed::Split(TLineChunk& chunk, std::size_t end, bool final_line) {
     }
     char* b = begin;
     char* e = lf;
-    while (b != e && IsBlank(*b)) ++b;
-    while (e != b && IsBlank(e[-1])) --e;
+    while (b != e && IsBlankByte(*b)) ++b;
+    while (e != b && IsBlankByte(e[-1])) --e;
     // A CR that does not end the line is dropped from it.
     char* out = b;
     while (out != e && *out != '\r') ++out;

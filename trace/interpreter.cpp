@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/blanks.h"
 #include "trace/number_words.h"
 
 namespace kerflow {
@@ -125,22 +126,10 @@ inline bool IntAfter(std::string_view line, const TLineWords& w, TLetter letter,
   return true;
 }
 
-// A word as the program holds it: without blanks or control characters
-// around it.
-std::string_view TrimmedWord(std::string_view word) {
-  while (!word.empty() && static_cast<unsigned char>(word.front()) <= 32) {
-    word.remove_prefix(1);
-  }
-  while (!word.empty() && static_cast<unsigned char>(word.back()) <= 32) {
-    word.remove_suffix(1);
-  }
-  return word;
-}
-
 // The configured word when it adds to the standard pair, else empty.
 std::string ExtraJetWord(std::string_view word, std::string_view standard,
                          std::string_view standard_long) {
-  word = TrimmedWord(word);
+  word = TrimBlanks(word);
   if (word == standard || word == standard_long) return {};
   return std::string(word);
 }

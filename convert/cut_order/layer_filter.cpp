@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/blanks.h"
+
 namespace kerflow {
 namespace {
 
@@ -24,15 +26,6 @@ constexpr std::array<unsigned char, 256> MakeUpperTable() {
 
 constexpr std::array<unsigned char, 256> kUpper = MakeUpperTable();
 
-std::string_view Trimmed(std::string_view s) {
-  const auto blank = [](char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-  };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::string Upper(std::string_view s) {
   std::string out(s);
   for (char& c : out) c = static_cast<char>(UpperCp1251(c));
@@ -44,8 +37,8 @@ std::string Upper(std::string_view s) {
 unsigned char UpperCp1251(unsigned char c) { return kUpper[c]; }
 
 bool SameLayerName(std::string_view a, std::string_view b) {
-  a = Trimmed(a);
-  b = Trimmed(b);
+  a = TrimBlanks(a);
+  b = TrimBlanks(b);
   return a.size() == b.size() &&
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return UpperCp1251(x) == UpperCp1251(y);
@@ -54,14 +47,14 @@ bool SameLayerName(std::string_view a, std::string_view b) {
 
 LayerFilter::LayerFilter(const std::vector<std::string>& skipped) {
   for (const auto& name : skipped) {
-    const std::string_view trimmed = Trimmed(name);
+    const std::string_view trimmed = TrimBlanks(name);
     if (!trimmed.empty()) skipped_.push_back(Upper(trimmed));
   }
 }
 
 bool LayerFilter::Skips(std::string_view layer) const {
   if (skipped_.empty()) return false;
-  const std::string upper = Upper(Trimmed(layer));
+  const std::string upper = Upper(TrimBlanks(layer));
   return std::find(skipped_.begin(), skipped_.end(), upper) != skipped_.end();
 }
 
