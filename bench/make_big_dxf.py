@@ -23,6 +23,9 @@ def main():
     ap.add_argument("--r12", action="store_true",
                     help="parts as POLYLINE/VERTEX/SEQEND instead of LWPOLYLINE")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--heavy-arcs", action="store_true",
+                    help="larger holes and more rounded outlines: about 26 "
+                         "chords per arc in the trace instead of 16")
     args = ap.parse_args()
     rnd = random.Random(args.seed)
     limit = int(args.size_mb * 1024 * 1024)
@@ -94,7 +97,44 @@ def main():
                 if b:
                     pair(42, repr(b))
 
+    def heavy_part(ox, oy, w, h):
+        # Flange-like parts: several large holes, a cut-out of lines, and an
+        # outline with many rounded notches.
+        for _ in range(rnd.randint(2, 5)):
+            r = rnd.choice([3.25, 4.0, 5.0, 6.35, 8.0, 12.5])
+            circle(ox + rnd.uniform(r + 8, w - r - 8),
+                   oy + rnd.uniform(r + 8, h - r - 8), r)
+        if rnd.random() < 0.35:
+            cx, cy = ox + w * 0.3, oy + h * 0.4
+            cw, ch = w * 0.2, h * 0.15
+            line(cx, cy, cx + cw, cy)
+            line(cx + cw, cy, cx + cw, cy + ch)
+            line(cx + cw, cy + ch, cx, cy + ch)
+            line(cx, cy + ch, cx, cy)
+        if rnd.random() < 0.2:
+            arc(ox + w * 0.7, oy + h * 0.3, 6.0, 0.0, 180.0)
+        rc = 10.0
+        n = rnd.randint(1, 3)
+        verts = [(ox + rc, oy, 0)]
+        for i in range(1, n + 1):
+            x = ox + rc + (w - 2 * rc) * i / (n + 1)
+            verts.append((x, oy, -1.0))
+            verts.append((x + 12, oy, 0))
+        verts.append((ox + w - rc, oy, CORNER))
+        verts.append((ox + w, oy + rc, 0))
+        verts.append((ox + w, oy + h - rc, CORNER))
+        verts.append((ox + w - rc, oy + h, 0))
+        verts.append((ox + w * 0.6, oy + h, rnd.uniform(0.1, 0.6)))
+        verts.append((ox + w * 0.4, oy + h, 0))
+        verts.append((ox + rc, oy + h, CORNER))
+        verts.append((ox, oy + h - rc, 0))
+        verts.append((ox, oy + rc, CORNER))
+        polyline(verts, True)
+
     def part(ox, oy, w, h):
+        if args.heavy_arcs:
+            heavy_part(ox, oy, w, h)
+            return
         # Holes and slots first, the outer contour last.
         for _ in range(rnd.randint(2, 6)):
             r = rnd.choice([2.5, 3.25, 4.0, 5.5, 6.35, 8.0])

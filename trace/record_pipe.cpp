@@ -6,46 +6,75 @@
 
 namespace kerflow {
 
-TBlockRing::TBlockRing(std::size_t block_bytes, std::size_t records_per_block) {
+TBlockRing::TBlockRing(std::size_t block_bytes, std::size_t records_per_block,
+                       std::size_t empty_batch, std::size_t full_batch)
+    : empty_batch_(empty_batch), full_batch_(full_batch) {
   for (TRecordBlock& block : blocks_) {
     block.Bytes.resize(block_bytes);
     block.Chords.resize(records_per_block);
   }
 }
 
+bool TBlockRing::FillerMayGo() const {
+  return stop_ || kBlocks - (filled_ - drained_) >= empty_batch_;
+}
+
+bool TBlockRing::DrainerMayGo() const {
+  const std::uint64_t full = filled_ - drained_;
+  return stop_ || (full > 0 && (draining_ || full >= full_batch_));
+}
+
 TRecordBlock* TBlockRing::WaitEmpty() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return stop_ || filled_ - drained_ < kBlocks; });
+  if (!stop_ && filled_ - drained_ == kBlocks) {
+    filler_waits_ = true;
+    filler_changed_.wait(lock, [this] { return FillerMayGo(); });
+    filler_waits_ = false;
+  }
   if (stop_) return nullptr;
   return &blocks_[filled_ % kBlocks];
 }
 
 void TBlockRing::PublishFull() {
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++filled_;
+    wake = drainer_waits_ && DrainerMayGo();
   }
-  changed_.notify_all();
+  if (wake) drainer_changed_.notify_one();
 }
 
 TRecordBlock* TBlockRing::WaitFull() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return stop_ || drained_ < filled_; });
+  if (!stop_ && drained_ == filled_) {
+    drainer_waits_ = true;
+    drainer_changed_.wait(lock, [this] { return DrainerMayGo(); });
+    drainer_waits_ = false;
+  }
   if (drained_ == filled_) return nullptr;
   return &blocks_[drained_ % kBlocks];
 }
 
 void TBlockRing::ReleaseEmpty() {
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ++drained_;
+    wake = filler_waits_ && (FillerMayGo() || drained_ == filled_);
   }
-  changed_.notify_all();
+  if (wake) filler_changed_.notify_one();
 }
 
 void TBlockRing::WaitDrained() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return drained_ == filled_; });
+  if (drained_ == filled_) return;
+  draining_ = true;
+  if (drainer_waits_) drainer_changed_.notify_one();
+  filler_waits_ = true;
+  filler_changed_.wait(lock, [this] { return drained_ == filled_; });
+  filler_waits_ = false;
+  draining_ = false;
 }
 
 void TBlockRing::Stop() {
@@ -53,12 +82,15 @@ void TBlockRing::Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
-  changed_.notify_all();
+  filler_changed_.notify_all();
+  drainer_changed_.notify_all();
 }
 
 TRecordWriter::TRecordWriter(std::FILE* file, std::size_t records_per_block)
     : file_(file),
-      ring_(records_per_block * kMotionStepSize, records_per_block) {
+      // The writing thread keeps up easily: it sleeps until two blocks
+      // wait for it.
+      ring_(records_per_block * kMotionStepSize, records_per_block, 1, 2) {
   current_ = ring_.WaitEmpty();
   current_->Size = 0;
   thread_ = std::thread([this] { Run(); });
@@ -88,6 +120,7 @@ void TRecordWriter::Run() {
       errno = 0;
       const std::size_t written =
           std::fwrite(block->Bytes.data(), 1, block->Size, file_);
+      written_ += static_cast<std::int64_t>(written);
       if (written != block->Size) {
         error_number_ = errno;
         failed_chord_ = block->Chords[written / kMotionStepSize] != 0;
@@ -102,7 +135,9 @@ TRecordReader::TRecordReader(std::FILE* file, std::int64_t records,
                              std::size_t records_per_block)
     : file_(file),
       left_(records),
-      ring_(records_per_block * kMotionStepSize, 0) {
+      // The reading thread runs ahead: once the ring is full it sleeps until
+      // two blocks are free.
+      ring_(records_per_block * kMotionStepSize, 0, 2, 1) {
   thread_ = std::thread([this] { Run(); });
 }
 

@@ -25,9 +25,16 @@ struct TRecordBlock {
 
 // A ring of blocks between one side that fills them and one that drains
 // them, in order. Each side holds at most one block at a time.
+//
+// A side that has to wait sleeps until it can go on for a while: the filler
+// until `empty_batch` blocks are free, the drainer until `full_batch` are
+// filled (or the filler waits for the drain or stops). Each side is woken
+// only when that moment comes, not for every block, since waking a thread
+// costs about as much as copying a block.
 class TBlockRing {
  public:
-  TBlockRing(std::size_t block_bytes, std::size_t records_per_block);
+  TBlockRing(std::size_t block_bytes, std::size_t records_per_block,
+             std::size_t empty_batch, std::size_t full_batch);
 
   // The next block to fill; nullptr once the ring is stopped.
   TRecordBlock* WaitEmpty();
@@ -42,11 +49,20 @@ class TBlockRing {
 
  private:
   static constexpr std::size_t kBlocks = 4;
+  bool FillerMayGo() const;
+  bool DrainerMayGo() const;
+
   TRecordBlock blocks_[kBlocks];
+  const std::size_t empty_batch_;
+  const std::size_t full_batch_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable filler_changed_;
+  std::condition_variable drainer_changed_;
   std::uint64_t filled_ = 0;
   std::uint64_t drained_ = 0;
+  bool filler_waits_ = false;
+  bool drainer_waits_ = false;
+  bool draining_ = false;  // the filler waits for every block to drain
   bool stop_ = false;
 };
 
@@ -68,6 +84,8 @@ class TRecordWriter {
   bool FailedRecordIsChord() const { return failed_chord_; }
   // The system's reason for the failed write (errno), once Failed().
   int ErrorNumber() const { return error_number_; }
+  // Bytes that reached the file; final once all is written or Failed().
+  std::int64_t BytesWritten() const { return written_; }
 
  private:
   void Run();
@@ -75,6 +93,7 @@ class TRecordWriter {
   std::FILE* file_;
   TBlockRing ring_;
   TRecordBlock* current_ = nullptr;
+  std::int64_t written_ = 0;  // set before failed_ and before each drain
   std::atomic<bool> failed_{false};
   bool failed_chord_ = false;  // set before failed_
   int error_number_ = 0;       // set before failed_

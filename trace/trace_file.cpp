@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/rewritten_file.h"
+
 namespace kerflow {
 namespace {
 
@@ -69,7 +71,9 @@ bool TTraceFile::Create(const std::string& path) {
   reading_ = false;
   error_number_ = 0;
   errno = 0;
-  file_ = std::fopen(path.c_str(), "w+b");
+  // An earlier trace is written over and its tail cut away once the new
+  // one is complete (FlushWrites).
+  file_ = OpenForRewrite(path, stale_bytes_);
   if (file_ == nullptr) {
     error_number_ = errno;
     return false;
@@ -103,6 +107,15 @@ bool TTraceFile::FlushWrites() {
   if (writer_ != nullptr) {
     writer_->Drain();
     TakeWriteFailure();
+  }
+  if (!write_failed_ && stale_bytes_ > 0) {
+    errno = 0;
+    if (!CutFileTo(file_, appended_ * kMotionStepSize)) {
+      write_failed_ = true;
+      error_number_ = errno;
+      return false;
+    }
+    stale_bytes_ = 0;
   }
   return !write_failed_;
 }
@@ -213,6 +226,12 @@ std::string TTraceFile::FailureReason() const {
 void TTraceFile::Close() {
   if (file_ != nullptr) {
     if (!reading_) FlushWrites();
+    // After a refused write, no byte of the earlier trace stays behind
+    // what did get written.
+    if (stale_bytes_ > 0 && writer_ != nullptr && writer_->Failed()) {
+      CutFileTo(file_, writer_->BytesWritten());
+    }
+    stale_bytes_ = 0;
     writer_.reset();  // the threads end before their file is closed
     reader_.reset();
     std::fclose(file_);

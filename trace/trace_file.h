@@ -37,7 +37,8 @@ class TTraceFile final : public TRecordSink {
   TTraceFile& operator=(const TTraceFile&) = delete;
   ~TTraceFile() override;
 
-  // Creates the file empty at `path`, replacing any earlier one.
+  // Creates the file at `path`, replacing any earlier one: what this trace
+  // does not write over is cut away before the file is read or closed.
   bool Create(const std::string& path);
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& Path() const { return path_; }
@@ -88,6 +89,8 @@ class TTraceFile final : public TRecordSink {
   std::FILE* file_ = nullptr;
   std::string path_;
   std::int64_t appended_ = 0;
+  // Bytes of an earlier trace not yet cut away (see OpenForRewrite).
+  std::int64_t stale_bytes_ = 0;
   // Records are written and read back on a thread of the file's own.
   std::unique_ptr<TRecordWriter> writer_;
   std::unique_ptr<TRecordReader> reader_;

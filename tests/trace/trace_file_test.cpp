@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "trace_fakes.h"
 
@@ -114,21 +115,61 @@ TEST(TraceFile, EmptyTraceHasNothingToFinalise) {
   EXPECT_EQ(file.ReadNext(), TTraceFile::TRead::kEnd);
 }
 
+// An earlier trace is written over in place: whatever it was, longer or
+// shorter, the file ends as the new trace alone, when finalised, read back
+// or closed unfinished.
 TEST(TraceFile, CreateReplacesAnEarlierFile) {
-  TempFolder folder;
-  const std::string path = TraceFilePath(folder.Folder());
-  {
+  enum class TEnd { kFinalise, kReadBack, kClose };
+  struct Case {
+    const char* name;
+    std::size_t earlier_bytes;
+    int records;
+    TEnd end;
+  };
+  const Case cases[] = {
+      {"longer earlier trace", 10000 * 69, 3, TEnd::kFinalise},
+      {"shorter earlier trace", 2 * 69, 5000, TEnd::kFinalise},
+      {"earlier bytes not whole records", 1000, 1, TEnd::kFinalise},
+      {"nothing traced over an earlier one", 5 * 69, 0, TEnd::kFinalise},
+      {"read back without finalising", 300 * 69, 7, TEnd::kReadBack},
+      {"closed unfinished", 300 * 69, 7, TEnd::kClose},
+  };
+  // Traces the case's records into `path` and ends as the case says.
+  const auto trace = [](const Case& c, const std::string& path) {
     TTraceFile file;
     ASSERT_TRUE(file.Create(path));
-    for (int i = 0; i < 3; ++i) file.Append(Step(i, 1.0));
-  }  // closed by its destructor, records flushed
-  EXPECT_EQ(std::filesystem::file_size(path), 3 * 69u);
-  TTraceFile file;
-  ASSERT_TRUE(file.Create(path));
-  file.Append(Step(7, 1.0));
-  ASSERT_EQ(file.Finalise(), TTraceFile::TFinalise::kDone);
-  file.Close();
-  EXPECT_EQ(std::filesystem::file_size(path), 69u);
+    for (int i = 1; i <= c.records; ++i) ASSERT_TRUE(file.Append(Step(i, 1.0)));
+    if (c.end == TEnd::kFinalise) {
+      EXPECT_EQ(file.Finalise(), c.records == 0
+                                     ? TTraceFile::TFinalise::kEmpty
+                                     : TTraceFile::TFinalise::kDone);
+    }
+    if (c.end != TEnd::kClose) {
+      std::int64_t count = -1;
+      ASSERT_TRUE(file.StartReadBack(count));
+      EXPECT_EQ(count, c.records);
+      int read = 0;
+      while (file.ReadNext() == TTraceFile::TRead::kRecord) {
+        ASSERT_EQ(Val(file.TraceStep.LineNo), ++read);
+      }
+      EXPECT_EQ(read, c.records);
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string fresh = folder.Folder() + "fresh.$$$";
+    trace(c, fresh);
+    const std::string path = TraceFilePath(folder.Folder());
+    {
+      std::ofstream earlier(path, std::ios::binary);
+      earlier << std::string(c.earlier_bytes, '\x7f');
+    }
+    trace(c, path);
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.size(), 69u * static_cast<std::size_t>(c.records));
+    EXPECT_TRUE(bytes == ReadBytes(fresh));
+  }
 }
 
 TEST(TraceFile, CreateFailsInAMissingFolder) {
