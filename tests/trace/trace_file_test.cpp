@@ -140,9 +140,8 @@ TEST(TraceFile, CreateReplacesAnEarlierFile) {
     ASSERT_TRUE(file.Create(path));
     for (int i = 1; i <= c.records; ++i) ASSERT_TRUE(file.Append(Step(i, 1.0)));
     if (c.end == TEnd::kFinalise) {
-      EXPECT_EQ(file.Finalise(), c.records == 0
-                                     ? TTraceFile::TFinalise::kEmpty
-                                     : TTraceFile::TFinalise::kDone);
+      EXPECT_EQ(file.Finalise(), c.records == 0 ? TTraceFile::TFinalise::kEmpty
+                                                : TTraceFile::TFinalise::kDone);
     }
     if (c.end != TEnd::kClose) {
       std::int64_t count = -1;
