@@ -50,6 +50,9 @@ bool LoadedProgram::Load(const std::string& path) {
   const char* const data = text_.data();
   const char* const end = data + text_.size();
   const char* p = data;
+  // Room for a line in every eight bytes, taken at once: the bounds are
+  // not copied as they grow, and the room no line uses is never touched.
+  lines_.reserve(text_.size() / 8 + 16);
   while (p != end) {
     const char* const stop = FindLineEnd(p, end);
     lines_.push_back({static_cast<std::size_t>(p - data),

@@ -116,7 +116,12 @@ TDrawOutcome DrawTrace(TTraceFile& trace_file, const TViewFit& fit,
   std::int64_t records = 0;
   const bool positioned = trace_file.StartReadBack(records);
   fields.LineTable.Clear();
-  fields.LineTable.Create(static_cast<std::size_t>(records));
+  // Dwells get no row: the rows after the last one written stay as they
+  // come, zero pages never touched.
+  const std::int64_t dwells = trace_file.AppendedDwellCount();
+  fields.LineTable.Create(
+      static_cast<std::size_t>(records),
+      static_cast<std::size_t>(records > dwells ? records - dwells : 0));
   fields.HighlightLine = 0;
   fields.HighlightContour = 0;
   fields.LineTableCount = 0;
@@ -138,7 +143,7 @@ TDrawOutcome DrawTrace(TTraceFile& trace_file, const TViewFit& fit,
       outcome.Aborted = true;
       break;
     }
-    const TTraceFile::TRead read = trace_file.ReadNext();
+    const TTraceFile::TRead read = trace_file.ReadNextInPlace();
     if (read == TTraceFile::TRead::kEnd) break;
     if (read == TTraceFile::TRead::kFailed) {
       outcome.ReadFailed = true;

@@ -90,7 +90,7 @@ TRecordWriter::TRecordWriter(std::FILE* file, std::size_t records_per_block)
     : file_(file),
       // The writing thread keeps up easily: it sleeps until two blocks
       // wait for it.
-      ring_(records_per_block * kMotionStepSize, records_per_block, 1, 2) {
+      ring_(records_per_block * kMotionStepSize, records_per_block, 1, 4) {
   current_ = ring_.WaitEmpty();
   current_->Size = 0;
   thread_ = std::thread([this] { Run(); });
@@ -137,7 +137,7 @@ TRecordReader::TRecordReader(std::FILE* file, std::int64_t records,
       left_(records),
       // The reading thread runs ahead: once the ring is full it sleeps until
       // two blocks are free.
-      ring_(records_per_block * kMotionStepSize, 0, 2, 1) {
+      ring_(records_per_block * kMotionStepSize, 0, 4, 1) {
   thread_ = std::thread([this] { Run(); });
 }
 

@@ -48,7 +48,7 @@ class TBlockRing {
   void Stop();
 
  private:
-  static constexpr std::size_t kBlocks = 4;
+  static constexpr std::size_t kBlocks = 8;
   bool FillerMayGo() const;
   bool DrainerMayGo() const;
 

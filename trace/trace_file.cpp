@@ -10,7 +10,7 @@
 namespace kerflow {
 namespace {
 
-constexpr std::size_t kBufferRecords = 4096;
+constexpr std::size_t kBufferRecords = 2048;
 // Blocks read back ahead stay small enough to be in the cache when drawn.
 constexpr std::size_t kReadBlockRecords = 1024;
 
@@ -62,6 +62,7 @@ bool TTraceFile::Create(const std::string& path) {
   Close();
   path_ = path;
   appended_ = 0;
+  dwells_appended_ = 0;
   last_record_ = nullptr;
   read_block_ = nullptr;
   read_pos_ = 0;
@@ -121,7 +122,9 @@ bool TTraceFile::FlushWrites() {
 }
 
 bool TTraceFile::Append(const TMotionStep& step) {
-  return AppendRecord(step, false);
+  if (!AppendRecord(step, false)) return false;
+  if (step.Speed < 0) ++dwells_appended_;
+  return true;
 }
 
 bool TTraceFile::AppendChord(const TMotionStep& step) {
@@ -199,6 +202,12 @@ bool TTraceFile::StartReadBack(std::int64_t& record_count) {
 }
 
 TTraceFile::TRead TTraceFile::ReadNext() {
+  const TRead read = ReadNextInPlace();
+  if (read == TRead::kRecord) LoadRecord(last_read_, TraceStep);
+  return read;
+}
+
+TTraceFile::TRead TTraceFile::ReadNextInPlace() {
   if (read_left_ <= 0) return TRead::kEnd;
   if (file_ == nullptr || reader_ == nullptr) return TRead::kFailed;
   if (read_block_ == nullptr || read_pos_ == read_block_->Size) {
@@ -212,7 +221,6 @@ TTraceFile::TRead TTraceFile::ReadNext() {
     }
   }
   last_read_ = read_block_->Bytes.data() + read_pos_;
-  LoadRecord(last_read_, TraceStep);
   read_pos_ += kMotionStepSize;
   --read_left_;
   return TRead::kRecord;

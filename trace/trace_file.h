@@ -49,6 +49,8 @@ class TTraceFile final : public TRecordSink {
   bool Append(const TMotionStep& step) override;
   bool AppendChord(const TMotionStep& step) override;
   std::int64_t AppendedCount() const { return appended_; }
+  // Of those, the dwells (Speed below 0): records the drawing gives no row.
+  std::int64_t AppendedDwellCount() const { return dwells_appended_; }
   // A buffered write was refused; the first record that did not reach the
   // file was an arc chord or not.
   bool WriteFailed() const;
@@ -66,6 +68,10 @@ class TTraceFile final : public TRecordSink {
   bool AtEnd() const { return read_left_ <= 0; }
   // Reads the next record into TraceStep.
   TRead ReadNext();
+  // Steps to the next record and leaves it where it lies (LastRecordRead),
+  // without the copy into TraceStep: for a reader of millions of records
+  // that takes only a few fields.
+  TRead ReadNextInPlace();
   // The record last read, as it lies in the file: a reader that takes its
   // fields from here does not wait for the copy into TraceStep to settle.
   const unsigned char* LastRecordRead() const { return last_read_; }
@@ -89,6 +95,7 @@ class TTraceFile final : public TRecordSink {
   std::FILE* file_ = nullptr;
   std::string path_;
   std::int64_t appended_ = 0;
+  std::int64_t dwells_appended_ = 0;
   // Bytes of an earlier trace not yet cut away (see OpenForRewrite).
   std::int64_t stale_bytes_ = 0;
   // Records are written and read back on a thread of the file's own.
