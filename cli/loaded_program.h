@@ -27,6 +27,8 @@ class LoadedProgram final : public ProgramText {
     text_.clear();
     lines_.clear();
   }
+  // A command-line run has no event handler that could edit the program.
+  bool Unchanging() const override { return true; }
 
  private:
   struct TBounds {

@@ -77,6 +77,9 @@ class ProgramText {
   virtual std::string_view Line(std::size_t index) const = 0;  // 0-based
   virtual void Append(std::string_view line) = 0;
   virtual void Clear() = 0;
+  // True when nothing (no event handler) changes the text while the core
+  // works through it, so that it may be read ahead on another thread.
+  virtual bool Unchanging() const { return false; }
 };
 
 // What the core asks of the desktop as a whole.

@@ -29,6 +29,8 @@ enum TWord : std::uint32_t {
   kG02 = 1u << 13,
   kG3 = 1u << 14,
   kG03 = 1u << 15,
+  kJetOnWord = 1u << 16,   // the configured jet-on word
+  kJetOffWord = 1u << 17,  // the configured jet-off word
 };
 
 // The letters whose numbers are read: each at its first occurrence.
@@ -39,7 +41,6 @@ struct TLineWords {
   std::uint32_t words = 0;
   std::size_t at[kLetters] = {kAbsent, kAbsent, kAbsent, kAbsent,
                               kAbsent, kAbsent, kAbsent};
-  bool Has(std::uint32_t word) const { return (words & word) != 0; }
 };
 
 void TakeLetter(TLineWords& w, TLetter letter, std::size_t i) {
@@ -109,23 +110,6 @@ TLineWords ScanLine(std::string_view line) {
   return w;
 }
 
-// The number after the first occurrence of the letter, if it is there.
-inline bool RealAfter(std::string_view line, const TLineWords& w,
-                      TLetter letter, double& value) {
-  const std::size_t at = w.at[letter];
-  if (at == kAbsent) return false;
-  value = WordRealValue(line, at + 1, line.size());
-  return true;
-}
-
-inline bool IntAfter(std::string_view line, const TLineWords& w, TLetter letter,
-                     std::int32_t& value) {
-  const std::size_t at = w.at[letter];
-  if (at == kAbsent) return false;
-  value = WordIntValue(line, at + 1, line.size());
-  return true;
-}
-
 // The configured word when it adds to the standard pair, else empty.
 std::string ExtraJetWord(std::string_view word, std::string_view standard,
                          std::string_view standard_long) {
@@ -142,32 +126,67 @@ TInterpreter::TInterpreter(double initial_feed, std::string_view jet_on_word,
       jet_on_word_(ExtraJetWord(jet_on_word, "M3", "M03")),
       jet_off_word_(ExtraJetWord(jet_off_word, "M5", "M05")) {}
 
-TLineResult TInterpreter::InterpretLine(std::string_view line,
-                                        std::size_t line_index,
-                                        TMotionSink& sink) {
+TParsedLine TInterpreter::Read(std::string_view line) const {
   const TLineWords w = ScanLine(line);
-  if (w.Has(kM2 | kM02 | kM30)) return TLineResult::kEnd;
-  if (w.Has(kG90)) absolute_ = true;
-  if (w.Has(kG91)) absolute_ = false;
-  if (w.Has(kM3)) {
-    jet_ = 1;
-    ++contour_;
-  }
-  if (w.Has(kM03)) {
-    jet_ = 1;
-    ++contour_;
-  }
-  if (w.Has(kM5 | kM05)) jet_ = -1;
+  TParsedLine parsed;
+  parsed.Words = w.words;
   if (!jet_on_word_.empty() &&
       line.find(jet_on_word_) != std::string_view::npos) {
+    parsed.Words |= kJetOnWord;
+  }
+  if (!jet_off_word_.empty() &&
+      line.find(jet_off_word_) != std::string_view::npos) {
+    parsed.Words |= kJetOffWord;
+  }
+  // Each number after the first occurrence of its letter.
+  const std::size_t n = line.size();
+  const auto real = [&](TLetter letter, double& value) {
+    if (w.at[letter] == kAbsent) return;
+    value = WordRealValue(line, w.at[letter] + 1, n);
+    parsed.Letters |= 1u << letter;
+  };
+  const auto whole = [&](TLetter letter, std::int32_t& value) {
+    if (w.at[letter] == kAbsent) return;
+    value = WordIntValue(line, w.at[letter] + 1, n);
+    parsed.Letters |= 1u << letter;
+  };
+  real(kF, parsed.Feed);
+  whole(kN, parsed.Block);
+  whole(kP, parsed.Dwell);
+  real(kX, parsed.X);
+  real(kY, parsed.Y);
+  real(kI, parsed.I);
+  real(kJ, parsed.J);
+  return parsed;
+}
+
+TLineResult TInterpreter::Act(const TParsedLine& line, std::size_t line_index,
+                              TMotionSink& sink) {
+  const auto has_word = [&](std::uint32_t word) {
+    return (line.Words & word) != 0;
+  };
+  const auto has_letter = [&](TLetter letter) {
+    return (line.Letters & (1u << letter)) != 0;
+  };
+  if (has_word(kM2 | kM02 | kM30)) return TLineResult::kEnd;
+  if (has_word(kG90)) absolute_ = true;
+  if (has_word(kG91)) absolute_ = false;
+  if (has_word(kM3)) {
     jet_ = 1;
     ++contour_;
   }
-  if (!jet_off_word_.empty() &&
-      line.find(jet_off_word_) != std::string_view::npos)
-    jet_ = -1;
-  RealAfter(line, w, kF, feed_);
-  IntAfter(line, w, kN, block_);
+  if (has_word(kM03)) {
+    jet_ = 1;
+    ++contour_;
+  }
+  if (has_word(kM5 | kM05)) jet_ = -1;
+  if (has_word(kJetOnWord)) {
+    jet_ = 1;
+    ++contour_;
+  }
+  if (has_word(kJetOffWord)) jet_ = -1;
+  if (has_letter(kF)) feed_ = line.Feed;
+  if (has_letter(kN)) block_ = line.Block;
 
   TMoveInfo info;
   info.BlockNumber = block_;
@@ -176,43 +195,34 @@ TLineResult TInterpreter::InterpretLine(std::string_view line,
   info.LineNo = static_cast<std::int32_t>(line_index + 1);
   info.Feed = feed_;
 
-  if (w.Has(kG4)) {
-    std::int32_t p = 0;
-    if (IntAfter(line, w, kP, p) && !sink.Dwell(info, p)) {
-      return TLineResult::kWriteFailed;
-    }
+  if (has_word(kG4) && has_letter(kP) && !sink.Dwell(info, line.Dwell)) {
+    return TLineResult::kWriteFailed;
   }
 
-  double x = 0.0;
-  double y = 0.0;
-  const bool has_x = RealAfter(line, w, kX, x);
-  const bool has_y = RealAfter(line, w, kY, y);
+  const bool has_x = has_letter(kX);
+  const bool has_y = has_letter(kY);
   if (!has_x && !has_y) return TLineResult::kNext;
 
   double target_x = cur_x_;
   double target_y = cur_y_;
-  if (has_x) target_x = absolute_ ? x : cur_x_ + x;
-  if (has_y) target_y = absolute_ ? y : cur_y_ + y;
+  if (has_x) target_x = absolute_ ? line.X : cur_x_ + line.X;
+  if (has_y) target_y = absolute_ ? line.Y : cur_y_ + line.Y;
 
-  if (w.Has(kG1 | kG01)) motion_ = 1;
-  if (w.Has(kG2 | kG02)) motion_ = 2;
-  if (w.Has(kG3 | kG03)) motion_ = 3;
+  if (has_word(kG1 | kG01)) motion_ = 1;
+  if (has_word(kG2 | kG02)) motion_ = 2;
+  if (has_word(kG3 | kG03)) motion_ = 3;
 
   if (motion_ == 1) {
     if (!sink.StraightMove(info, cur_x_, cur_y_, target_x, target_y)) {
       return TLineResult::kWriteFailed;
     }
   } else {
-    double i = 0.0;
-    double j = 0.0;
-    const bool has_i = RealAfter(line, w, kI, i);
-    const bool has_j = RealAfter(line, w, kJ, j);
     if (absolute_) {
-      if (has_i) centre_x_ = i;
-      if (has_j) centre_y_ = j;
+      if (has_letter(kI)) centre_x_ = line.I;
+      if (has_letter(kJ)) centre_y_ = line.J;
     } else {
-      centre_x_ = cur_x_ + i;  // a missing word counts as 0
-      centre_y_ = cur_y_ + j;
+      centre_x_ = cur_x_ + line.I;  // a missing word counts as 0
+      centre_y_ = cur_y_ + line.J;
     }
     const double dx = target_x - centre_x_;
     const double dy = target_y - centre_y_;

@@ -43,6 +43,21 @@ enum class TLineResult {
   kArcWriteFailed,  // an arc chord failed
 };
 
+// A program line read into what the interpreter acts on: the words found
+// and the numbers of the letters present. Reading a line depends on nothing
+// but its text and the configured jet words, so lines may be read ahead.
+struct TParsedLine {
+  std::uint32_t Words = 0;    // the words found, as bits
+  std::uint32_t Letters = 0;  // the letters whose number was read, as bits
+  double Feed = 0.0;          // F
+  double X = 0.0;
+  double Y = 0.0;
+  double I = 0.0;
+  double J = 0.0;
+  std::int32_t Block = 0;  // N
+  std::int32_t Dwell = 0;  // P
+};
+
 class TInterpreter {
  public:
   // The feed starts at the working speed. The jet words of the machine
@@ -52,7 +67,14 @@ class TInterpreter {
                         std::string_view jet_off_word = {});
 
   TLineResult InterpretLine(std::string_view line, std::size_t line_index,
-                            TMotionSink& sink);
+                            TMotionSink& sink) {
+    return Act(Read(line), line_index, sink);
+  }
+  // The two halves of InterpretLine. Read changes nothing and may run on
+  // another thread, ahead of Act, which moves the machine line by line.
+  TParsedLine Read(std::string_view line) const;
+  TLineResult Act(const TParsedLine& line, std::size_t line_index,
+                  TMotionSink& sink);
 
   bool Absolute() const { return absolute_; }
   std::int32_t Jet() const { return jet_; }

@@ -6,91 +6,24 @@
 
 namespace kerflow {
 
-TBlockRing::TBlockRing(std::size_t block_bytes, std::size_t records_per_block,
-                       std::size_t empty_batch, std::size_t full_batch)
-    : empty_batch_(empty_batch), full_batch_(full_batch) {
-  for (TRecordBlock& block : blocks_) {
-    block.Bytes.resize(block_bytes);
-    block.Chords.resize(records_per_block);
+namespace {
+
+void SizeBlocks(TRecordRing& ring, std::size_t records_per_block,
+                bool with_chords) {
+  for (TRecordBlock& block : ring) {
+    block.Bytes.resize(records_per_block * kMotionStepSize);
+    if (with_chords) block.Chords.resize(records_per_block);
   }
 }
 
-bool TBlockRing::FillerMayGo() const {
-  return stop_ || kBlocks - (filled_ - drained_) >= empty_batch_;
-}
-
-bool TBlockRing::DrainerMayGo() const {
-  const std::uint64_t full = filled_ - drained_;
-  return stop_ || (full > 0 && (draining_ || full >= full_batch_));
-}
-
-TRecordBlock* TBlockRing::WaitEmpty() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (!stop_ && filled_ - drained_ == kBlocks) {
-    filler_waits_ = true;
-    filler_changed_.wait(lock, [this] { return FillerMayGo(); });
-    filler_waits_ = false;
-  }
-  if (stop_) return nullptr;
-  return &blocks_[filled_ % kBlocks];
-}
-
-void TBlockRing::PublishFull() {
-  bool wake = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++filled_;
-    wake = drainer_waits_ && DrainerMayGo();
-  }
-  if (wake) drainer_changed_.notify_one();
-}
-
-TRecordBlock* TBlockRing::WaitFull() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (!stop_ && drained_ == filled_) {
-    drainer_waits_ = true;
-    drainer_changed_.wait(lock, [this] { return DrainerMayGo(); });
-    drainer_waits_ = false;
-  }
-  if (drained_ == filled_) return nullptr;
-  return &blocks_[drained_ % kBlocks];
-}
-
-void TBlockRing::ReleaseEmpty() {
-  bool wake = false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++drained_;
-    wake = filler_waits_ && (FillerMayGo() || drained_ == filled_);
-  }
-  if (wake) filler_changed_.notify_one();
-}
-
-void TBlockRing::WaitDrained() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (drained_ == filled_) return;
-  draining_ = true;
-  if (drainer_waits_) drainer_changed_.notify_one();
-  filler_waits_ = true;
-  filler_changed_.wait(lock, [this] { return drained_ == filled_; });
-  filler_waits_ = false;
-  draining_ = false;
-}
-
-void TBlockRing::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  filler_changed_.notify_all();
-  drainer_changed_.notify_all();
-}
+}  // namespace
 
 TRecordWriter::TRecordWriter(std::FILE* file, std::size_t records_per_block)
     : file_(file),
-      // The writing thread keeps up easily: it sleeps until two blocks
-      // wait for it.
-      ring_(records_per_block * kMotionStepSize, records_per_block, 1, 4) {
+      // The writing thread keeps up easily: it sleeps until half the ring
+      // waits for it.
+      ring_(1, TRecordRing::kBlocks / 2) {
+  SizeBlocks(ring_, records_per_block, true);
   current_ = ring_.WaitEmpty();
   current_->Size = 0;
   thread_ = std::thread([this] { Run(); });
@@ -136,8 +69,9 @@ TRecordReader::TRecordReader(std::FILE* file, std::int64_t records,
     : file_(file),
       left_(records),
       // The reading thread runs ahead: once the ring is full it sleeps until
-      // two blocks are free.
-      ring_(records_per_block * kMotionStepSize, 0, 4, 1) {
+      // half of it is free.
+      ring_(TRecordRing::kBlocks / 2, 1) {
+  SizeBlocks(ring_, records_per_block, false);
   thread_ = std::thread([this] { Run(); });
 }
 

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "trace/block_ring.h"
+
 namespace kerflow {
 
 struct TRecordBlock {
@@ -23,48 +25,7 @@ struct TRecordBlock {
   int ErrorNumber = 0;  // the system's reason for that failure, if any
 };
 
-// A ring of blocks between one side that fills them and one that drains
-// them, in order. Each side holds at most one block at a time.
-//
-// A side that has to wait sleeps until it can go on for a while: the filler
-// until `empty_batch` blocks are free, the drainer until `full_batch` are
-// filled (or the filler waits for the drain or stops). Each side is woken
-// only when that moment comes, not for every block, since waking a thread
-// costs about as much as copying a block.
-class TBlockRing {
- public:
-  TBlockRing(std::size_t block_bytes, std::size_t records_per_block,
-             std::size_t empty_batch, std::size_t full_batch);
-
-  // The next block to fill; nullptr once the ring is stopped.
-  TRecordBlock* WaitEmpty();
-  void PublishFull();
-  // The next block to drain; nullptr once the ring is stopped and nothing
-  // filled is left.
-  TRecordBlock* WaitFull();
-  void ReleaseEmpty();
-  // Waits until every filled block has been drained.
-  void WaitDrained();
-  void Stop();
-
- private:
-  static constexpr std::size_t kBlocks = 8;
-  bool FillerMayGo() const;
-  bool DrainerMayGo() const;
-
-  TRecordBlock blocks_[kBlocks];
-  const std::size_t empty_batch_;
-  const std::size_t full_batch_;
-  std::mutex mutex_;
-  std::condition_variable filler_changed_;
-  std::condition_variable drainer_changed_;
-  std::uint64_t filled_ = 0;
-  std::uint64_t drained_ = 0;
-  bool filler_waits_ = false;
-  bool drainer_waits_ = false;
-  bool draining_ = false;  // the filler waits for every block to drain
-  bool stop_ = false;
-};
+using TRecordRing = TBlockRing<TRecordBlock>;
 
 // Writes the blocks handed to it, in order, on a thread of its own. After
 // a refused write it writes nothing more and remembers whether the first
@@ -91,7 +52,7 @@ class TRecordWriter {
   void Run();
 
   std::FILE* file_;
-  TBlockRing ring_;
+  TRecordRing ring_;
   TRecordBlock* current_ = nullptr;
   std::int64_t written_ = 0;  // set before failed_ and before each drain
   std::atomic<bool> failed_{false};
@@ -120,7 +81,7 @@ class TRecordReader {
 
   std::FILE* file_;
   std::int64_t left_;  // records not yet read from the file
-  TBlockRing ring_;
+  TRecordRing ring_;
   TRecordBlock* current_ = nullptr;
   TRecordBlock end_;  // what Next gives after the last block
   bool finished_ = false;

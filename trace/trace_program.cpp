@@ -1,9 +1,12 @@
 #include "trace/trace_program.h"
 
 #include <memory>
+#include <optional>
+#include <system_error>
 
 #include "trace/drawing.h"
 #include "trace/interpreter.h"
+#include "trace/read_ahead.h"
 #include "trace/record_tee.h"
 #include "trace/trace_file.h"
 #include "trace/trace_recorder.h"
@@ -76,6 +79,16 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
   TRecordTee records(TraceFile, params.RecordCopy);
   TTraceRecorder recorder(records, params.ShowIdle, work_speed);
 
+  // A text that nothing changes meanwhile is read a few blocks ahead on a
+  // thread of its own; without a thread to spare, line by line here.
+  std::optional<TReadAhead> ahead;
+  if (program.Unchanging()) {
+    try {
+      ahead.emplace(interpreter, program, program.LineCount());
+    } catch (const std::system_error&) {
+    }
+  }
+
   // The bound is read again after every event pump: the text may change.
   for (std::size_t i = 0; i < program.LineCount(); ++i) {
     progress->SetGaugePos(static_cast<std::int64_t>(i));
@@ -85,7 +98,8 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
       break;
     }
     const TLineResult result =
-        interpreter.InterpretLine(program.Line(i), i, recorder);
+        ahead ? interpreter.Act(ahead->Next(), i, recorder)
+              : interpreter.InterpretLine(program.Line(i), i, recorder);
     if (result == TLineResult::kEnd) break;
     if (result == TLineResult::kWriteFailed) {
       fail(write_failure(kCannotWrite));
@@ -96,6 +110,8 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
       return;
     }
   }
+
+  ahead.reset();
 
   // A trace whose records did not all reach the disk would be drawn wrong:
   // a failure here is a write failure.

@@ -520,6 +520,97 @@ TEST(TraceProgram, RandomTextAlwaysEndsInOrder) {
   }
 }
 
+// A text that says nothing changes it is read ahead on a thread of its own:
+// the trace is the same as line by line, over many blocks of lines, with
+// the configured jet words, an early end and an abort.
+class FixedProgram final : public ProgramText {
+ public:
+  FixedProgram(const ProgramLines& lines, bool unchanging)
+      : lines_(lines), unchanging_(unchanging) {}
+  std::size_t LineCount() const override { return lines_.LineCount(); }
+  std::string_view Line(std::size_t index) const override {
+    return lines_.Line(index);
+  }
+  void Append(std::string_view) override {}
+  void Clear() override {}
+  bool Unchanging() const override { return unchanging_; }
+
+ private:
+  const ProgramLines& lines_;
+  bool unchanging_;
+};
+
+TEST(TraceProgram, ReadAheadTracesAsLineByLine) {
+  std::uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  // Parts of a cut program in both modes, with words out of place and a
+  // little noise between them.
+  ProgramLines program;
+  const char* words[] = {" M3", " M5", " M7", " M8", "G91", "G90", "G4 P250"};
+  for (int part = 0; part < 700; ++part) {
+    const int x = static_cast<int>(next() % 400);
+    const int y = static_cast<int>(next() % 300);
+    program.Append("N" + std::to_string(part) + " G1 X" + std::to_string(x) +
+                   " Y" + std::to_string(y) + " F6000");
+    program.Append(words[next() % 7]);
+    program.Append("G2 X" + std::to_string(x + 10) + " Y" + std::to_string(y) +
+                   " I" + std::to_string(x + 5) + " J" + std::to_string(y) +
+                   " F600");
+    program.Append("G1 X" + std::to_string(x + 10) + ".5 Y-" +
+                   std::to_string(y % 7) + " (" + std::to_string(next()) + ")");
+    program.Append(words[next() % 7]);
+    program.Append("G3 X" + std::to_string(x) + " I-5 J0");
+  }
+  struct Case {
+    const char* name;
+    std::int64_t end_at_line;  // -1: no early end
+    std::int64_t abort_after_pumps;
+  };
+  const Case cases[] = {{"whole program", -1, -1},
+                        {"ends early", 2500, -1},
+                        {"aborted while interpreted", -1, 3000},
+                        {"aborted while drawn", -1, 4300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProgramLines lines = program;
+    if (c.end_at_line >= 0) {
+      ProgramLines ended;
+      for (std::size_t i = 0; i < lines.LineCount(); ++i) {
+        ended.Append(static_cast<std::int64_t>(i) == c.end_at_line
+                         ? std::string_view("N9999 M30")
+                         : lines.Line(i));
+      }
+      lines = ended;
+    }
+    TraceRun ahead;
+    TraceRun by_line;
+    for (TraceRun* run : {&ahead, &by_line}) {
+      run->params.JetOnWord = "M7";
+      run->params.JetOffWord = "M8";
+      run->desktop.abort_after_pumps = c.abort_after_pumps;
+      run->Trace(FixedProgram(lines, run == &ahead));
+      ASSERT_TRUE(run->view.Completed);
+    }
+    EXPECT_TRUE(ahead.TraceBytes() == by_line.TraceBytes());
+    EXPECT_GT(ahead.TraceBytes().size(), 0u);
+    EXPECT_EQ(ahead.view.SizeLabel, by_line.view.SizeLabel);
+    EXPECT_EQ(ahead.view.TimeLabel, by_line.view.TimeLabel);
+    EXPECT_EQ(ahead.view.Aborted, by_line.view.Aborted);
+    ASSERT_EQ(ahead.fields.LineTableCount, by_line.fields.LineTableCount);
+    for (std::int32_t r = 1; r <= ahead.fields.LineTableCount; ++r) {
+      const TLineRow& a = ahead.fields.LineTable[static_cast<std::size_t>(r)];
+      const TLineRow& b = by_line.fields.LineTable[static_cast<std::size_t>(r)];
+      ASSERT_TRUE(a.X1 == b.X1 && a.Y1 == b.Y1 && a.X2 == b.X2 &&
+                  a.Y2 == b.Y2 && a.Contour == b.Contour &&
+                  a.LineNo == b.LineNo)
+          << r;
+    }
+  }
+}
+
 // Drawings nobody on the project wrote, opened as program text (as any
 // file that is not taken for a drawing would be): every one ends in order.
 TEST(TraceProgram, ForeignTextsEndInOrder) {
