@@ -4,6 +4,7 @@
 #   bash bench/floor_table.sh [--sizes "5 20 50 200"] [--repeat 3]
 #                             [--before OTHER-kerflow-cli]
 #                             [--before-bench OTHER-trace_bench]
+#                             [--heavy-arcs]
 #
 # Builds a Release kerflow-cli and the floors in build-bench, generates
 # realistic nesting drawings of the given sizes in MB (bench/make_big_dxf.py)
@@ -17,6 +18,9 @@
 #    `--trace-file`, and the same trace in-process drawn into an 800x600
 #    raster (bench/trace_bench.cpp, timed from the loaded program to the
 #    finished line table, as the window does it).
+# With --heavy-arcs the drawings have larger holes and more rounded outlines
+# (make_big_dxf.py --heavy-arcs): about 26 chords per arc, 6.5 records per
+# program line, the heavier trace of a real sheet of flanges.
 # Every time is the best of --repeat runs from the page cache; "x floor" is
 # the row's throughput divided by the floor's on the same file in this run.
 # Peak is the largest resident memory of the runs. --before adds rows for
@@ -27,12 +31,15 @@ sizes="5 20 50 200"
 repeat=3
 before=""
 before_bench=""
+kind="lw"
+make_args=()
 while (($#)); do
   case "$1" in
     --sizes) sizes="$2"; shift 2 ;;
     --repeat) repeat="$2"; shift 2 ;;
     --before) before="$(readlink -f "$2")"; shift 2 ;;
     --before-bench) before_bench="$(readlink -f "$2")"; shift 2 ;;
+    --heavy-arcs) kind="heavy"; make_args=(--heavy-arcs); shift ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -111,8 +118,8 @@ echo "convert (MB/s of the drawing; x floor = throughput / bare scan's)"
 printf '%-8s %-26s %9s %10s %8s %9s\n' drawing tool seconds MB/s "x floor" "peak MB"
 declare -A lines_of
 for s in $sizes; do
-  f="$data/lw_${s}mb.dxf"
-  [ -f "$f" ] || python3 bench/make_big_dxf.py "$f" --size-mb "$s"
+  f="$data/${kind}_${s}mb.dxf"
+  [ -f "$f" ] || python3 bench/make_big_dxf.py "$f" --size-mb "$s" "${make_args[@]}"
   mb=$(awk "BEGIN { printf \"%.2f\", $(stat -c %s "$f") / 1048576 }")
   cat "$f" >/dev/null
   rows=("wc -l|wc -l $f"
@@ -132,8 +139,8 @@ for s in $sizes; do
     printf '%-8s %-26s %9s %10s %8s %9s\n' "${s}MB" "$name" "$best" \
       "$(awk "BEGIN { printf \"%.0f\", $mb / $best }")" "$ratio" "$peak"
   done
-  "$cli" convert "$f" -o "$data/lw_${s}mb.iso" 2>/dev/null
-  lines_of[$s]=$(wc -l <"$data/lw_${s}mb.iso")
+  "$cli" convert "$f" -o "$data/${kind}_${s}mb.iso" 2>/dev/null
+  lines_of[$s]=$(wc -l <"$data/${kind}_${s}mb.iso")
 done
 
 echo
@@ -141,7 +148,7 @@ echo "trace of each drawing's program (M lines/s; x floor = throughput / bare re
 printf '%-8s %9s %-30s %9s %10s %8s %9s\n' program lines tool seconds "M lines/s" \
   "x floor" "peak MB"
 for s in $sizes; do
-  p="$data/lw_${s}mb.iso"
+  p="$data/${kind}_${s}mb.iso"
   n=${lines_of[$s]}
   cat "$p" >/dev/null
   rows=("bare read|$floor/scan_floor --lines $p"
