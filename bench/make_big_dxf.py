@@ -14,6 +14,7 @@ import math
 import random
 
 CORNER = math.tan(math.radians(90) / 4)  # bulge of a 90 degree arc
+RC = 10.0  # corner radius of the parts' outlines
 
 
 def main():
@@ -97,6 +98,24 @@ def main():
                 if b:
                     pair(42, repr(b))
 
+    def notch_places(ox, w, n):
+        return [ox + RC + (w - 2 * RC) * i / (n + 1) for i in range(1, n + 1)]
+
+    def outline(ox, oy, w, h, notches):
+        # The outer contour: rounded corners, the notches along the bottom
+        # edge, an arc on the top edge.
+        verts = [(ox + RC, oy, 0)] + notches
+        verts.append((ox + w - RC, oy, CORNER))
+        verts.append((ox + w, oy + RC, 0))
+        verts.append((ox + w, oy + h - RC, CORNER))
+        verts.append((ox + w - RC, oy + h, 0))
+        verts.append((ox + w * 0.6, oy + h, rnd.uniform(0.1, 0.6)))
+        verts.append((ox + w * 0.4, oy + h, 0))
+        verts.append((ox + RC, oy + h, CORNER))
+        verts.append((ox, oy + h - RC, 0))
+        verts.append((ox, oy + RC, CORNER))
+        polyline(verts, True)
+
     def heavy_part(ox, oy, w, h):
         # Flange-like parts: several large holes, a cut-out of lines, and an
         # outline with many rounded notches.
@@ -113,23 +132,12 @@ def main():
             line(cx, cy + ch, cx, cy)
         if rnd.random() < 0.2:
             arc(ox + w * 0.7, oy + h * 0.3, 6.0, 0.0, 180.0)
-        rc = 10.0
         n = rnd.randint(1, 3)
-        verts = [(ox + rc, oy, 0)]
-        for i in range(1, n + 1):
-            x = ox + rc + (w - 2 * rc) * i / (n + 1)
-            verts.append((x, oy, -1.0))
-            verts.append((x + 12, oy, 0))
-        verts.append((ox + w - rc, oy, CORNER))
-        verts.append((ox + w, oy + rc, 0))
-        verts.append((ox + w, oy + h - rc, CORNER))
-        verts.append((ox + w - rc, oy + h, 0))
-        verts.append((ox + w * 0.6, oy + h, rnd.uniform(0.1, 0.6)))
-        verts.append((ox + w * 0.4, oy + h, 0))
-        verts.append((ox + rc, oy + h, CORNER))
-        verts.append((ox, oy + h - rc, 0))
-        verts.append((ox, oy + rc, CORNER))
-        polyline(verts, True)
+        notches = []
+        for x in notch_places(ox, w, n):
+            notches.append((x, oy, -1.0))
+            notches.append((x + 12, oy, 0))
+        outline(ox, oy, w, h, notches)
 
     def part(ox, oy, w, h):
         if args.heavy_arcs:
@@ -150,26 +158,15 @@ def main():
         arc(cx + cw, cy + r, r, 270.0, 90.0)
         line(cx + cw, cy + 2 * r, cx, cy + 2 * r)
         arc(cx, cy + r, r, 90.0, 270.0)
-        # The outer contour: rounded corners, a notch, an arc on the top edge.
-        rc = 10.0
+        # The outer contour with notches.
         n = rnd.randint(1, 6)
-        verts = [(ox + rc, oy, 0)]
-        for i in range(1, n + 1):
-            x = ox + rc + (w - 2 * rc) * i / (n + 1)
-            verts.append((x, oy, 0))
-            verts.append((x + 3, oy + 4, -0.2679491924311227))
-            verts.append((x + 9, oy + 4, 0))
-            verts.append((x + 12, oy, 0))
-        verts.append((ox + w - rc, oy, CORNER))
-        verts.append((ox + w, oy + rc, 0))
-        verts.append((ox + w, oy + h - rc, CORNER))
-        verts.append((ox + w - rc, oy + h, 0))
-        verts.append((ox + w * 0.6, oy + h, rnd.uniform(0.1, 0.6)))
-        verts.append((ox + w * 0.4, oy + h, 0))
-        verts.append((ox + rc, oy + h, CORNER))
-        verts.append((ox, oy + h - rc, 0))
-        verts.append((ox, oy + rc, CORNER))
-        polyline(verts, True)
+        notches = []
+        for x in notch_places(ox, w, n):
+            notches.append((x, oy, 0))
+            notches.append((x + 3, oy + 4, -0.2679491924311227))
+            notches.append((x + 9, oy + 4, 0))
+            notches.append((x + 12, oy, 0))
+        outline(ox, oy, w, h, notches)
 
     pair(0, "SECTION"); pair(2, "HEADER")
     pair(9, "$ACADVER"); pair(1, "AC1009" if args.r12 else "AC1015")
