@@ -32,6 +32,31 @@ char* FindLf(char* p, const char* end) {
   return nullptr;
 }
 
+// The LFs in [p, p + n). Counts kept per byte position in blocks of at most
+// 255 rows of 32 bytes cannot overflow, and the compiler turns the inner
+// loop into vector compares: many times the speed of a byte-by-byte count.
+std::int64_t CountLineFeeds(const char* p, std::size_t n) {
+  constexpr std::size_t kWidth = 32;
+  constexpr std::size_t kMaxRows = 255;
+  std::int64_t count = 0;
+  std::size_t i = 0;
+  while (n - i >= kWidth) {
+    const std::size_t rows = std::min((n - i) / kWidth, kMaxRows);
+    unsigned char per_byte[kWidth] = {};
+    for (std::size_t r = 0; r < rows; ++r) {
+      const char* const row = p + i + r * kWidth;
+      for (std::size_t k = 0; k < kWidth; ++k) {
+        per_byte[k] =
+            static_cast<unsigned char>(per_byte[k] + (row[k] == '\n'));
+      }
+    }
+    i += rows * kWidth;
+    for (const unsigned char c : per_byte) count += c;
+  }
+  for (; i < n; ++i) count += p[i] == '\n';
+  return count;
+}
+
 }  // namespace
 
 LineFeed::LineFeed(std::FILE* file, std::size_t block_size)
@@ -229,8 +254,7 @@ void LineCounter::Run() {
       eof_mark = true;
     }
     if (n > 0) {
-      const auto lines = static_cast<std::int64_t>(
-          std::count(buffer.data(), buffer.data() + n, '\n'));
+      const std::int64_t lines = CountLineFeeds(buffer.data(), n);
       open_line = buffer[n - 1] != '\n';
       {
         std::lock_guard<std::mutex> lock(mutex_);

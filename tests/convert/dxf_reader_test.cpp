@@ -146,6 +146,17 @@ TEST(ReadGroupPair, LinesLongerThanTheBufferReadTheSame) {
   }
 }
 
+// `count` lines of 0 to 40 characters, LF and CR LF ended, the last one
+// without an end.
+std::string ManyLines(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += std::string(static_cast<std::size_t>(i * 7 % 41), 'x');
+    if (i + 1 < count) text += i % 3 == 0 ? "\r\n" : "\n";
+  }
+  return text;
+}
+
 TEST(DxfTextFile, CountsLinesAsTheyAreRead) {
   const struct {
     std::string text;
@@ -162,9 +173,14 @@ TEST(DxfTextFile, CountsLinesAsTheyAreRead) {
                {"\x1a"
                 "a\n",
                 0},
-               {"a\n\x1a", 1}};
+               {"a\n\x1a", 1},
+               // Long runs, counted many bytes at a time: nothing but line
+               // ends (more than 255 to a byte position), and lines of
+               // every length.
+               {std::string(20000, '\n'), 20000},
+               {ManyLines(3000), 3000}};
   for (const auto& c : cases) {
-    for (std::size_t size : {1u, 3u, 1024u}) {
+    for (std::size_t size : {1u, 3u, 1024u, 1u << 16}) {
       TempFile file(c.text);
       DxfTextFile dxf(size);
       ASSERT_TRUE(dxf.Open(file.path()));
