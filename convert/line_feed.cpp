@@ -119,6 +119,9 @@ void LineFeed::Run() {
 
 void LineFeed::Fill(TLineChunk& chunk) {
   chunk.Lines.clear();
+  // Room at once for the lines of a block of short lines, so that the first
+  // fill of each chunk does not copy its lines as they grow.
+  if (chunk.Lines.capacity() == 0) chunk.Lines.reserve(block_size_ / 6 + 16);
   chunk.Last = false;
   chunk.ReadError = false;
   chunk.Failure = nullptr;
