@@ -11,13 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size_mb="${1:-50}"
-dir=build-bench
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DKERFLOW_BUILD_APP=OFF -DKERFLOW_BUILD_TESTS=OFF >/dev/null
-cmake --build "$dir" --target kerflow-cli >/dev/null
-cli="$dir/cli/kerflow-cli"
-data="$dir/bench-data"
-mkdir -p "$data"
+# shellcheck source=bench/release_cli.sh
+source bench/release_cli.sh
 
 make_drawing() {  # name size_mb [--r12]
   local file="$data/$1.dxf"

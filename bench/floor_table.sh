@@ -45,17 +45,7 @@ while (($#)); do
 done
 
 # The foreign parsers are built for this table only.
-need=()
-for p in libdxflib-dev libdime-dev pkg-config python3 time; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need+=("$p")
-done
-if ((${#need[@]})); then
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo_cmd apt-get update -qq
-  $sudo_cmd apt-get install -y -qq --no-install-recommends "${need[@]}" >/dev/null
-fi
+bash scripts/install_missing.sh libdxflib-dev libdime-dev pkg-config python3 time
 
 dir=build-bench
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKERFLOW_BUILD_APP=OFF \

@@ -22,14 +22,7 @@ fi
 targets=("$@")
 ((${#targets[@]})) || targets=(convert trace)
 
-for p in clang libclang-rt-14-dev; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    sudo_cmd=""; [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-    $sudo_cmd apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends clang libclang-rt-14-dev
-    break
-  fi
-done
+bash scripts/install_missing.sh clang libclang-rt-14-dev
 CXX=clang++ bash scripts/build.sh build-fuzz -DKERFLOW_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 out=build-fuzz

@@ -160,13 +160,18 @@ void EntityReader::ReadArc(EntityConsumer& consumer, bool circle) {
   consumer.Arc(e);
 }
 
-void EntityReader::ReadLwPolyline(EntityConsumer& consumer) {
+TPolylineEntity& EntityReader::StartPolyline(bool lightweight) {
   TPolylineEntity& e = polyline_;
   StartCommon(e.Common);
-  e.Lightweight = true;
+  e.Lightweight = lightweight;
   e.Flags = 0;
   e.Elevation = 0;
   e.Vertices.clear();
+  return e;
+}
+
+void EntityReader::ReadLwPolyline(EntityConsumer& consumer) {
+  TPolylineEntity& e = StartPolyline(true);
   while (NextGroup()) {
     if (CommonGroup(e.Common)) continue;
     switch (pairs_.Code) {
@@ -194,12 +199,7 @@ void EntityReader::ReadLwPolyline(EntityConsumer& consumer) {
 }
 
 void EntityReader::ReadPolyline(EntityConsumer& consumer) {
-  TPolylineEntity& e = polyline_;
-  StartCommon(e.Common);
-  e.Lightweight = false;
-  e.Flags = 0;
-  e.Elevation = 0;
-  e.Vertices.clear();
+  TPolylineEntity& e = StartPolyline(false);
   while (NextGroup()) {
     if (CommonGroup(e.Common)) continue;
     switch (pairs_.Code) {

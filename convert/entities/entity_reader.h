@@ -54,6 +54,8 @@ class EntityReader {
   // Layer and extrusion; true when the current group was one of them.
   bool CommonGroup(TEntityCommon& common);
   void StartCommon(TEntityCommon& common);
+  // The polyline being read, emptied, its common groups started.
+  TPolylineEntity& StartPolyline(bool lightweight);
   std::int32_t Integer();
   void SkipEntity();
 

@@ -16,12 +16,14 @@
 #include "convert/convert_dxf.h"
 #include "convert/dxf_converter.h"
 #include "platform/program_lines.h"
+#include "tests/convert/program_cuts.h"
 #include "tests/support/recording_desktop.h"
 
 namespace kerflow {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::WordValue;
 
 bool IsDxf(const fs::path& p) {
   std::string ext = p.extension().string();
@@ -64,18 +66,6 @@ bool CoordinateWordOk(const std::string& word) {
   return !fraction.empty() && fraction.size() <= max_decimals &&
          fraction.find_first_not_of("0123456789") == std::string::npos &&
          fraction.back() != '0';
-}
-
-// The value of the word with this letter in a block, if there is one.
-bool WordValue(const std::string& line, char letter, double& value) {
-  const std::string key = std::string(" ") + letter;
-  const auto at = line.find(key);
-  if (at == std::string::npos) return false;
-  const char* begin = line.data() + at + 2;
-  const char* end = line.data() + line.size();
-  const char* stop = begin;
-  while (stop != end && *stop != ' ') ++stop;
-  return std::from_chars(begin, stop, value).ec == std::errc();
 }
 
 TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {

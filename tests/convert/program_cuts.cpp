@@ -7,7 +7,11 @@
 namespace kerflow::testing {
 namespace {
 
-bool Word(const std::string& line, char letter, double& value) {
+constexpr double kPi = 3.141592653589793;
+
+}  // namespace
+
+bool WordValue(const std::string& line, char letter, double& value) {
   const std::string key = std::string(" ") + letter;
   const auto at = line.find(key);
   if (at == std::string::npos) return false;
@@ -17,10 +21,6 @@ bool Word(const std::string& line, char letter, double& value) {
   while (stop != end && *stop != ' ') ++stop;
   return std::from_chars(begin, stop, value).ec == std::errc();
 }
-
-constexpr double kPi = 3.141592653589793;
-
-}  // namespace
 
 std::vector<TCut> ProgramCuts(const std::vector<std::string>& lines) {
   std::vector<TCut> cuts;
@@ -32,10 +32,10 @@ std::vector<TCut> ProgramCuts(const std::vector<std::string>& lines) {
     const bool g3 = line.find(" G3 ") != std::string::npos;
     if (!g1 && !g2 && !g3) continue;
     double feed = 0;
-    if (Word(line, 'F', feed)) work = feed == 600;
+    if (WordValue(line, 'F', feed)) work = feed == 600;
     double nx = x, ny = y;
-    Word(line, 'X', nx);
-    Word(line, 'Y', ny);
+    WordValue(line, 'X', nx);
+    WordValue(line, 'Y', ny);
     if (work) {
       TCut cut;
       cut.X0 = x;
@@ -45,8 +45,8 @@ std::vector<TCut> ProgramCuts(const std::vector<std::string>& lines) {
       cut.Arc = !g1;
       cut.Clockwise = g2;
       if (cut.Arc) {
-        Word(line, 'I', cut.CX);
-        Word(line, 'J', cut.CY);
+        WordValue(line, 'I', cut.CX);
+        WordValue(line, 'J', cut.CY);
       }
       cuts.push_back(cut);
     }

@@ -15,6 +15,10 @@ struct TCut {
   bool Clockwise = false;
 };
 
+// The value of the word with this letter in a block (" X12.5"), if the
+// block holds one.
+bool WordValue(const std::string& line, char letter, double& value);
+
 // The working moves of a program written with the idle feed " F6000" and
 // the working feed " F600" (the machine of the worked examples).
 std::vector<TCut> ProgramCuts(const std::vector<std::string>& lines);
