@@ -239,9 +239,11 @@ void PathBuilder::Spline(const TSplineEntity& e) {
     nurbs.Points.reserve(e.ControlPoints.size());
     for (const TVec3& cp : e.ControlPoints)
       nurbs.Points.push_back(XY(p.Point(cp)));
-    if (!MakeUsable(nurbs)) return;
+    // Flag 2: periodic, a closed loop whatever its knots.
+    const bool periodic = (e.Flags & 2) != 0;
+    if (!MakeUsable(nurbs, periodic)) return;
     TPath path = StartPath(e.Common, NurbsStart(nurbs));
-    AppendNurbs(nurbs, (e.Flags & 1) != 0, path);
+    AppendNurbs(nurbs, (e.Flags & 1) != 0 || periodic, path);
     Emit(std::move(path), e.Common);
     return;
   }

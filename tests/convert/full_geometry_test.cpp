@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -467,6 +468,114 @@ TEST(FullGeometry, FitPointSplinePassesThroughItsPoints) {
     EXPECT_TRUE(std::any_of(cuts.begin(), cuts.end(), [&](const TCut& cut) {
       return cut.X1 == fx && cut.Y1 == fy;
     })) << fx;
+  }
+}
+
+// A sampled curve: the distance from a point to its polyline.
+double PolylineDistance(const std::vector<std::pair<double, double>>& curve,
+                        double x, double y) {
+  double best = 1e300;
+  for (std::size_t i = 0; i + 1 < curve.size(); ++i) {
+    const auto [ax, ay] = curve[i];
+    const auto [bx, by] = curve[i + 1];
+    const double dx = bx - ax;
+    const double dy = by - ay;
+    const double l2 = dx * dx + dy * dy;
+    double u = l2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / l2 : 0;
+    u = std::clamp(u, 0.0, 1.0);
+    best = std::min(best, std::hypot(ax + u * dx - x, ay + u * dy - y));
+  }
+  return best;
+}
+
+// The closed uniform rational B-spline of degree 3 over the control points
+// taken round and round: the Cox-de Boor recursion on the knots ..., -1, 0,
+// 1, ..., sampled over one period.
+std::vector<std::pair<double, double>> ClosedCubic(
+    const std::vector<std::pair<double, double>>& points,
+    const std::vector<double>& weights) {
+  const int n = static_cast<int>(points.size());
+  const int p = 3;
+  std::function<double(int, int, double)> basis = [&](int i, int k,
+                                                      double t) -> double {
+    // Knot j is j - p; N_{i,0} is 1 on [i - p, i - p + 1).
+    if (k == 0) return t >= i - p && t < i - p + 1 ? 1 : 0;
+    return (t - (i - p)) / k * basis(i, k - 1, t) +
+           ((i - p + k + 1) - t) / k * basis(i + 1, k - 1, t);
+  };
+  std::vector<std::pair<double, double>> curve;
+  const int samples = 4000;
+  for (int s = 0; s <= samples; ++s) {
+    const double t = s == samples ? n - 1e-12 : double(n) * s / samples;
+    double x = 0, y = 0, w = 0;
+    for (int i = 0; i < n + p; ++i) {
+      const double b = basis(i, p, t) * weights[i % n];
+      x += b * points[i % n].first;
+      y += b * points[i % n].second;
+      w += b;
+    }
+    curve.emplace_back(x / w, y / w);
+  }
+  return curve;
+}
+
+TEST(FullGeometry, APeriodicSplineIsAClosedLoopWhateverItsKnots) {
+  const std::vector<std::pair<double, double>> points = {
+      {0, 0}, {50, 62}, {125, 24}, {90, 50}};
+  const std::vector<double> weights = {3, 1, 1, 1};
+  const auto curve = ClosedCubic(points, weights);
+  // The control points of the loop, `wrapped` times more of them round.
+  auto spline = [&](const char* head, const char* knots, int wrapped) {
+    std::string e = std::string("0 SPLINE|") + head + "|" + knots;
+    for (int i = 0; i < 4 + wrapped; ++i) {
+      e += "|41 " + std::to_string(weights[i % 4]);
+      e += "|10 " + std::to_string(points[i % 4].first) + "|20 " +
+           std::to_string(points[i % 4].second);
+    }
+    return e;
+  };
+  const std::string cases[] = {
+      // The n + 1 knots of one period, as solid modellers write it.
+      spline("70 7|71 3|72 5|73 4", "40 0|40 1|40 2|40 3|40 4", 0),
+      // The full unclamped form over the wrapped control points.
+      spline("70 7|71 3|72 11|73 7",
+             "40 0|40 1|40 2|40 3|40 4|40 5|40 6|40 7|40 8|40 9|40 10", 3),
+      // The full unclamped form over the points of one period, periodic
+      // without the closed bit.
+      spline("70 6|71 3|72 8|73 4", "40 0|40 1|40 2|40 3|40 4|40 5|40 6|40 7",
+             0),
+      // A clamped knot vector that would make the open curve.
+      spline("70 7|71 3|72 8|73 4", "40 0|40 0|40 0|40 0|40 1|40 1|40 1|40 1",
+             0),
+  };
+  for (const std::string& e : cases) {
+    Conversion c;
+    Convert(EntitiesDxf(e), c, Full());
+    ASSERT_FALSE(c.failed) << e;
+    const auto cuts = ProgramCuts(c.lines);
+    ASSERT_FALSE(cuts.empty()) << e;
+    EXPECT_EQ(IdleMoves(c.lines), 2) << e;  // one loop, then home
+    EXPECT_EQ(cuts.back().X1, cuts.front().X0) << e;
+    EXPECT_EQ(cuts.back().Y1, cuts.front().Y0) << e;
+    EXPECT_LE(WorstDistance(cuts,
+                            [&](double x, double y) {
+                              return PolylineDistance(curve, x, y);
+                            }),
+              kCutTolerance)
+        << e;
+    // And the whole loop is cut, not part of it.
+    std::vector<std::pair<double, double>> cut_points;
+    for (const TCut& cut : cuts)
+      for (const auto& q : CutPoints(cut, 0.05)) cut_points.push_back(q);
+    double worst = 0;
+    for (std::size_t i = 0; i < curve.size(); i += 10) {
+      double best = 1e300;
+      for (const auto& [x, y] : cut_points)
+        best =
+            std::min(best, std::hypot(x - curve[i].first, y - curve[i].second));
+      worst = std::max(worst, best);
+    }
+    EXPECT_LE(worst, kCutTolerance + 0.05) << e;
   }
 }
 
