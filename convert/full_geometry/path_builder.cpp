@@ -120,9 +120,9 @@ void PathBuilder::Arc(const TArcEntity& e) {
     Emit(std::move(path), e.Common);
     return;
   }
-  // Counter-clockwise from the start angle to the end angle; equal angles
-  // make no arc, angles a whole turn apart a full one.
-  if (e.StartAngle == e.EndAngle) return;
+  // Counter-clockwise from the start angle to the end angle; equal angles,
+  // or angles a whole turn apart, make the full circle from the start, as
+  // in the standard conversion.
   double sweep = std::fmod(e.EndAngle - e.StartAngle, 360.0);
   if (!Finite(sweep)) return;
   if (sweep <= 0) sweep += 360;
@@ -209,21 +209,25 @@ void PathBuilder::PlanePolyline(const TPolylineEntity& e, TPath& path) {
 }
 
 void PathBuilder::Ellipse(const TEllipseEntity& e) {
-  TVec3 n = e.Common.Extrusion;
-  const double nl = Length(n);
-  n = nl > 0 ? (1 / nl) * n : TVec3{0, 0, 1};
+  TVec3 n = UnitDirection(e.Common.Extrusion);
+  if (Length(n) == 0) n = {0, 0, 1};
   const TVec3 minor = e.Ratio * Cross(n, e.MajorAxis);
   const TPlacement& p = frame_.Placement;
   const TConic conic{XY(p.Point(e.Centre)), XY(p.Vector(e.MajorAxis)),
                      XY(p.Vector(minor))};
-  const double t0 = e.StartParam;
-  double span = std::fmod(e.EndParam - t0, kTwoPi);
+  // Parameters far beyond a turn are taken modulo a turn first, or their
+  // difference and the points between them would be lost in the rounding.
+  // Equal parameters make the whole ellipse, as equal angles make the whole
+  // circle of an ARC.
+  const double t0 = WithinATurn(e.StartParam);
+  const double t1 = WithinATurn(e.EndParam);
+  double span = std::fmod(t1 - t0, kTwoPi);
   if (!Finite(span)) return;
   if (span < 0) span += kTwoPi;
   const bool full = span < 1e-12 || span > kTwoPi - 1e-12;
   if (full) span = kTwoPi;
   const TVec2 start = conic.At(t0);
-  const TVec2 end = full ? start : conic.At(e.EndParam);
+  const TVec2 end = full ? start : conic.At(t1);
   TPath path = StartPath(e.Common, start);
   AppendConicArc(conic, t0, t0 + span, end, path);
   Emit(std::move(path), e.Common);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "convert/geometry/curve_fit.h"
 
@@ -175,6 +176,35 @@ TVec3 EstimatedTangent(const std::vector<TVec3>& p, bool at_end) {
 
 namespace {
 
+// Knots of the edges of numbers (+-1e308, spans of 1e-310) would overflow
+// or vanish in the evaluation. The curve does not change when its knots
+// are moved and scaled together, so such a vector (finite, never
+// decreasing) is brought to [0, 1]: first by a power of two, which is
+// exact, then by its own width; spans still too narrow to divide by are
+// closed up.
+void ScaleKnots(std::vector<double>& u) {
+  if (u.size() < 2) return;
+  double largest = 0;
+  double narrowest = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    largest = std::max(largest, std::fabs(u[i]));
+    if (i > 0 && u[i] > u[i - 1])
+      narrowest = std::min(narrowest, u[i] - u[i - 1]);
+  }
+  const double width = u.back() - u.front();
+  const bool ordinary = largest <= 1e100 && width >= 1e-100 && width <= 1e100 &&
+                        !(narrowest < width * 1e-100);
+  if (ordinary || !(largest > 0)) return;
+  const int exponent = std::ilogb(largest);
+  for (double& k : u) k = std::ldexp(k, -exponent);
+  const double first = u.front();
+  const double scaled_width = u.back() - first;
+  if (!(scaled_width > 0) || !std::isfinite(scaled_width)) return;
+  for (double& k : u) k = (k - first) / scaled_width;
+  for (std::size_t i = 1; i < u.size(); ++i)
+    if (u[i] - u[i - 1] < 1e-200) u[i] = u[i - 1];
+}
+
 // The curve as given ends where it starts (its knots usable).
 bool EndsWhereItStarts(const TNurbs& n) {
   const int last = static_cast<int>(n.Points.size()) - 1;
@@ -220,13 +250,20 @@ bool MakeUsable(TNurbs& n, bool periodic) {
   for (double w : n.Weights)
     weights_ok = weights_ok && w > 0 && std::isfinite(w);
   if (!weights_ok) n.Weights.clear();
-  const bool usable = KnotsUsable(n);
+  bool usable = KnotsUsable(n);
+  if (usable) {
+    ScaleKnots(n.Knots);
+    usable = KnotsUsable(n);
+  }
   if (periodic && !(usable && EndsWhereItStarts(n))) {
     // The n + 1 knots of one period give its spans; any other vector
     // describes no loop over these points, and the spans are uniform.
     std::vector<double> spans(count, 1.0);
     bool given = n.Knots.size() == static_cast<std::size_t>(count) + 1 &&
+                 std::is_sorted(n.Knots.begin(), n.Knots.end()) &&
+                 std::isfinite(n.Knots[0]) && std::isfinite(n.Knots[count]) &&
                  n.Knots[count] > n.Knots[0];
+    if (given) ScaleKnots(n.Knots);
     for (int i = 0; given && i < count; ++i) {
       spans[i] = n.Knots[i + 1] - n.Knots[i];
       given = std::isfinite(spans[i]) && spans[i] >= 0;

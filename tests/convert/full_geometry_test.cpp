@@ -56,6 +56,8 @@ TEST(FullGeometry, PlainDrawingsComeOutAsTheStandardModeWritesThem) {
       "0 ARC|10 0|20 0|40 10|50 0|51 90",
       "0 ARC|10 0|20 0|40 10|50 90|51 0",
       "0 ARC|10 3.175|20 9.525|40 7.3|50 33.3|51 271.5",
+      // Equal angles: a full circle from the start angle.
+      "0 ARC|10 3.175|20 9.525|40 7.3|50 45|51 45",
       "0 LWPOLYLINE|70 1|10 10|20 10|10 60|20 10|42 1|10 60|20 60|10 10|20 60",
       "0 POLYLINE|70 0|0 VERTEX|10 10|20 10|42 0.41421356237309503|"
       "0 VERTEX|10 40|20 10|42 -2.414213562373095|0 VERTEX|10 40|20 40|"
@@ -576,6 +578,105 @@ TEST(FullGeometry, APeriodicSplineIsAClosedLoopWhateverItsKnots) {
       worst = std::max(worst, best);
     }
     EXPECT_LE(worst, kCutTolerance + 0.05) << e;
+  }
+}
+
+TEST(FullGeometry, EllipseParametersFarBeyondATurnAreTakenModuloATurn) {
+  // From 1e17 (1.2396830954246951 modulo a turn) to 1.5: a short arc.
+  Conversion c;
+  Convert(EntitiesDxf("0 ELLIPSE|10 0|20 0|11 10|21 0|40 0.6|41 1e17|42 1.5"),
+          c, Full());
+  ASSERT_FALSE(c.failed);
+  const TConic k{{0, 0}, {10, 0}, {0, 6}};
+  const double t0 = 1.2396830954246951;
+  const auto cuts = ProgramCuts(c.lines);
+  ASSERT_FALSE(cuts.empty());
+  EXPECT_NEAR(cuts.front().X0, k.At(t0).X, 0.005);
+  EXPECT_NEAR(cuts.front().Y0, k.At(t0).Y, 0.005);
+  EXPECT_NEAR(cuts.back().X1, k.At(1.5).X, 0.005);
+  EXPECT_NEAR(cuts.back().Y1, k.At(1.5).Y, 0.005);
+  EXPECT_LE(WorstDistance(cuts,
+                          [&](double x, double y) {
+                            return ConicDistance(k, t0, 1.5, x, y);
+                          }),
+            kCutTolerance);
+}
+
+TEST(FullGeometry, EqualStartAndEndMakeTheWholeCurve) {
+  // As the standard mode cuts an ARC from 45 to 45 degrees: the whole
+  // circle, from the start; an ELLIPSE the same, however far its equal
+  // parameters lie.
+  for (const char* entities :
+       {"0 ELLIPSE|10 20|20 10|11 10|21 0|40 0.5|41 0.7|42 0.7",
+        "0 ELLIPSE|10 20|20 10|11 10|21 0|40 0.5|41 1e17|42 1e17"}) {
+    Conversion c;
+    Convert(EntitiesDxf(entities), c, Full());
+    const auto cuts = ProgramCuts(c.lines);
+    ASSERT_GE(cuts.size(), 4u) << entities;
+    EXPECT_EQ(cuts.back().X1, cuts.front().X0) << entities;
+    EXPECT_EQ(cuts.back().Y1, cuts.front().Y0) << entities;
+    double length = 0;
+    for (const TCut& cut : cuts) {
+      const auto points = CutPoints(cut, 0.05);
+      for (std::size_t i = 1; i < points.size(); ++i)
+        length += std::hypot(points[i].first - points[i - 1].first,
+                             points[i].second - points[i - 1].second);
+    }
+    EXPECT_NEAR(length, 48.44, 0.1) << entities;  // the whole ellipse
+  }
+}
+
+TEST(FullGeometry, ExtrusionDirectionsAtTheEdgesOfNumbers) {
+  // Too long or too short to square: the same directions as (1, 1, 1) and
+  // (1, 0, 1), not the plain one.
+  const std::pair<const char*, const char*> directions[] = {
+      {"210 1e300|220 1e300|230 1e300", "210 1|220 1|230 1"},
+      {"210 1e-200|220 0|230 1e-200", "210 1|220 0|230 1"},
+  };
+  for (const auto& [extreme, plain] : directions) {
+    for (const std::string entity :
+         {"0 CIRCLE|10 5|20 5|40 30|", "0 ARC|10 5|20 5|40 30|50 10|51 200|",
+          "0 ELLIPSE|10 5|20 5|11 30|21 0|40 0.5|",
+          "0 LWPOLYLINE|70 1|10 0|20 0|42 0.5|10 10|20 0|10 10|20 10|"}) {
+      Conversion far, near, flat;
+      Convert(EntitiesDxf(entity + extreme), far, Full());
+      Convert(EntitiesDxf(entity + plain), near, Full());
+      Convert(EntitiesDxf(entity.substr(0, entity.size() - 1)), flat, Full());
+      EXPECT_EQ(far.lines, near.lines) << entity << extreme;
+      EXPECT_NE(far.lines, flat.lines) << entity << extreme;
+    }
+    // The standard mode tells of them as of any tilted entity.
+    Conversion standard;
+    Convert(EntitiesDxf(std::string("0 CIRCLE|10 5|20 5|40 30|") + extreme),
+            standard);
+    EXPECT_EQ(standard.report.Skipped.Extruded, 1) << extreme;
+  }
+}
+
+TEST(FullGeometry, KnotVectorsAtTheEdgesOfNumbersAreScaled) {
+  // Knots of +-1e308, spans of 1e-310: the same curves as the knots of
+  // ordinary size they are multiples of.
+  const char* points = "|10 0|20 0|10 10|20 20|10 30|20 -10|10 40|20 10";
+  const char* more = "|10 50|20 30|10 60|20 0|10 70|20 15";
+  const std::pair<std::string, std::string> cases[] = {
+      {"40 -1e308|40 -1e308|40 -1e308|40 -1e308|40 1e308|40 1e308|40 1e308|"
+       "40 1e308" +
+           std::string(points),
+       "40 0|40 0|40 0|40 0|40 1|40 1|40 1|40 1" + std::string(points)},
+      {"40 0|40 0|40 0|40 0|40 1e-310|40 2e-310|40 3e-310|40 4e-310|"
+       "40 4e-310|40 4e-310|40 4e-310" +
+           std::string(points) + more,
+       "40 0|40 0|40 0|40 0|40 0.25|40 0.5|40 0.75|40 1|40 1|40 1|40 1" +
+           std::string(points) + more},
+  };
+  for (const auto& [edge, ordinary] : cases) {
+    Conversion far, near;
+    Convert(EntitiesDxf("0 SPLINE|71 3|" + edge), far, Full());
+    Convert(EntitiesDxf("0 SPLINE|71 3|" + ordinary), near, Full());
+    EXPECT_FALSE(far.failed) << edge;
+    EXPECT_TRUE(far.desktop.messages.empty()) << edge;
+    EXPECT_EQ(far.lines, near.lines) << edge;
+    EXPECT_GE(ProgramCuts(far.lines).size(), 2u) << edge;
   }
 }
 
