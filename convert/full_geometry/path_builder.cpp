@@ -62,6 +62,19 @@ PathBuilder::PathBuilder(const TBlockTable& blocks, PathSink& sink,
                          std::function<void()> pump)
     : blocks_(blocks), sink_(sink), pump_(std::move(pump)) {}
 
+void PathBuilder::SetScale(double scale) {
+  scale_ = scale;
+  frame_.Placement = {};
+  for (int i = 0; i < 3; ++i) frame_.Placement.M[i][i] = scale;
+}
+
+double PathBuilder::Rounded(double v) const { return RoundCoord(scale_ * v); }
+
+bool PathBuilder::PlainScale(const TPlaneMap& map) const {
+  return frame_.Plain && map.A == scale_ && map.B == 0 && map.C == 0 &&
+         map.D == scale_ && map.E == 0 && map.F == 0;
+}
+
 TPath PathBuilder::StartPath(const TEntityCommon& common, TVec2 start) const {
   TPath path;
   path.StartX = start.X;
@@ -87,8 +100,8 @@ void PathBuilder::Line(const TLineEntity& e) {
   TVec2 a, b;
   if (frame_.Plain) {
     // The drawing's own lines: rounded as they are read, as ever.
-    a = {RoundCoord(e.Start.X), RoundCoord(e.Start.Y)};
-    b = {RoundCoord(e.End.X), RoundCoord(e.End.Y)};
+    a = {Rounded(e.Start.X), Rounded(e.Start.Y)};
+    b = {Rounded(e.End.X), Rounded(e.End.Y)};
   } else {
     a = XY(frame_.Placement.Point(e.Start));
     b = XY(frame_.Placement.Point(e.End));
@@ -99,15 +112,15 @@ void PathBuilder::Line(const TLineEntity& e) {
 }
 
 void PathBuilder::Arc(const TArcEntity& e) {
-  const TPlaneMap map =
-      PlaneMapOf(frame_.Placement, e.Common.Extrusion, e.Centre.Z);
+  TPlaneMap map = PlaneMapOf(frame_.Placement, e.Common.Extrusion, e.Centre.Z);
   double cx = e.Centre.X;
   double cy = e.Centre.Y;
   double r = e.Radius;
-  if (frame_.Plain && map.IsIdentity()) {
-    cx = RoundCoord(cx);
-    cy = RoundCoord(cy);
-    r = RoundCoord(r);
+  if (PlainScale(map)) {
+    cx = Rounded(cx);
+    cy = Rounded(cy);
+    r = Rounded(r);
+    map = {};  // the rounded numbers are millimetres already
   }
   if (!(r > 0)) return;
   const TConic conic{map.Point({cx, cy}), map.Vector({r, 0}),
@@ -160,11 +173,11 @@ void PathBuilder::Polyline(const TPolylineEntity& e) {
 void PathBuilder::PlanePolyline(const TPolylineEntity& e, TPath& path) {
   const TPlaneMap map =
       PlaneMapOf(frame_.Placement, e.Common.Extrusion, e.Elevation);
-  const bool plain = frame_.Plain && map.IsIdentity();
+  const bool plain = PlainScale(map);
   const bool similar = map.IsSimilarity();
   const bool mirrored = map.Det() < 0;
   auto place = [&](const TVertex& v) -> TVec2 {
-    if (plain) return {RoundCoord(v.Point.X), RoundCoord(v.Point.Y)};
+    if (plain) return {Rounded(v.Point.X), Rounded(v.Point.Y)};
     return map.Point({v.Point.X, v.Point.Y});
   };
   path = StartPath(e.Common, place(vertices_[0]));

@@ -99,9 +99,18 @@ TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {
     const auto& lines = program.lines();
 
     // A failure tells its reason; a success tells what it left out, if
-    // anything.
-    EXPECT_EQ(desktop.messages.size(), failed || report.Skipped.Any() ? 1u : 0u)
-        << name;
+    // anything, and the unit of a drawing not made in millimetres.
+    const std::size_t told =
+        failed ? 1u
+               : (report.Skipped.Any() ? 1u : 0u) +
+                     (report.Units.Declared() ? 1u : 0u);
+    EXPECT_EQ(desktop.messages.size(), told) << name;
+    if (!failed && report.Units.Declared()) {
+      EXPECT_EQ(desktop.messages[0].text.rfind(
+                    "Чертёж задан не в миллиметрах: единицы чертежа - ", 0),
+                0u)
+          << name;
+    }
     ASSERT_GE(lines.size(), 2u) << name;
     EXPECT_EQ(lines[0], "N1 G17 G40 G21 G71 G90 G94 G49 G61 F6000") << name;
     EXPECT_EQ(lines[1], "N2 S1000") << name;
