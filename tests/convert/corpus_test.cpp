@@ -100,10 +100,9 @@ TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {
 
     // A failure tells its reason; a success tells what it left out, if
     // anything, and the unit of a drawing not made in millimetres.
-    const std::size_t told =
-        failed ? 1u
-               : (report.Skipped.Any() ? 1u : 0u) +
-                     (report.Units.Declared() ? 1u : 0u);
+    const std::size_t told = failed ? 1u
+                                    : (report.Skipped.Any() ? 1u : 0u) +
+                                          (report.Units.Declared() ? 1u : 0u);
     EXPECT_EQ(desktop.messages.size(), told) << name;
     if (!failed && report.Units.Declared()) {
       EXPECT_EQ(desktop.messages[0].text.rfind(
@@ -170,6 +169,32 @@ TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {
       EXPECT_TRUE(small_program.lines() == lines) << name;
       EXPECT_EQ(small_line_no, line_no) << name;
       EXPECT_EQ(small_desktop.messages, desktop.messages) << name;
+    }
+    // Scaled to millimetres by the drawing's own unit: the same program for
+    // a drawing in millimetres, the part grown by the unit for the others.
+    if (!failed) {
+      TConvertParams scaled_params = params;
+      scaled_params.DrawingUnits = true;
+      testing::RecordingDesktop scaled_desktop;
+      ProgramLines scaled_program;
+      std::int32_t scaled_trace_drawn = -1;
+      std::int32_t scaled_line_no = 0;
+      TConvertReport scaled;
+      EXPECT_FALSE(ConvertDxf(scaled_params, scaled_desktop, scaled_program,
+                              scaled_trace_drawn, scaled_line_no, &scaled))
+          << name;
+      const double k = report.Units.MillimetresPerUnit;
+      EXPECT_EQ(scaled.Units.Scale, k) << name;
+      if (!report.Units.Declared()) {
+        EXPECT_TRUE(scaled_program.lines() == lines) << name;
+      } else {
+        // Each point rounded to 0.01 before or after the scaling.
+        const double slack = 0.011 * k + 0.011;
+        EXPECT_NEAR(scaled.Units.CutWidth, report.Units.CutWidth * k, slack)
+            << name;
+        EXPECT_NEAR(scaled.Units.CutHeight, report.Units.CutHeight * k, slack)
+            << name;
+      }
     }
     if (!failed) {
       EXPECT_EQ(lines.back(), "N" + std::to_string(lines.size()) + " M30")
