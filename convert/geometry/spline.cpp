@@ -268,7 +268,23 @@ bool MakeUsable(TNurbs& n, bool periodic) {
       spans[i] = n.Knots[i + 1] - n.Knots[i];
       given = std::isfinite(spans[i]) && spans[i] >= 0;
     }
-    if (!given) spans.assign(count, 1.0);
+    if (!given) {
+      // Control points already taken round (the last `Degree` repeat the
+      // first) are the points of one period and a wrap more.
+      const int p = n.Degree;
+      bool wrapped = count > 2 * p;
+      for (int i = 0; wrapped && i < p; ++i) {
+        const TVec2 a = n.Points[i];
+        const TVec2 b = n.Points[count - p + i];
+        wrapped =
+            a.X == b.X && a.Y == b.Y &&
+            (n.Weights.empty() || n.Weights[i] == n.Weights[count - p + i]);
+      }
+      const int period = wrapped ? count - p : count;
+      n.Points.resize(period);
+      if (!n.Weights.empty()) n.Weights.resize(period);
+      spans.assign(period, 1.0);
+    }
     MakePeriodic(n, spans);
     return true;
   }

@@ -549,6 +549,9 @@ TEST(FullGeometry, APeriodicSplineIsAClosedLoopWhateverItsKnots) {
       // A clamped knot vector that would make the open curve.
       spline("70 7|71 3|72 8|73 4", "40 0|40 0|40 0|40 0|40 1|40 1|40 1|40 1",
              0),
+      // The same over control points already taken round: not again.
+      spline("70 7|71 3|72 11|73 7",
+             "40 0|40 0|40 0|40 0|40 1|40 2|40 3|40 4|40 4|40 4|40 4", 3),
   };
   for (const std::string& e : cases) {
     Conversion c;
