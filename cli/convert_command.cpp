@@ -20,6 +20,7 @@
 #include "convert/convert_dxf.h"
 #include "convert/cut_order/report_text.h"
 #include "convert/dxf_number.h"
+#include "convert/units.h"
 #include "platform/cp1251.h"
 #include "platform/settings.h"
 
@@ -63,11 +64,21 @@ constexpr const char* kConvertHelp =
     "  --cut-order            порядок резки: контуры из кусков, отверстия\n"
     "                         до деталей, короткий холостой ход\n"
     "  --skip-layers A,B,...  слои, которые не режутся (в порядке резки)\n"
+    "  --units mm|drawing     единицы чертежа: mm - числа чертежа берутся\n"
+    "                         как миллиметры (по умолчанию); drawing - "
+    "чертёж,\n"
+    "                         заданный в других единицах ($INSUNITS: дюймы,\n"
+    "                         футы, сантиметры, метры, микродюймы, милы,\n"
+    "                         ярды, дециметры), пересчитывается в миллиметры.\n"
+    "                         О чертеже не в миллиметрах сообщается всегда,\n"
+    "                         с масштабом, по которому он построен\n"
     "  --json                 итоги порядка резки (контуры, врезки, рез и\n"
-    "                         холостой ход) ещё и объектом JSON одной строкой\n"
-    "                         в стандартный поток ошибок\n"
+    "                         холостой ход) и единицы чертежа не в\n"
+    "                         миллиметрах ещё и объектами JSON, по одному\n"
+    "                         в строке, в стандартный поток ошибок\n"
     "  --strict               код завершения 3, если часть чертежа не вошла\n"
-    "                         в программу\n"
+    "                         в программу или чертёж не в миллиметрах\n"
+    "                         построен без пересчёта (без --units drawing)\n"
     "  -h, --help             показать эту справку\n"
     "\n"
     "Параметры командной строки важнее файла настроек. Слово струи пишется\n"
@@ -84,12 +95,27 @@ constexpr const char* kConvertHelp =
     "Код завершения: 0 - программа готова (с -d: все программы готовы);\n"
     "1 - преобразование или запись не удались; 2 - неверный параметр или\n"
     "нет файла; 3 - (с --strict) программа готова, но часть чертежа в неё\n"
-    "не вошла.\n";
+    "не вошла или чертёж не в миллиметрах не пересчитан.\n";
 
 int WrongUsage(const std::string& text) {
   std::cerr << "kerflow-cli convert: " << text << "\n"
             << "Справка: kerflow-cli convert --help\n";
   return 2;
+}
+
+// The scale of a drawing that declares a unit other than millimetres, on
+// standard error.
+void TellUnits(const TConvertReport& report, bool json) {
+  if (!report.Units.Declared()) return;
+  std::cerr << UnitsSummary(report.Units) << "\n";
+  if (json) std::cerr << UnitsJson(report.Units) << "\n";
+}
+
+// The exit status of a program that was written: 3 with --strict when part
+// of the drawing is not in it as drawn.
+int WrittenStatus(const TConvertReport& report, bool strict) {
+  return strict && (report.Skipped.Any() || report.Units.LeftUnscaled()) ? 3
+                                                                         : 0;
 }
 
 // The figures of a conversion in cut-ready order, on standard error.
@@ -115,6 +141,7 @@ int RunConvertCommand(int argc, char** argv) {
   bool strict = false;
   bool json = false;  // the figures of cut-ready order also as JSON
   std::optional<std::string> skip_layers;
+  std::optional<bool> drawing_units;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -146,7 +173,8 @@ int RunConvertCommand(int argc, char** argv) {
         name == "--settings" || name == "--idle-speed" ||
         name == "--work-speed" || name == "--jet-on-delay" ||
         name == "--jet-off-delay" || name == "--jet-on-word" ||
-        name == "--jet-off-word" || name == "--skip-layers";
+        name == "--jet-off-word" || name == "--skip-layers" ||
+        name == "--units";
     if (!is_option) {
       if (arg.size() > 1 && arg[0] == '-') {
         return WrongUsage("неизвестный параметр " + std::string(arg));
@@ -185,6 +213,9 @@ int RunConvertCommand(int argc, char** argv) {
     } else if (name == "--jet-off-delay") {
       jet_off_delay = ParseDelayText(value);
       if (!jet_off_delay) return WrongUsage(bad_value + " (число секунд x.xx)");
+    } else if (name == "--units") {
+      drawing_units = ParseUnitsText(value);
+      if (!drawing_units) return WrongUsage(bad_value + " (mm или drawing)");
     } else if (name == "--skip-layers") {
       skip_layers = Utf8ToCp1251(value);
     } else if (name == "--jet-on-word") {
@@ -228,7 +259,9 @@ int RunConvertCommand(int argc, char** argv) {
     params.FullGeometry = s.FullGeometry;
     params.CutOrder = s.CutOrder;
     params.SkipLayers = SplitLayerList(s.SkipLayers);
+    params.DrawingUnits = s.DrawingUnits;
   }
+  if (drawing_units) params.DrawingUnits = *drawing_units;
   if (full_geometry) params.FullGeometry = true;
   if (cut_order) params.CutOrder = true;
   if (skip_layers) params.SkipLayers = SplitLayerList(*skip_layers);
@@ -272,8 +305,11 @@ int RunConvertCommand(int argc, char** argv) {
                              ? std::string(std::strerror(r.OpenErrorNumber))
                              : r.Error));
     }
-    if (r.Converted) TellCutOrder(r.Report, json);
-    if (r.Written) return strict && r.Report.Skipped.Any() ? 3 : 0;
+    if (r.Converted) {
+      TellUnits(r.Report, json);
+      TellCutOrder(r.Report, json);
+    }
+    if (r.Written) return WrittenStatus(r.Report, strict);
     if (r.Converted) {
       std::cerr << "kerflow-cli convert: не могу записать программу в "
                 << output << ": " << r.Error << "\n";
@@ -316,8 +352,9 @@ int RunConvertCommand(int argc, char** argv) {
     return 1;
   }
   if (failed) return 1;
+  TellUnits(report, json);
   TellCutOrder(report, json);
-  return strict && report.Skipped.Any() ? 3 : 0;
+  return WrittenStatus(report, strict);
 }
 
 }  // namespace kerflow

@@ -7,6 +7,7 @@
 
 #include "convert/dxf_converter.h"
 #include "convert/dxf_number.h"
+#include "convert/units.h"
 
 namespace kerflow {
 namespace {
@@ -96,6 +97,13 @@ bool DxfConverter::Run() {
   progress_->Hide();
   progress_.reset();
   desktop_.ProcessMessages();
+  FixUnits();
+  report_.Units.CutWidth = writer_.CutExtents.Width();
+  report_.Units.CutHeight = writer_.CutExtents.Height();
+  if (report_.Units.Declared()) {
+    desktop_.MessageBox(UnitsMessage(report_.Units), kCaption,
+                        kMbExclamationOk);
+  }
   if (report_.Skipped.Any()) {
     desktop_.MessageBox(SkippedGeometryMessage(report_.Skipped), kCaption,
                         kMbExclamationOk);
@@ -139,6 +147,7 @@ bool DxfConverter::NextSection() {
     desktop_.ProcessMessages();
     if (progress_->AbortTag() > 0) return false;
     NextPair();
+    if (in_header_) NoteHeaderPair();
     if (code_ != 0) continue;
     if (value_ == "EOF") return false;
     if (value_ != "SECTION") continue;
@@ -148,9 +157,35 @@ bool DxfConverter::NextSection() {
   return false;
 }
 
+void DxfConverter::NoteHeaderPair() {
+  if (code_ == 9) {
+    insunits_next_ = value_ == "$INSUNITS";
+  } else if (code_ == 70 && insunits_next_) {
+    std::int32_t insunits = 0;
+    if (ParseGroupCode(value_, insunits)) report_.Units.InsUnits = insunits;
+    insunits_next_ = false;
+  } else if (code_ == 0) {
+    insunits_next_ = false;
+  }
+}
+
+void DxfConverter::FixUnits() {
+  if (units_fixed_) return;
+  units_fixed_ = true;
+  in_header_ = false;
+  TUnitsReport& units = report_.Units;
+  if (const TDrawingUnit* unit = DeclaredUnit(units.InsUnits)) {
+    units.MillimetresPerUnit = unit->Millimetres;
+    if (params_.DrawingUnits) units.Scale = unit->Millimetres;
+  }
+  units_scale_ = units.Scale;
+}
+
 void DxfConverter::SectionScan() {
   while (NextSection()) {
+    in_header_ = value_ == "HEADER" && !units_fixed_;
     if (value_ != "ENTITIES") continue;
+    FixUnits();
     NextPair();
     EntityLoop();
   }

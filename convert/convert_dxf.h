@@ -20,6 +20,10 @@ struct TConvertParams : TMachineSettings {
   bool FullGeometry = false;  // SPLINE, ELLIPSE, INSERT, extrusion, fitting
   bool CutOrder = false;      // pieces joined into contours, cut-ready order
   std::vector<std::string> SkipLayers;  // never cut in cut-ready order
+  // A drawing that declares inches, feet, centimetres and so on ($INSUNITS)
+  // is scaled to millimetres; otherwise its numbers are millimetres, as
+  // ever, and the operator is told of the unit it declares.
+  bool DrawingUnits = false;
 };
 
 // Cuttable geometry the standard conversion left out, by kind.
@@ -46,11 +50,26 @@ struct TCutOrderReport {
   double FileOrderIdleTravel = 0;  // mm, the same pieces in the file's order
 };
 
+// The unit the drawing declares ($INSUNITS in its HEADER section), the
+// scale the conversion applied and the size of what it cut.
+struct TUnitsReport {
+  std::int32_t InsUnits = 0;      // as declared; 0 when absent
+  double MillimetresPerUnit = 1;  // of a declared unit other than mm, else 1
+  double Scale = 1;      // applied to the drawing's numbers: 1, or the above
+  double CutWidth = 0;   // mm, the extents of the program's cuts
+  double CutHeight = 0;  // mm
+  // A unit other than millimetres is declared.
+  bool Declared() const { return MillimetresPerUnit != 1; }
+  // ... and the drawing's numbers were nevertheless taken as millimetres.
+  bool LeftUnscaled() const { return Declared() && Scale == 1; }
+};
+
 // What a conversion tells its caller besides the program.
 struct TConvertReport {
   TSkippedGeometry Skipped;  // standard mode only
   bool CutOrdered = false;   // CutOrder below is filled
   TCutOrderReport CutOrder;
+  TUnitsReport Units;
 };
 
 // The operator's message about what a standard conversion left out

@@ -49,6 +49,11 @@ class DxfConverter {
   // current; false at the end of the drawing, at "EOF" or when the
   // operator has asked to abort.
   bool NextSection();
+  // The current pair is one of the HEADER section: $INSUNITS is noted.
+  void NoteHeaderPair();
+  // The drawing's unit and the scale of its numbers, fixed as its first
+  // ENTITIES or BLOCKS section begins; a HEADER after that counts no more.
+  void FixUnits();
   void SectionScan();
   void EntityLoop();
   // The file ended inside ENTITIES: reported, then the failure exit.
@@ -69,7 +74,16 @@ class DxfConverter {
   // The current value as a number; a value that is not one is reported
   // with its line number and ends the conversion.
   double Number();
-  double Coord() { return RoundCoord(Number()); }
+  // A coordinate as read, in millimetres (scaled from the drawing's unit
+  // when the operator chose so), rounded to 0.01.
+  double Coord() {
+    return RoundCoord(units_scale_ == 1 ? Number()
+                                        : Computed(Number() * units_scale_));
+  }
+  // The radius of a CIRCLE or ARC without group 40: one unit.
+  double DefaultRadius() const {
+    return units_scale_ == 1 ? 1 : RoundCoord(units_scale_);
+  }
   // A point computed from the drawing's numbers (a circle's or an arc's
   // end, an arc's centre) must be a finite number to be written; one that
   // is not is reported with the line last read and ends the conversion.
@@ -128,6 +142,13 @@ class DxfConverter {
   double first_vertex_y_ = 0;
   double span_start_bulge_ = 0;
   double span_end_bulge_ = 0;
+
+  // The drawing's units: the HEADER is read for $INSUNITS as the section
+  // scan passes over it, pair by pair as ever.
+  bool in_header_ = false;
+  bool insunits_next_ = false;  // the variable being read is $INSUNITS
+  bool units_fixed_ = false;
+  double units_scale_ = 1;  // applied to every coordinate read
 
   // Notes on the entity being read, for the report.
   double extrusion_x_ = 0;

@@ -11,7 +11,7 @@ void DxfConverter::ConvertCircle() {
   StartEntityNotes();
   double cx = 0;
   double cy = 0;
-  double radius = 1;
+  double radius = DefaultRadius();
   for (;;) {
     NextPair();
     if (code_ == 0) break;
@@ -49,7 +49,7 @@ void DxfConverter::ConvertArc() {
   StartEntityNotes();
   double cx = 0;
   double cy = 0;
-  double radius = 1;
+  double radius = DefaultRadius();
   double start_angle = 0;
   double end_angle = 0;
   for (;;) {

@@ -72,8 +72,11 @@ void DxfConverter::GeometryScan(PathSink& sink, bool all_kinds) {
       all_kinds ? static_cast<EntityConsumer&>(all) : standard;
   try {
     while (NextSection()) {
+      in_header_ = value_ == "HEADER" && !units_fixed_;
       const bool blocks_section = value_ == "BLOCKS";
       if (!blocks_section && value_ != "ENTITIES") continue;
+      FixUnits();
+      all.SetScale(units_scale_);
       NextPair();
       pairs.Take();
       if (blocks_section) {

@@ -282,6 +282,38 @@ std::string DwellMilliseconds(double seconds) {
   return std::string(buf, r.ptr);
 }
 
+namespace {
+
+// The arc from (x0, y0) to (x1, y1) about (cx, cy) into the extents: its
+// ends, and the points of its start radius on the axes through the centre
+// that it passes. An arc that ends where it starts is a full turn.
+void TakeArcExtents(TCutExtents& extents, double x0, double y0, double x1,
+                    double y1, double cx, double cy, bool clockwise) {
+  extents.Take(x0, y0);
+  extents.Take(x1, y1);
+  double ax = x0 - cx, ay = y0 - cy;  // counter-clockwise from a to b
+  double bx = x1 - cx, by = y1 - cy;
+  const double r = std::sqrt(ax * ax + ay * ay);
+  const bool full = x0 == x1 && y0 == y1;
+  if (clockwise) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+  }
+  const double ab = ax * by - ay * bx;
+  const double axes[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+  for (const auto& d : axes) {
+    const double ad = ax * d[1] - ay * d[0];
+    const double db = d[0] * by - d[1] * bx;
+    // Within the sweep: between a and b when it turns less than half a
+    // turn, outside the way back from b to a otherwise.
+    const bool within =
+        full || (ab >= 0 ? ad >= 0 && db >= 0 : !(ad < 0 && db < 0));
+    if (within) extents.Take(cx + r * d[0], cy + r * d[1]);
+  }
+}
+
+}  // namespace
+
 ProgramWriter::ProgramWriter(const TMachineSettings& settings,
                              ProgramText& program)
     : settings_(settings), program_(program) {
@@ -399,12 +431,15 @@ void ProgramWriter::IdleMoveUnlessThere(double x, double y) {
 }
 
 void ProgramWriter::WorkLine(double x, double y) {
+  CutExtents.Take(CurX, CurY);
+  CutExtents.Take(x, y);
   PrepareWorkMove();
   StraightBlock(x, y);
 }
 
 void ProgramWriter::WorkArc(double x, double y, double i, double j,
                             bool clockwise) {
+  TakeArcExtents(CutExtents, CurX, CurY, x, y, i, j, clockwise);
   PrepareWorkMove();
   CurX = x;
   CurY = y;

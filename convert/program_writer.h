@@ -36,6 +36,22 @@ std::string DwellMilliseconds(double seconds);
 
 enum class TMoveMode { mmNone, mmIdle, mmWork };
 
+// The extents of the cuts of a program; empty (Width 0) before the first.
+struct TCutExtents {
+  double MinX = 1e300;
+  double MinY = 1e300;
+  double MaxX = -1e300;
+  double MaxY = -1e300;
+  void Take(double x, double y) {
+    MinX = x < MinX ? x : MinX;
+    MinY = y < MinY ? y : MinY;
+    MaxX = x > MaxX ? x : MaxX;
+    MaxY = y > MaxY ? y : MaxY;
+  }
+  double Width() const { return MaxX >= MinX ? MaxX - MinX : 0; }
+  double Height() const { return MaxY >= MinY ? MaxY - MinY : 0; }
+};
+
 // Writes blocks one by one into the program text and keeps the motion state
 // they depend on.
 class ProgramWriter {
@@ -73,6 +89,9 @@ class ProgramWriter {
   std::string FeedText;
   std::string DwellOnText;
   std::string DwellOffText;
+  // What the working moves have cut so far: lines from end to end, arcs
+  // with the points where they cross the axes through their centres.
+  TCutExtents CutExtents;
 
  private:
   // A straight motion block to (x, y), which becomes the current position.

@@ -6,6 +6,7 @@
 
 #include "convert/dxf_converter.h"
 #include "convert/dxf_number.h"
+#include "convert/geometry/vec.h"
 
 namespace kerflow {
 namespace {
@@ -87,9 +88,10 @@ void DxfConverter::CountEntityNotes() {
   TSkippedGeometry& s = report_.Skipped;
   // The drawing's plane seen from below (mirrored) or tilted: the standard
   // conversion places such an entity as if it lay flat.
+  // Judged on the direction as a unit vector, however long it was written.
   constexpr double kFlat = 1e-9;
-  if (extrusion_z_ <= 0 || std::fabs(extrusion_x_) > kFlat ||
-      std::fabs(extrusion_y_) > kFlat) {
+  const TVec3 n = UnitDirection({extrusion_x_, extrusion_y_, extrusion_z_});
+  if (n.Z <= 0 || std::fabs(n.X) > kFlat || std::fabs(n.Y) > kFlat) {
     ++s.Extruded;
   }
   if (closed_by_other_flag_) ++s.ClosedFlagged;

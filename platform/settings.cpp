@@ -88,6 +88,22 @@ std::optional<std::int32_t> ParseSpeedText(std::string_view text) {
   return value;
 }
 
+std::optional<bool> ParseUnitsText(std::string_view text) {
+  text = TrimProfileBlanks(text);
+  auto is = [&](std::string_view word) {
+    if (text.size() != word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+      const char c =
+          text[i] >= 'A' && text[i] <= 'Z' ? text[i] - 'A' + 'a' : text[i];
+      if (c != word[i]) return false;
+    }
+    return true;
+  };
+  if (is("mm")) return false;
+  if (is("drawing")) return true;
+  return std::nullopt;
+}
+
 std::vector<std::string> SplitLayerList(std::string_view text) {
   std::vector<std::string> names;
   while (!text.empty()) {
@@ -117,6 +133,9 @@ TSettings ReadSettings(const std::string& path) {
   s.FullGeometry = profile.ReadInteger(kOptionsSection, "FullGeometry", 0) != 0;
   s.CutOrder = profile.ReadInteger(kOptionsSection, "CutOrder", 0) != 0;
   s.SkipLayers = profile.ReadString(kOptionsSection, "SkipLayers", "");
+  s.DrawingUnits =
+      ParseUnitsText(profile.ReadString(kOptionsSection, "Units", "mm"))
+          .value_or(false);
   return s;
 }
 
@@ -150,6 +169,10 @@ bool WriteSettings(const std::string& path, const TSettings& settings,
   if (options_set && (!settings.SkipLayers.empty() || known("SkipLayers"))) {
     options_set =
         profile.WriteString(kOptionsSection, "SkipLayers", settings.SkipLayers);
+  }
+  if (options_set && (settings.DrawingUnits || known("Units"))) {
+    options_set = profile.WriteString(kOptionsSection, "Units",
+                                      settings.DrawingUnits ? "drawing" : "mm");
   }
   if (!set || !options_set) {
     if (error) *error = "недопустимое значение";

@@ -27,6 +27,10 @@ struct TSettings : TMachineSettings {
   bool FullGeometry = false;
   bool CutOrder = false;
   std::string SkipLayers;  // layer names separated by commas
+  // [OPTIONS] Units: "mm" (false), the drawing's numbers taken as
+  // millimetres, or "drawing" (true), a drawing that declares another unit
+  // scaled to millimetres. Written only once chosen, like the others.
+  bool DrawingUnits = false;
 };
 
 // Parses a delay as typed: a decimal number with "." as separator.
@@ -39,6 +43,11 @@ std::optional<double> ParseDelayText(std::string_view text);
 // Parses a speed as typed: a decimal integer within the speed fields' range,
 // blanks around it allowed. Nothing otherwise.
 std::optional<std::int32_t> ParseSpeedText(std::string_view text);
+
+// The units option as written in the file or on the command line: "mm"
+// gives false, "drawing" true, in any case, blanks around allowed; nothing
+// for any other text.
+std::optional<bool> ParseUnitsText(std::string_view text);
 
 // The names of a comma-separated list, without blanks around them; empty
 // names are dropped.

@@ -62,6 +62,19 @@ PathBuilder::PathBuilder(const TBlockTable& blocks, PathSink& sink,
                          std::function<void()> pump)
     : blocks_(blocks), sink_(sink), pump_(std::move(pump)) {}
 
+void PathBuilder::SetScale(double scale) {
+  scale_ = scale;
+  frame_.Placement = {};
+  for (int i = 0; i < 3; ++i) frame_.Placement.M[i][i] = scale;
+}
+
+double PathBuilder::Rounded(double v) const { return RoundCoord(scale_ * v); }
+
+bool PathBuilder::PlainScale(const TPlaneMap& map) const {
+  return frame_.Plain && map.A == scale_ && map.B == 0 && map.C == 0 &&
+         map.D == scale_ && map.E == 0 && map.F == 0;
+}
+
 TPath PathBuilder::StartPath(const TEntityCommon& common, TVec2 start) const {
   TPath path;
   path.StartX = start.X;
@@ -87,8 +100,8 @@ void PathBuilder::Line(const TLineEntity& e) {
   TVec2 a, b;
   if (frame_.Plain) {
     // The drawing's own lines: rounded as they are read, as ever.
-    a = {RoundCoord(e.Start.X), RoundCoord(e.Start.Y)};
-    b = {RoundCoord(e.End.X), RoundCoord(e.End.Y)};
+    a = {Rounded(e.Start.X), Rounded(e.Start.Y)};
+    b = {Rounded(e.End.X), Rounded(e.End.Y)};
   } else {
     a = XY(frame_.Placement.Point(e.Start));
     b = XY(frame_.Placement.Point(e.End));
@@ -99,15 +112,15 @@ void PathBuilder::Line(const TLineEntity& e) {
 }
 
 void PathBuilder::Arc(const TArcEntity& e) {
-  const TPlaneMap map =
-      PlaneMapOf(frame_.Placement, e.Common.Extrusion, e.Centre.Z);
+  TPlaneMap map = PlaneMapOf(frame_.Placement, e.Common.Extrusion, e.Centre.Z);
   double cx = e.Centre.X;
   double cy = e.Centre.Y;
   double r = e.Radius;
-  if (frame_.Plain && map.IsIdentity()) {
-    cx = RoundCoord(cx);
-    cy = RoundCoord(cy);
-    r = RoundCoord(r);
+  if (PlainScale(map)) {
+    cx = Rounded(cx);
+    cy = Rounded(cy);
+    r = Rounded(r);
+    map = {};  // the rounded numbers are millimetres already
   }
   if (!(r > 0)) return;
   const TConic conic{map.Point({cx, cy}), map.Vector({r, 0}),
@@ -120,9 +133,9 @@ void PathBuilder::Arc(const TArcEntity& e) {
     Emit(std::move(path), e.Common);
     return;
   }
-  // Counter-clockwise from the start angle to the end angle; equal angles
-  // make no arc, angles a whole turn apart a full one.
-  if (e.StartAngle == e.EndAngle) return;
+  // Counter-clockwise from the start angle to the end angle; equal angles,
+  // or angles a whole turn apart, make the full circle from the start, as
+  // in the standard conversion.
   double sweep = std::fmod(e.EndAngle - e.StartAngle, 360.0);
   if (!Finite(sweep)) return;
   if (sweep <= 0) sweep += 360;
@@ -160,11 +173,11 @@ void PathBuilder::Polyline(const TPolylineEntity& e) {
 void PathBuilder::PlanePolyline(const TPolylineEntity& e, TPath& path) {
   const TPlaneMap map =
       PlaneMapOf(frame_.Placement, e.Common.Extrusion, e.Elevation);
-  const bool plain = frame_.Plain && map.IsIdentity();
+  const bool plain = PlainScale(map);
   const bool similar = map.IsSimilarity();
   const bool mirrored = map.Det() < 0;
   auto place = [&](const TVertex& v) -> TVec2 {
-    if (plain) return {RoundCoord(v.Point.X), RoundCoord(v.Point.Y)};
+    if (plain) return {Rounded(v.Point.X), Rounded(v.Point.Y)};
     return map.Point({v.Point.X, v.Point.Y});
   };
   path = StartPath(e.Common, place(vertices_[0]));
@@ -209,21 +222,25 @@ void PathBuilder::PlanePolyline(const TPolylineEntity& e, TPath& path) {
 }
 
 void PathBuilder::Ellipse(const TEllipseEntity& e) {
-  TVec3 n = e.Common.Extrusion;
-  const double nl = Length(n);
-  n = nl > 0 ? (1 / nl) * n : TVec3{0, 0, 1};
+  TVec3 n = UnitDirection(e.Common.Extrusion);
+  if (Length(n) == 0) n = {0, 0, 1};
   const TVec3 minor = e.Ratio * Cross(n, e.MajorAxis);
   const TPlacement& p = frame_.Placement;
   const TConic conic{XY(p.Point(e.Centre)), XY(p.Vector(e.MajorAxis)),
                      XY(p.Vector(minor))};
-  const double t0 = e.StartParam;
-  double span = std::fmod(e.EndParam - t0, kTwoPi);
+  // Parameters far beyond a turn are taken modulo a turn first, or their
+  // difference and the points between them would be lost in the rounding.
+  // Equal parameters make the whole ellipse, as equal angles make the whole
+  // circle of an ARC.
+  const double t0 = WithinATurn(e.StartParam);
+  const double t1 = WithinATurn(e.EndParam);
+  double span = std::fmod(t1 - t0, kTwoPi);
   if (!Finite(span)) return;
   if (span < 0) span += kTwoPi;
   const bool full = span < 1e-12 || span > kTwoPi - 1e-12;
   if (full) span = kTwoPi;
   const TVec2 start = conic.At(t0);
-  const TVec2 end = full ? start : conic.At(e.EndParam);
+  const TVec2 end = full ? start : conic.At(t1);
   TPath path = StartPath(e.Common, start);
   AppendConicArc(conic, t0, t0 + span, end, path);
   Emit(std::move(path), e.Common);
@@ -239,9 +256,11 @@ void PathBuilder::Spline(const TSplineEntity& e) {
     nurbs.Points.reserve(e.ControlPoints.size());
     for (const TVec3& cp : e.ControlPoints)
       nurbs.Points.push_back(XY(p.Point(cp)));
-    if (!MakeUsable(nurbs)) return;
+    // Flag 2: periodic, a closed loop whatever its knots.
+    const bool periodic = (e.Flags & 2) != 0;
+    if (!MakeUsable(nurbs, periodic)) return;
     TPath path = StartPath(e.Common, NurbsStart(nurbs));
-    AppendNurbs(nurbs, (e.Flags & 1) != 0, path);
+    AppendNurbs(nurbs, (e.Flags & 1) != 0 || periodic, path);
     Emit(std::move(path), e.Common);
     return;
   }

@@ -32,6 +32,10 @@ class PathBuilder final : public EntityConsumer {
   PathBuilder(const TBlockTable& blocks, PathSink& sink,
               std::function<void()> pump);
 
+  // The drawing's numbers are multiplied by `scale` (millimetres per unit
+  // of the drawing); set before the first entity.
+  void SetScale(double scale);
+
   void Line(const TLineEntity& e) override;
   void Arc(const TArcEntity& e) override;
   void Polyline(const TPolylineEntity& e) override;
@@ -49,6 +53,11 @@ class PathBuilder final : public EntityConsumer {
   };
 
   TPath StartPath(const TEntityCommon& common, TVec2 start) const;
+  // A plane map of the drawing's own entities that only scales: its
+  // coordinates are rounded as they are read, as in the standard mode.
+  bool PlainScale(const TPlaneMap& map) const;
+  // A number of the drawing's own, in millimetres and rounded.
+  double Rounded(double v) const;
   // Hands the path on; a path with a coordinate that is not a finite
   // number stops the conversion.
   void Emit(TPath&& path, const TEntityCommon& common);
@@ -62,6 +71,7 @@ class PathBuilder final : public EntityConsumer {
   PathSink& sink_;
   std::function<void()> pump_;
   Frame frame_;
+  double scale_ = 1;
   std::vector<const std::string*> open_blocks_;  // being expanded
   double expanded_ = 0;  // entity copies made by references so far
   std::unordered_map<const TBlockDef*, double> copies_;

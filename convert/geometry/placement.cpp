@@ -7,10 +7,7 @@
 namespace kerflow {
 namespace {
 
-TVec3 Unit(TVec3 v) {
-  const double length = Length(v);
-  return length > 0 ? (1 / length) * v : v;
-}
+TVec3 Unit(TVec3 v) { return UnitDirection(v); }
 
 TPlacement FromColumns(TVec3 x, TVec3 y, TVec3 z, TVec3 t) {
   TPlacement p;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "convert/geometry/curve_fit.h"
 
@@ -173,21 +174,127 @@ TVec3 EstimatedTangent(const std::vector<TVec3>& p, bool at_end) {
 
 }  // namespace
 
-bool MakeUsable(TNurbs& n) {
+namespace {
+
+// Knots of the edges of numbers (+-1e308, spans of 1e-310) would overflow
+// or vanish in the evaluation. The curve does not change when its knots
+// are moved and scaled together, so such a vector (finite, never
+// decreasing) is brought to [0, 1]: first by a power of two, which is
+// exact, then by its own width; spans still too narrow to divide by are
+// closed up.
+void ScaleKnots(std::vector<double>& u) {
+  if (u.size() < 2) return;
+  double largest = 0;
+  double narrowest = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    largest = std::max(largest, std::fabs(u[i]));
+    if (i > 0 && u[i] > u[i - 1])
+      narrowest = std::min(narrowest, u[i] - u[i - 1]);
+  }
+  const double width = u.back() - u.front();
+  const bool ordinary = largest <= 1e100 && width >= 1e-100 && width <= 1e100 &&
+                        !(narrowest < width * 1e-100);
+  if (ordinary || !(largest > 0)) return;
+  const int exponent = std::ilogb(largest);
+  for (double& k : u) k = std::ldexp(k, -exponent);
+  const double first = u.front();
+  const double scaled_width = u.back() - first;
+  if (!(scaled_width > 0) || !std::isfinite(scaled_width)) return;
+  for (double& k : u) k = (k - first) / scaled_width;
+  for (std::size_t i = 1; i < u.size(); ++i)
+    if (u[i] - u[i - 1] < 1e-200) u[i] = u[i - 1];
+}
+
+// The curve as given ends where it starts (its knots usable).
+bool EndsWhereItStarts(const TNurbs& n) {
+  const int last = static_cast<int>(n.Points.size()) - 1;
+  int span = last;
+  while (!(n.Knots[span + 1] > n.Knots[span])) --span;
+  TVec2 end, d;
+  EvalNurbs(n, span, n.Knots[last + 1], end, d);
+  const TVec2 start = NurbsStart(n);
+  double size = 0;
+  for (const TVec2& p : n.Points)
+    size = std::max({size, std::fabs(p.X), std::fabs(p.Y)});
+  return Length(end - start) <= 1e-9 * std::max(1.0, size);
+}
+
+// The periodic curve over the control points taken round: the first
+// `Degree` of them again at the end, and a knot vector that repeats the
+// spans of one period on both sides. `spans` holds the n spans of the
+// period.
+void MakePeriodic(TNurbs& n, const std::vector<double>& spans) {
+  const int count = static_cast<int>(n.Points.size());
+  const int p = n.Degree;
+  for (int i = 0; i < p; ++i) n.Points.push_back(n.Points[i]);
+  if (!n.Weights.empty())
+    for (int i = 0; i < p; ++i) n.Weights.push_back(n.Weights[i]);
+  const double first = n.Knots.size() == spans.size() + 1 ? n.Knots[0] : 0;
+  // Knots[p] .. Knots[p + count] are the period; p more on either side.
+  std::vector<double> knots(count + 2 * p + 1);
+  knots[p] = first;
+  for (int i = p + 1; i < count + 2 * p + 1; ++i)
+    knots[i] = knots[i - 1] + spans[(i - p - 1) % count];
+  for (int i = p - 1; i >= 0; --i)
+    knots[i] = knots[i + 1] - spans[((i - p) % count + count) % count];
+  n.Knots = std::move(knots);
+}
+
+}  // namespace
+
+bool MakeUsable(TNurbs& n, bool periodic) {
   const int count = static_cast<int>(n.Points.size());
   if (n.Degree < 1 || n.Degree > kMaxSplineDegree || count < 2) return false;
   if (n.Degree >= count) n.Degree = count - 1;
-  if (!KnotsUsable(n)) {
+  bool weights_ok = n.Weights.size() == n.Points.size();
+  for (double w : n.Weights)
+    weights_ok = weights_ok && w > 0 && std::isfinite(w);
+  if (!weights_ok) n.Weights.clear();
+  bool usable = KnotsUsable(n);
+  if (usable) {
+    ScaleKnots(n.Knots);
+    usable = KnotsUsable(n);
+  }
+  if (periodic && !(usable && EndsWhereItStarts(n))) {
+    // The n + 1 knots of one period give its spans; any other vector
+    // describes no loop over these points, and the spans are uniform.
+    std::vector<double> spans(count, 1.0);
+    bool given = n.Knots.size() == static_cast<std::size_t>(count) + 1 &&
+                 std::is_sorted(n.Knots.begin(), n.Knots.end()) &&
+                 std::isfinite(n.Knots[0]) && std::isfinite(n.Knots[count]) &&
+                 n.Knots[count] > n.Knots[0];
+    if (given) ScaleKnots(n.Knots);
+    for (int i = 0; given && i < count; ++i) {
+      spans[i] = n.Knots[i + 1] - n.Knots[i];
+      given = std::isfinite(spans[i]) && spans[i] >= 0;
+    }
+    if (!given) {
+      // Control points already taken round (the last `Degree` repeat the
+      // first) are the points of one period and a wrap more.
+      const int p = n.Degree;
+      bool wrapped = count > 2 * p;
+      for (int i = 0; wrapped && i < p; ++i) {
+        const TVec2 a = n.Points[i];
+        const TVec2 b = n.Points[count - p + i];
+        wrapped =
+            a.X == b.X && a.Y == b.Y &&
+            (n.Weights.empty() || n.Weights[i] == n.Weights[count - p + i]);
+      }
+      const int period = wrapped ? count - p : count;
+      n.Points.resize(period);
+      if (!n.Weights.empty()) n.Weights.resize(period);
+      spans.assign(period, 1.0);
+    }
+    MakePeriodic(n, spans);
+    return true;
+  }
+  if (!usable) {
     n.Knots.clear();
     const int inner = count - n.Degree - 1;
     for (int i = 0; i <= n.Degree; ++i) n.Knots.push_back(0);
     for (int i = 1; i <= inner; ++i) n.Knots.push_back(i);
     for (int i = 0; i <= n.Degree; ++i) n.Knots.push_back(inner + 1);
   }
-  bool weights_ok = n.Weights.size() == n.Points.size();
-  for (double w : n.Weights)
-    weights_ok = weights_ok && w > 0 && std::isfinite(w);
-  if (!weights_ok) n.Weights.clear();
   return true;
 }
 

@@ -24,7 +24,12 @@ struct TNurbs {
 // or order is replaced by a clamped uniform one, weights that do not fit
 // are dropped. False when no curve can be made (too few points, a degree
 // below 1 or above kMaxSplineDegree).
-bool MakeUsable(TNurbs& nurbs);
+//
+// A `periodic` curve is a closed loop whatever knot vector it carries: one
+// whose curve, as given, does not end where it starts is made the periodic
+// curve over its control points taken round, with the spans of its knots
+// when it gives the n + 1 knots of one period, and uniform spans otherwise.
+bool MakeUsable(TNurbs& nurbs, bool periodic = false);
 
 // The point and derivative at t, t inside the knot span [Knots[span],
 // Knots[span + 1]] (Degree <= span < Points.size()).

@@ -1,6 +1,7 @@
 // Points and vectors of the drawing's plane and space, in double.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace kerflow {
@@ -39,6 +40,20 @@ inline TVec3 Cross(TVec3 a, TVec3 b) {
 }
 inline double Length(TVec3 a) {
   return std::sqrt(a.X * a.X + a.Y * a.Y + a.Z * a.Z);
+}
+
+// The direction of a as a unit vector (the zero vector stays zero). Where
+// the squares of its components would overflow or vanish, a is first
+// divided by its largest component: (1e300, 1e300, 1e300) and (1e-200, 0,
+// 1e-200) keep their ways.
+inline TVec3 UnitDirection(TVec3 a) {
+  const double length = Length(a);
+  if (length > 1e-150 && length < 1e150) return (1 / length) * a;
+  const double largest =
+      std::max({std::fabs(a.X), std::fabs(a.Y), std::fabs(a.Z)});
+  if (!(largest > 0) || !std::isfinite(largest)) return a;
+  const TVec3 scaled{a.X / largest, a.Y / largest, a.Z / largest};
+  return (1 / Length(scaled)) * scaled;
 }
 
 }  // namespace kerflow

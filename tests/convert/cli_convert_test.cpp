@@ -230,7 +230,8 @@ TEST(CliConvert, HelpIsInRussianAndNamesEveryOption) {
   for (const char* text :
        {"Использование", "--output", "--settings", "--idle-speed",
         "--work-speed", "--jet-on-delay", "--jet-off-delay", "--jet-on-word",
-        "--jet-off-word", "--cut-order", "--json", "Код завершения"}) {
+        "--jet-off-word", "--cut-order", "--json", "--units",
+        "Код завершения"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }
@@ -285,6 +286,81 @@ TEST(CliConvert, StrictExitsWith3WhenGeometryWasLeftOut) {
       {(kGolden / "bracket" / "drawing.dxf").string(), "--strict"}, scratch);
   EXPECT_EQ(whole.code, 0);
   EXPECT_EQ(whole.err, "");
+}
+
+// A drawing in inches: told on standard error with the scale used, scaled
+// on request, and a program taken as millimetres is not strictly whole.
+TEST(CliConvert, DrawingUnitsAreToldAndScaledOnRequest) {
+  const std::string plate =
+      "0 LWPOLYLINE|70 1|10 0|20 0|10 6|20 0|10 6|20 5|10 0|20 5";
+  TempFile drawing(
+      testing::PairsText("0 SECTION|2 HEADER|9 $INSUNITS|70 1|0 ENDSEC") +
+      EntitiesDxf(plate));
+  TempFile as_read(EntitiesDxf(plate));
+  TempFile in_mm(
+      EntitiesDxf("0 LWPOLYLINE|70 1|10 0|20 0|10 152.4|20 0|"
+                  "10 152.4|20 127|10 0|20 127"));
+  const std::string told =
+      "Внимание: Чертёж задан не в миллиметрах: единицы чертежа - дюймы "
+      "($INSUNITS = 1).\nЧисла чертежа взяты как миллиметры, без "
+      "пересчёта.\nРазмеры детали: как прочитано 6 x 5, с пересчётом в "
+      "миллиметры 152.4 x 127.\nЧтобы пересчитать чертёж в миллиметры, "
+      "выберите единицы чертежа (kerflow-cli convert --units drawing).\n"
+      "Единицы чертежа: дюймы ($INSUNITS = 1), масштаб 1 (без пересчёта)\n";
+  const std::string scaled_told =
+      "Внимание: Чертёж задан не в миллиметрах: единицы чертежа - дюймы "
+      "($INSUNITS = 1).\nЧертёж пересчитан в миллиметры с масштабом 25.4.\n"
+      "Размеры детали: как прочитано 6 x 5, с пересчётом в миллиметры "
+      "152.4 x 127.\nЕдиницы чертежа: дюймы ($INSUNITS = 1), масштаб 25.4\n";
+  const CliRun plain = RunCli({as_read.path()}, as_read);
+  const CliRun mm = RunCli({in_mm.path()}, in_mm);
+
+  const CliRun r = RunCli({drawing.path()}, drawing);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_EQ(r.err, told);
+  const CliRun strict = RunCli({drawing.path(), "--strict"}, drawing);
+  EXPECT_EQ(strict.code, 3);
+  EXPECT_EQ(strict.out, plain.out);
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{drawing.path(), "--units", "drawing"},
+        std::vector<std::string>{"--units=drawing", drawing.path(), "--strict"},
+        std::vector<std::string>{drawing.path(), "--full-geometry",
+                                 "--units=drawing"}}) {
+    const CliRun s = RunCli(args, drawing);
+    EXPECT_EQ(s.code, 0) << args[1];
+    EXPECT_EQ(s.out, mm.out) << args[1];
+    EXPECT_EQ(s.err, scaled_told) << args[1];
+  }
+  const CliRun json =
+      RunCli({drawing.path(), "--units", "drawing", "--json"}, drawing);
+  EXPECT_EQ(json.err,
+            scaled_told +
+                "{\"insunits\":1,\"unit\":\"inch\",\"mm_per_unit\":25.4,"
+                "\"scale\":25.4,\"size_read\":[6,5],"
+                "\"size_mm\":[152.4,127]}\n");
+
+  // From the settings file, and the command line before it.
+  const std::string settings =
+      (fs::path(drawing.path()).parent_path() / "Parvolin.ini").string();
+  std::ofstream(settings) << "[OPTIONS]\r\nUnits=drawing\r\n";
+  const CliRun set = RunCli({drawing.path(), "--settings", settings}, drawing);
+  EXPECT_EQ(set.out, mm.out);
+  const CliRun over = RunCli(
+      {drawing.path(), "--settings", settings, "--units", "mm"}, drawing);
+  EXPECT_EQ(over.out, plain.out);
+
+  // A drawing in millimetres says nothing either way.
+  const CliRun quiet =
+      RunCli({in_mm.path(), "--units", "drawing", "--json", "--strict"}, in_mm);
+  EXPECT_EQ(quiet.code, 0);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, mm.out);
+
+  const CliRun wrong = RunCli({drawing.path(), "--units", "inch"}, drawing);
+  EXPECT_EQ(wrong.code, 2);
+  EXPECT_EQ(wrong.out, "");
 }
 
 // In cut-ready order the figures go to standard error, with --json also

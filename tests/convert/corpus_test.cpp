@@ -99,9 +99,17 @@ TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {
     const auto& lines = program.lines();
 
     // A failure tells its reason; a success tells what it left out, if
-    // anything.
-    EXPECT_EQ(desktop.messages.size(), failed || report.Skipped.Any() ? 1u : 0u)
-        << name;
+    // anything, and the unit of a drawing not made in millimetres.
+    const std::size_t told = failed ? 1u
+                                    : (report.Skipped.Any() ? 1u : 0u) +
+                                          (report.Units.Declared() ? 1u : 0u);
+    EXPECT_EQ(desktop.messages.size(), told) << name;
+    if (!failed && report.Units.Declared()) {
+      EXPECT_EQ(desktop.messages[0].text.rfind(
+                    "Чертёж задан не в миллиметрах: единицы чертежа - ", 0),
+                0u)
+          << name;
+    }
     ASSERT_GE(lines.size(), 2u) << name;
     EXPECT_EQ(lines[0], "N1 G17 G40 G21 G71 G90 G94 G49 G61 F6000") << name;
     EXPECT_EQ(lines[1], "N2 S1000") << name;
@@ -161,6 +169,32 @@ TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {
       EXPECT_TRUE(small_program.lines() == lines) << name;
       EXPECT_EQ(small_line_no, line_no) << name;
       EXPECT_EQ(small_desktop.messages, desktop.messages) << name;
+    }
+    // Scaled to millimetres by the drawing's own unit: the same program for
+    // a drawing in millimetres, the part grown by the unit for the others.
+    if (!failed) {
+      TConvertParams scaled_params = params;
+      scaled_params.DrawingUnits = true;
+      testing::RecordingDesktop scaled_desktop;
+      ProgramLines scaled_program;
+      std::int32_t scaled_trace_drawn = -1;
+      std::int32_t scaled_line_no = 0;
+      TConvertReport scaled;
+      EXPECT_FALSE(ConvertDxf(scaled_params, scaled_desktop, scaled_program,
+                              scaled_trace_drawn, scaled_line_no, &scaled))
+          << name;
+      const double k = report.Units.MillimetresPerUnit;
+      EXPECT_EQ(scaled.Units.Scale, k) << name;
+      if (!report.Units.Declared()) {
+        EXPECT_TRUE(scaled_program.lines() == lines) << name;
+      } else {
+        // Each point rounded to 0.01 before or after the scaling.
+        const double slack = 0.011 * k + 0.011;
+        EXPECT_NEAR(scaled.Units.CutWidth, report.Units.CutWidth * k, slack)
+            << name;
+        EXPECT_NEAR(scaled.Units.CutHeight, report.Units.CutHeight * k, slack)
+            << name;
+      }
     }
     if (!failed) {
       EXPECT_EQ(lines.back(), "N" + std::to_string(lines.size()) + " M30")

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ TEST(FullGeometry, PlainDrawingsComeOutAsTheStandardModeWritesThem) {
       "0 ARC|10 0|20 0|40 10|50 0|51 90",
       "0 ARC|10 0|20 0|40 10|50 90|51 0",
       "0 ARC|10 3.175|20 9.525|40 7.3|50 33.3|51 271.5",
+      // Equal angles: a full circle from the start angle.
+      "0 ARC|10 3.175|20 9.525|40 7.3|50 45|51 45",
       "0 LWPOLYLINE|70 1|10 10|20 10|10 60|20 10|42 1|10 60|20 60|10 10|20 60",
       "0 POLYLINE|70 0|0 VERTEX|10 10|20 10|42 0.41421356237309503|"
       "0 VERTEX|10 40|20 10|42 -2.414213562373095|0 VERTEX|10 40|20 40|"
@@ -467,6 +470,216 @@ TEST(FullGeometry, FitPointSplinePassesThroughItsPoints) {
     EXPECT_TRUE(std::any_of(cuts.begin(), cuts.end(), [&](const TCut& cut) {
       return cut.X1 == fx && cut.Y1 == fy;
     })) << fx;
+  }
+}
+
+// A sampled curve: the distance from a point to its polyline.
+double PolylineDistance(const std::vector<std::pair<double, double>>& curve,
+                        double x, double y) {
+  double best = 1e300;
+  for (std::size_t i = 0; i + 1 < curve.size(); ++i) {
+    const auto [ax, ay] = curve[i];
+    const auto [bx, by] = curve[i + 1];
+    const double dx = bx - ax;
+    const double dy = by - ay;
+    const double l2 = dx * dx + dy * dy;
+    double u = l2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / l2 : 0;
+    u = std::clamp(u, 0.0, 1.0);
+    best = std::min(best, std::hypot(ax + u * dx - x, ay + u * dy - y));
+  }
+  return best;
+}
+
+// The closed uniform rational B-spline of degree 3 over the control points
+// taken round and round: the Cox-de Boor recursion on the knots ..., -1, 0,
+// 1, ..., sampled over one period.
+std::vector<std::pair<double, double>> ClosedCubic(
+    const std::vector<std::pair<double, double>>& points,
+    const std::vector<double>& weights) {
+  const int n = static_cast<int>(points.size());
+  const int p = 3;
+  std::function<double(int, int, double)> basis = [&](int i, int k,
+                                                      double t) -> double {
+    // Knot j is j - p; N_{i,0} is 1 on [i - p, i - p + 1).
+    if (k == 0) return t >= i - p && t < i - p + 1 ? 1 : 0;
+    return (t - (i - p)) / k * basis(i, k - 1, t) +
+           ((i - p + k + 1) - t) / k * basis(i + 1, k - 1, t);
+  };
+  std::vector<std::pair<double, double>> curve;
+  const int samples = 4000;
+  for (int s = 0; s <= samples; ++s) {
+    const double t = s == samples ? n - 1e-12 : double(n) * s / samples;
+    double x = 0, y = 0, w = 0;
+    for (int i = 0; i < n + p; ++i) {
+      const double b = basis(i, p, t) * weights[i % n];
+      x += b * points[i % n].first;
+      y += b * points[i % n].second;
+      w += b;
+    }
+    curve.emplace_back(x / w, y / w);
+  }
+  return curve;
+}
+
+TEST(FullGeometry, APeriodicSplineIsAClosedLoopWhateverItsKnots) {
+  const std::vector<std::pair<double, double>> points = {
+      {0, 0}, {50, 62}, {125, 24}, {90, 50}};
+  const std::vector<double> weights = {3, 1, 1, 1};
+  const auto curve = ClosedCubic(points, weights);
+  // The control points of the loop, `wrapped` times more of them round.
+  auto spline = [&](const char* head, const char* knots, int wrapped) {
+    std::string e = std::string("0 SPLINE|") + head + "|" + knots;
+    for (int i = 0; i < 4 + wrapped; ++i) {
+      e += "|41 " + std::to_string(weights[i % 4]);
+      e += "|10 " + std::to_string(points[i % 4].first) + "|20 " +
+           std::to_string(points[i % 4].second);
+    }
+    return e;
+  };
+  const std::string cases[] = {
+      // The n + 1 knots of one period, as solid modellers write it.
+      spline("70 7|71 3|72 5|73 4", "40 0|40 1|40 2|40 3|40 4", 0),
+      // The full unclamped form over the wrapped control points.
+      spline("70 7|71 3|72 11|73 7",
+             "40 0|40 1|40 2|40 3|40 4|40 5|40 6|40 7|40 8|40 9|40 10", 3),
+      // The full unclamped form over the points of one period, periodic
+      // without the closed bit.
+      spline("70 6|71 3|72 8|73 4", "40 0|40 1|40 2|40 3|40 4|40 5|40 6|40 7",
+             0),
+      // A clamped knot vector that would make the open curve.
+      spline("70 7|71 3|72 8|73 4", "40 0|40 0|40 0|40 0|40 1|40 1|40 1|40 1",
+             0),
+      // The same over control points already taken round: not again.
+      spline("70 7|71 3|72 11|73 7",
+             "40 0|40 0|40 0|40 0|40 1|40 2|40 3|40 4|40 4|40 4|40 4", 3),
+  };
+  for (const std::string& e : cases) {
+    Conversion c;
+    Convert(EntitiesDxf(e), c, Full());
+    ASSERT_FALSE(c.failed) << e;
+    const auto cuts = ProgramCuts(c.lines);
+    ASSERT_FALSE(cuts.empty()) << e;
+    EXPECT_EQ(IdleMoves(c.lines), 2) << e;  // one loop, then home
+    EXPECT_EQ(cuts.back().X1, cuts.front().X0) << e;
+    EXPECT_EQ(cuts.back().Y1, cuts.front().Y0) << e;
+    EXPECT_LE(WorstDistance(cuts,
+                            [&](double x, double y) {
+                              return PolylineDistance(curve, x, y);
+                            }),
+              kCutTolerance)
+        << e;
+    // And the whole loop is cut, not part of it.
+    std::vector<std::pair<double, double>> cut_points;
+    for (const TCut& cut : cuts)
+      for (const auto& q : CutPoints(cut, 0.05)) cut_points.push_back(q);
+    double worst = 0;
+    for (std::size_t i = 0; i < curve.size(); i += 10) {
+      double best = 1e300;
+      for (const auto& [x, y] : cut_points)
+        best =
+            std::min(best, std::hypot(x - curve[i].first, y - curve[i].second));
+      worst = std::max(worst, best);
+    }
+    EXPECT_LE(worst, kCutTolerance + 0.05) << e;
+  }
+}
+
+TEST(FullGeometry, EllipseParametersFarBeyondATurnAreTakenModuloATurn) {
+  // From 1e17 (1.2396830954246951 modulo a turn) to 1.5: a short arc.
+  Conversion c;
+  Convert(EntitiesDxf("0 ELLIPSE|10 0|20 0|11 10|21 0|40 0.6|41 1e17|42 1.5"),
+          c, Full());
+  ASSERT_FALSE(c.failed);
+  const TConic k{{0, 0}, {10, 0}, {0, 6}};
+  const double t0 = 1.2396830954246951;
+  const auto cuts = ProgramCuts(c.lines);
+  ASSERT_FALSE(cuts.empty());
+  EXPECT_NEAR(cuts.front().X0, k.At(t0).X, 0.005);
+  EXPECT_NEAR(cuts.front().Y0, k.At(t0).Y, 0.005);
+  EXPECT_NEAR(cuts.back().X1, k.At(1.5).X, 0.005);
+  EXPECT_NEAR(cuts.back().Y1, k.At(1.5).Y, 0.005);
+  EXPECT_LE(WorstDistance(cuts,
+                          [&](double x, double y) {
+                            return ConicDistance(k, t0, 1.5, x, y);
+                          }),
+            kCutTolerance);
+}
+
+TEST(FullGeometry, EqualStartAndEndMakeTheWholeCurve) {
+  // As the standard mode cuts an ARC from 45 to 45 degrees: the whole
+  // circle, from the start; an ELLIPSE the same, however far its equal
+  // parameters lie.
+  for (const char* entities :
+       {"0 ELLIPSE|10 20|20 10|11 10|21 0|40 0.5|41 0.7|42 0.7",
+        "0 ELLIPSE|10 20|20 10|11 10|21 0|40 0.5|41 1e17|42 1e17"}) {
+    Conversion c;
+    Convert(EntitiesDxf(entities), c, Full());
+    const auto cuts = ProgramCuts(c.lines);
+    ASSERT_GE(cuts.size(), 4u) << entities;
+    EXPECT_EQ(cuts.back().X1, cuts.front().X0) << entities;
+    EXPECT_EQ(cuts.back().Y1, cuts.front().Y0) << entities;
+    double length = 0;
+    for (const TCut& cut : cuts) {
+      const auto points = CutPoints(cut, 0.05);
+      for (std::size_t i = 1; i < points.size(); ++i)
+        length += std::hypot(points[i].first - points[i - 1].first,
+                             points[i].second - points[i - 1].second);
+    }
+    EXPECT_NEAR(length, 48.44, 0.1) << entities;  // the whole ellipse
+  }
+}
+
+TEST(FullGeometry, ExtrusionDirectionsAtTheEdgesOfNumbers) {
+  // Too long or too short to square: the same directions as (1, 1, 1) and
+  // (1, 0, 1), not the plain one.
+  const std::pair<const char*, const char*> directions[] = {
+      {"210 1e300|220 1e300|230 1e300", "210 1|220 1|230 1"},
+      {"210 1e-200|220 0|230 1e-200", "210 1|220 0|230 1"},
+  };
+  for (const auto& [extreme, plain] : directions) {
+    for (const std::string entity :
+         {"0 CIRCLE|10 5|20 5|40 30|", "0 ARC|10 5|20 5|40 30|50 10|51 200|",
+          "0 ELLIPSE|10 5|20 5|11 30|21 0|40 0.5|",
+          "0 LWPOLYLINE|70 1|10 0|20 0|42 0.5|10 10|20 0|10 10|20 10|"}) {
+      Conversion far, near, flat;
+      Convert(EntitiesDxf(entity + extreme), far, Full());
+      Convert(EntitiesDxf(entity + plain), near, Full());
+      Convert(EntitiesDxf(entity.substr(0, entity.size() - 1)), flat, Full());
+      EXPECT_EQ(far.lines, near.lines) << entity << extreme;
+      EXPECT_NE(far.lines, flat.lines) << entity << extreme;
+    }
+    // The standard mode tells of them as of any tilted entity.
+    Conversion standard;
+    Convert(EntitiesDxf(std::string("0 CIRCLE|10 5|20 5|40 30|") + extreme),
+            standard);
+    EXPECT_EQ(standard.report.Skipped.Extruded, 1) << extreme;
+  }
+}
+
+TEST(FullGeometry, KnotVectorsAtTheEdgesOfNumbersAreScaled) {
+  // Knots of +-1e308, spans of 1e-310: the same curves as the knots of
+  // ordinary size they are multiples of.
+  const char* points = "|10 0|20 0|10 10|20 20|10 30|20 -10|10 40|20 10";
+  const char* more = "|10 50|20 30|10 60|20 0|10 70|20 15";
+  const std::pair<std::string, std::string> cases[] = {
+      {"40 -1e308|40 -1e308|40 -1e308|40 -1e308|40 1e308|40 1e308|40 1e308|"
+       "40 1e308" +
+           std::string(points),
+       "40 0|40 0|40 0|40 0|40 1|40 1|40 1|40 1" + std::string(points)},
+      {"40 0|40 0|40 0|40 0|40 1e-310|40 2e-310|40 3e-310|40 4e-310|"
+       "40 4e-310|40 4e-310|40 4e-310" +
+           std::string(points) + more,
+       "40 0|40 0|40 0|40 0|40 0.25|40 0.5|40 0.75|40 1|40 1|40 1|40 1" +
+           std::string(points) + more},
+  };
+  for (const auto& [edge, ordinary] : cases) {
+    Conversion far, near;
+    Convert(EntitiesDxf("0 SPLINE|71 3|" + edge), far, Full());
+    Convert(EntitiesDxf("0 SPLINE|71 3|" + ordinary), near, Full());
+    EXPECT_FALSE(far.failed) << edge;
+    EXPECT_TRUE(far.desktop.messages.empty()) << edge;
+    EXPECT_EQ(far.lines, near.lines) << edge;
+    EXPECT_GE(ProgramCuts(far.lines).size(), 2u) << edge;
   }
 }
 

@@ -291,6 +291,43 @@ TEST(Settings, OptionsAreWrittenOnlyOnceUsed) {
   EXPECT_NE(ReadBytes(path).find("CutOrder=0\r\n"), std::string::npos);
 }
 
+// The drawing's units: millimetres as ever until the operator chooses the
+// drawing's own; only then does the key join the file.
+TEST(Settings, UnitsAreWrittenOnlyOnceChosen) {
+  TempFolder folder;
+  const std::string path = folder.File(kSettingsFileName);
+  TSettings s;
+  ASSERT_TRUE(WriteSettings(path, s));
+  const std::string standard = ReadBytes(path);
+  EXPECT_FALSE(ReadSettings(path).DrawingUnits);
+  s.DrawingUnits = true;
+  ASSERT_TRUE(WriteSettings(path, s));
+  EXPECT_EQ(ReadBytes(path), standard + "\r\n[OPTIONS]\r\nUnits=drawing\r\n");
+  EXPECT_TRUE(ReadSettings(path).DrawingUnits);
+  s.DrawingUnits = false;
+  ASSERT_TRUE(WriteSettings(path, s));
+  EXPECT_EQ(ReadBytes(path), standard + "\r\n[OPTIONS]\r\nUnits=mm\r\n");
+  EXPECT_FALSE(ReadSettings(path).DrawingUnits);
+  // A value that is neither gives millimetres.
+  WriteBytes(path, "[options]\r\nunits = Drawing \r\n");
+  EXPECT_TRUE(ReadSettings(path).DrawingUnits);
+  WriteBytes(path, "[OPTIONS]\r\nUnits=inch\r\n");
+  EXPECT_FALSE(ReadSettings(path).DrawingUnits);
+
+  const struct {
+    const char* text;
+    std::optional<bool> drawing;
+  } texts[] = {{"mm", false},
+               {"drawing", true},
+               {" MM ", false},
+               {"Drawing", true},
+               {"inch", std::nullopt},
+               {"", std::nullopt},
+               {"mm,drawing", std::nullopt}};
+  for (const auto& c : texts)
+    EXPECT_EQ(ParseUnitsText(c.text), c.drawing) << c.text;
+}
+
 TEST(Settings, SpeedTextsAndLayerLists) {
   const struct {
     const char* text;
