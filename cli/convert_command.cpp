@@ -18,6 +18,7 @@
 #include "cli/option_value.h"
 #include "cli/program_file.h"
 #include "convert/convert_dxf.h"
+#include "convert/cut_order/layer_names.h"
 #include "convert/cut_order/report_text.h"
 #include "convert/dxf_number.h"
 #include "platform/cp1251.h"
@@ -186,7 +187,9 @@ int RunConvertCommand(int argc, char** argv) {
       jet_off_delay = ParseDelayText(value);
       if (!jet_off_delay) return WrongUsage(bad_value + " (число секунд x.xx)");
     } else if (name == "--skip-layers") {
-      skip_layers = Utf8ToCp1251(value);
+      // As the drawing's names are compared: Windows-1251, with "\U+XXXX"
+      // for a character the code page lacks.
+      skip_layers = LayerNameCp1251(value, TDrawingText{true});
     } else if (name == "--jet-on-word") {
       // The command line speaks UTF-8; the program text is Windows-1251.
       jet_on_word = Utf8ToCp1251(value);

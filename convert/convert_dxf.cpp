@@ -150,10 +150,30 @@ bool DxfConverter::NextSection() {
 
 void DxfConverter::SectionScan() {
   while (NextSection()) {
+    if (value_ == "BLOCKS") {
+      SkipBlocksSection();
+      continue;
+    }
     if (value_ != "ENTITIES") continue;
     NextPair();
     EntityLoop();
   }
+}
+
+void DxfConverter::SkipBlocksSection() {
+  // Pair by pair, as NextSection reads the other sections.
+  while (!file_.AtEnd()) {
+    desktop_.ProcessMessages();
+    if (progress_->AbortTag() > 0) return;
+    NextPair();
+    if (code_ != 0) continue;
+    if (value_ == "ENDSEC") return;
+    if (value_ == "EOF") FailTruncated();
+  }
+  // The block definitions were cut off: the entities that place them may
+  // be missing too, and a program of part of the drawing must not pass for
+  // the whole.
+  FailTruncated();
 }
 
 void DxfConverter::EntityLoop() {
@@ -161,6 +181,7 @@ void DxfConverter::EntityLoop() {
   // dispatched.
   while (!file_.AtEnd()) {
     if (code_ == 0) {
+      if (cuts_ != nullptr) cuts_->StartEntity();
       if (value_ == "ENDSEC") return;
       if (value_ == "EOF") FailTruncated();
       if (value_ == "LINE") {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "convert/convert_dxf.h"
 #include "convert/entities/dxf_entities.h"
 #include "convert/entities/entity_reader.h"
 #include "convert/geometry/path.h"
@@ -23,14 +24,20 @@ struct TDrawingError {
 
 // Deepest nesting of block references that is expanded.
 inline constexpr int kMaxBlockDepth = 32;
-// Most entity copies that block references may make in one drawing.
-inline constexpr std::int64_t kMaxExpandedEntities = 5'000'000;
+// Most that block references may copy in one drawing, weighed in points:
+// a vertex of a polyline, a control or fit point of a spline, one for any
+// other entity.
+inline constexpr std::int64_t kMaxExpandedSize = 5'000'000;
+// References to blocks not yet defined kept for a BLOCKS section after the
+// entities; any more are reported as undefined.
+inline constexpr std::size_t kMaxWaiting = 100'000;
 
 class PathBuilder final : public EntityConsumer {
  public:
-  // `pump` lets the desktop process events while references expand.
+  // `pump` lets the desktop process events while references expand; what
+  // cannot be cut is counted in `left_out` when it is given.
   PathBuilder(const TBlockTable& blocks, PathSink& sink,
-              std::function<void()> pump);
+              std::function<void()> pump, TSkippedGeometry* left_out = nullptr);
 
   void Line(const TLineEntity& e) override;
   void Arc(const TArcEntity& e) override;
@@ -38,6 +45,10 @@ class PathBuilder final : public EntityConsumer {
   void Ellipse(const TEllipseEntity& e) override;
   void Spline(const TSplineEntity& e) override;
   void Insert(const TInsertEntity& e) override;
+  // Once the whole drawing is read: the references whose blocks were
+  // defined after them are expanded (their paths come last), the others
+  // counted as undefined.
+  void ExpandLateReferences();
 
  private:
   // Where the entities being read land: the drawing itself, or a cell of
@@ -47,6 +58,13 @@ class PathBuilder final : public EntityConsumer {
     bool Plain = true;  // the identity: the drawing's own entities
     const std::string* Layer = nullptr;  // the reference's, for layer "0"
   };
+
+  // The entities as paths; the public methods above refuse a curve that
+  // cannot be fitted.
+  void PlaceArc(const TArcEntity& e);
+  void PlacePolyline(const TPolylineEntity& e);
+  void PlaceEllipse(const TEllipseEntity& e);
+  void PlaceSpline(const TSplineEntity& e);
 
   TPath StartPath(const TEntityCommon& common, TVec2 start) const;
   // Hands the path on; a path with a coordinate that is not a finite
@@ -60,12 +78,16 @@ class PathBuilder final : public EntityConsumer {
 
   const TBlockTable& blocks_;
   PathSink& sink_;
+  TSkippedGeometry uncounted_;
+  TSkippedGeometry& left_out_;
   std::function<void()> pump_;
   Frame frame_;
   std::vector<const std::string*> open_blocks_;  // being expanded
   double expanded_ = 0;  // entity copies made by references so far
   std::unordered_map<const TBlockDef*, double> copies_;
   std::vector<TVertex> vertices_;
+  std::vector<TInsertEntity> waiting_;  // references to blocks not yet read
+  bool late_ = false;                   // the drawing has been read
 };
 
 }  // namespace kerflow
