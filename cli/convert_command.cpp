@@ -17,6 +17,7 @@
 #include "cli/convert_batch.h"
 #include "cli/option_value.h"
 #include "cli/program_file.h"
+#include "cli/temporary_outputs.h"
 #include "convert/convert_dxf.h"
 #include "convert/cut_order/layer_names.h"
 #include "convert/cut_order/report_text.h"
@@ -258,6 +259,7 @@ int RunConvertCommand(int argc, char** argv) {
     if (!std::filesystem::is_directory(output_dir, ec)) {
       return WrongUsage("не могу создать папку " + output_dir);
     }
+    ClearStaleTemporaries(output_dir);
     const unsigned cores = std::thread::hardware_concurrency();
     return ConvertBatch(params, drawings, output_dir,
                         jobs ? *jobs : (cores > 0 ? cores : 1));
@@ -268,6 +270,7 @@ int RunConvertCommand(int argc, char** argv) {
       !output.empty() && (!std::filesystem::exists(output, ec) ||
                           std::filesystem::is_regular_file(output, ec));
   if (regular_target) {
+    ClearStaleTemporaries(std::filesystem::path(output).parent_path().string());
     const TProgramFileResult r = ConvertToProgramFile(params, desktop, output);
     if (!r.Opened) {
       return WrongUsage("не могу создать файл " + output + ": " +
