@@ -149,26 +149,33 @@ bool DxfConverter::NextSection() {
 }
 
 void DxfConverter::SectionScan() {
-  while (NextSection()) {
+  bool named = NextSection();
+  while (named) {
     if (value_ == "BLOCKS") {
-      SkipBlocksSection();
+      named = SkipBlocksSection() || NextSection();
       continue;
     }
-    if (value_ != "ENTITIES") continue;
-    NextPair();
-    EntityLoop();
+    if (value_ == "ENTITIES") {
+      NextPair();
+      EntityLoop();
+    }
+    named = NextSection();
   }
 }
 
-void DxfConverter::SkipBlocksSection() {
+bool DxfConverter::SkipBlocksSection() {
   // Pair by pair, as NextSection reads the other sections.
   while (!file_.AtEnd()) {
     desktop_.ProcessMessages();
-    if (progress_->AbortTag() > 0) return;
+    if (progress_->AbortTag() > 0) return false;
     NextPair();
     if (code_ != 0) continue;
-    if (value_ == "ENDSEC") return;
+    if (value_ == "ENDSEC") return false;
     if (value_ == "EOF") FailTruncated();
+    // A section that begins without an ENDSEC before it ends this one.
+    if (value_ != "SECTION") continue;
+    NextPair();
+    if (code_ == 2) return true;
   }
   // The block definitions were cut off: the entities that place them may
   // be missing too, and a program of part of the drawing must not pass for

@@ -56,8 +56,9 @@ class DxfConverter {
   // exit.
   [[noreturn]] void FailTruncated();
   // Reads past a BLOCKS section to its ENDSEC; a drawing cut off before it
-  // fails as truncated.
-  void SkipBlocksSection();
+  // fails as truncated. True when another section began first, its name
+  // now current.
+  bool SkipBlocksSection();
   // The operator's full geometry: blocks, splines, ellipses, extrusion
   // directions and fitted polylines (full_geometry_scan.cpp).
   void FullGeometryScan();

@@ -302,6 +302,18 @@ TEST(Truncated, ADrawingCutOffInsideBlocksFails) {
   }
 }
 
+// A BLOCKS section without its ENDSEC is ended by the next section, as
+// the standard conversion has always read it: not a drawing cut off.
+TEST(Truncated, ASectionAfterUnclosedBlocksIsStillRead) {
+  const std::string dxf = PairsText(
+      "0 SECTION|2 BLOCKS|0 BLOCK|2 B|10 0|20 0|0 ENDBLK|"
+      "0 SECTION|2 ENTITIES|0 LINE|10 0|20 0|11 10|21 0|0 ENDSEC|0 EOF");
+  Conversion conv;
+  Convert(dxf, conv);
+  ASSERT_FALSE(conv.failed);
+  EXPECT_EQ(ProgramCuts(conv.lines).size(), 1u);
+}
+
 // Cut-ready order alone changes the order only: the same cuts as the
 // standard program, placed as it places them, and the same report.
 TEST(CutOrderAlone, CutsWhatTheStandardModeCutsAndTellsTheSame) {
