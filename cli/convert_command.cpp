@@ -17,7 +17,9 @@
 #include "cli/convert_batch.h"
 #include "cli/option_value.h"
 #include "cli/program_file.h"
+#include "cli/temporary_outputs.h"
 #include "convert/convert_dxf.h"
+#include "convert/cut_order/layer_names.h"
 #include "convert/cut_order/report_text.h"
 #include "convert/dxf_number.h"
 #include "convert/units.h"
@@ -217,7 +219,9 @@ int RunConvertCommand(int argc, char** argv) {
       drawing_units = ParseUnitsText(value);
       if (!drawing_units) return WrongUsage(bad_value + " (mm или drawing)");
     } else if (name == "--skip-layers") {
-      skip_layers = Utf8ToCp1251(value);
+      // As the drawing's names are compared: Windows-1251, with "\U+XXXX"
+      // for a character the code page lacks.
+      skip_layers = LayerNameCp1251(value, TDrawingText{true});
     } else if (name == "--jet-on-word") {
       // The command line speaks UTF-8; the program text is Windows-1251.
       jet_on_word = Utf8ToCp1251(value);
@@ -288,6 +292,7 @@ int RunConvertCommand(int argc, char** argv) {
     if (!std::filesystem::is_directory(output_dir, ec)) {
       return WrongUsage("не могу создать папку " + output_dir);
     }
+    ClearStaleTemporaries(output_dir);
     const unsigned cores = std::thread::hardware_concurrency();
     return ConvertBatch(params, drawings, output_dir,
                         jobs ? *jobs : (cores > 0 ? cores : 1));
@@ -298,6 +303,7 @@ int RunConvertCommand(int argc, char** argv) {
       !output.empty() && (!std::filesystem::exists(output, ec) ||
                           std::filesystem::is_regular_file(output, ec));
   if (regular_target) {
+    ClearStaleTemporaries(std::filesystem::path(output).parent_path().string());
     const TProgramFileResult r = ConvertToProgramFile(params, desktop, output);
     if (!r.Opened) {
       return WrongUsage("не могу создать файл " + output + ": " +

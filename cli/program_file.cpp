@@ -1,5 +1,6 @@
 #include "cli/program_file.h"
 
+#include "cli/temporary_outputs.h"
 #include "platform/atomic_file.h"
 
 namespace kerflow {
@@ -38,12 +39,26 @@ TProgramFileResult ConvertToProgramFile(const TConvertParams& params,
                                         const std::string& program_file) {
   TProgramFileResult result;
   TAtomicFile file;
-  if (!file.Open(program_file)) {
+  std::string temporary;
+  {
+    // A signal between the file's making and its registration would
+    // leave it behind: it waits until both are done.
+    const THeldSignals held;
+    if (file.Open(program_file)) {
+      temporary = file.TemporaryPath();
+      RemoveOnSignal(temporary);
+    }
+  }
+  if (temporary.empty()) {
     result.Error = file.Error();
     result.OpenErrorNumber = file.ErrorNumber();
     return result;
   }
   result.Opened = true;
+  struct Forget {
+    const std::string& path;
+    ~Forget() { ForgetOnSignal(path); }
+  } forget{temporary};
   TStreamedProgram program(file.Stream());
   std::int32_t trace_drawn = 0;
   std::int32_t line_no = 0;

@@ -182,13 +182,40 @@ void DxfConverter::FixUnits() {
 }
 
 void DxfConverter::SectionScan() {
-  while (NextSection()) {
+  bool named = NextSection();
+  while (named) {
     in_header_ = value_ == "HEADER" && !units_fixed_;
-    if (value_ != "ENTITIES") continue;
-    FixUnits();
-    NextPair();
-    EntityLoop();
+    if (value_ == "BLOCKS") {
+      named = SkipBlocksSection() || NextSection();
+      continue;
+    }
+    if (value_ == "ENTITIES") {
+      FixUnits();
+      NextPair();
+      EntityLoop();
+    }
+    named = NextSection();
   }
+}
+
+bool DxfConverter::SkipBlocksSection() {
+  // Pair by pair, as NextSection reads the other sections.
+  while (!file_.AtEnd()) {
+    desktop_.ProcessMessages();
+    if (progress_->AbortTag() > 0) return false;
+    NextPair();
+    if (code_ != 0) continue;
+    if (value_ == "ENDSEC") return false;
+    if (value_ == "EOF") FailTruncated();
+    // A section that begins without an ENDSEC before it ends this one.
+    if (value_ != "SECTION") continue;
+    NextPair();
+    if (code_ == 2) return true;
+  }
+  // The block definitions were cut off: the entities that place them may
+  // be missing too, and a program of part of the drawing must not pass for
+  // the whole.
+  FailTruncated();
 }
 
 void DxfConverter::EntityLoop() {
@@ -196,6 +223,7 @@ void DxfConverter::EntityLoop() {
   // dispatched.
   while (!file_.AtEnd()) {
     if (code_ == 0) {
+      if (cuts_ != nullptr) cuts_->StartEntity();
       if (value_ == "ENDSEC") return;
       if (value_ == "EOF") FailTruncated();
       if (value_ == "LINE") {

@@ -26,7 +26,9 @@ struct TConvertParams : TMachineSettings {
   bool DrawingUnits = false;
 };
 
-// Cuttable geometry the standard conversion left out, by kind.
+// Cuttable geometry a conversion left out, by kind. The first kinds are
+// those the standard conversion leaves to full geometry; the last ones no
+// mode can cut.
 struct TSkippedGeometry {
   std::int64_t Splines = 0;
   std::int64_t Ellipses = 0;
@@ -34,10 +36,17 @@ struct TSkippedGeometry {
   std::int64_t Extruded = 0;           // mirrored or tilted extrusion direction
   std::int64_t ClosedFlagged = 0;      // polylines closed by a flag 70 not "1"
   std::int64_t FitFramePolylines = 0;  // fitted 2D polylines with frame points
-  bool Any() const {
+  std::int64_t UndefinedBlocks = 0;    // references to blocks not defined
+  std::int64_t UnusableSplines = 0;    // degree out of range, too few points
+  std::int64_t FrameOnlyPolylines = 0;  // fitted polylines: frame points only
+  bool AnyForFullGeometry() const {
     return Splines + Ellipses + Inserts + Extruded + ClosedFlagged +
                FitFramePolylines !=
            0;
+  }
+  bool Any() const {
+    return AnyForFullGeometry() ||
+           UndefinedBlocks + UnusableSplines + FrameOnlyPolylines != 0;
   }
 };
 
@@ -66,15 +75,15 @@ struct TUnitsReport {
 
 // What a conversion tells its caller besides the program.
 struct TConvertReport {
-  TSkippedGeometry Skipped;  // standard mode only
-  bool CutOrdered = false;   // CutOrder below is filled
+  TSkippedGeometry Skipped;
+  bool CutOrdered = false;  // CutOrder below is filled
   TCutOrderReport CutOrder;
   TUnitsReport Units;
 };
 
-// The operator's message about what a standard conversion left out
-// (caption "Внимание", flags 48): each kind with its count, and how to
-// include them.
+// The operator's message about what a conversion left out (caption
+// "Внимание", flags 48): each kind with its count, and, for the kinds full
+// geometry cuts, how to include them.
 std::string SkippedGeometryMessage(const TSkippedGeometry& skipped);
 
 // Appends the program's blocks to `program` (which the caller has emptied).

@@ -6,17 +6,40 @@
 #include <vector>
 
 #include "convert/cut_order/cut_order.h"
+#include "convert/cut_order/layer_names.h"
 #include "convert/dxf_converter.h"
 #include "convert/full_geometry/path_writer.h"
 
 namespace kerflow {
 
 void DxfConverter::CutOrderScan() {
-  PathCollector collected;
-  GeometryScan(collected, params_.FullGeometry);
+  std::vector<TPath> paths;
+  if (params_.FullGeometry) {
+    PathCollector collected;
+    GeometryScan(collected);
+    paths = std::move(collected.Paths);
+  } else {
+    // Only the order changes: the standard conversion's own cuts, placed
+    // as it places them and with its report of what it leaves out.
+    StandardCuts cuts;
+    cuts_ = &cuts;
+    writer_.RecordMovesTo(&cuts);
+    SectionScan();
+    cuts.Finish();
+    writer_.RecordMovesTo(nullptr);
+    cuts_ = nullptr;
+    writer_.CurX = writer_.CurY = 0;
+    paths = std::move(cuts.Paths);
+  }
+  if (!params_.SkipLayers.empty()) {
+    // The layers as the operator names them: decoded from the drawing's
+    // own code page.
+    const TDrawingText text = DrawingTextOf(params_.DxfPath);
+    for (TPath& path : paths) path.Layer = LayerNameCp1251(path.Layer, text);
+  }
   std::vector<TPath> ordered =
-      OrderForCutting(std::move(collected.Paths), params_.SkipLayers,
-                      report_.CutOrder, [this] { desktop_.ProcessMessages(); });
+      OrderForCutting(std::move(paths), params_.SkipLayers, report_.CutOrder,
+                      [this] { desktop_.ProcessMessages(); });
   report_.CutOrdered = true;
   PathWriter writer(writer_);
   for (TPath& path : ordered) writer.Path(std::move(path));

@@ -11,6 +11,7 @@
 #include "convert/dxf_reader.h"
 #include "convert/geometry/path.h"
 #include "convert/program_writer.h"
+#include "convert/standard_cuts.h"
 #include "platform/desktop.h"
 
 namespace kerflow {
@@ -56,14 +57,18 @@ class DxfConverter {
   void FixUnits();
   void SectionScan();
   void EntityLoop();
-  // The file ended inside ENTITIES: reported, then the failure exit.
+  // The file ended inside ENTITIES or BLOCKS: reported, then the failure
+  // exit.
   [[noreturn]] void FailTruncated();
+  // Reads past a BLOCKS section to its ENDSEC; a drawing cut off before it
+  // fails as truncated. True when another section began first, its name
+  // now current.
+  bool SkipBlocksSection();
   // The operator's full geometry: blocks, splines, ellipses, extrusion
   // directions and fitted polylines (full_geometry_scan.cpp).
   void FullGeometryScan();
-  // The drawing's geometry as paths into `sink`: every kind, or only the
-  // kinds of the standard conversion.
-  void GeometryScan(PathSink& sink, bool all_kinds);
+  // The drawing's geometry as paths into `sink`, every kind.
+  void GeometryScan(PathSink& sink);
   // Cut-ready order (cut_order_scan.cpp): the drawing's geometry read
   // whole, joined, ordered and written.
   void CutOrderScan();
@@ -108,6 +113,11 @@ class DxfConverter {
   // does not convert, and what it reads past in the kinds it does.
   void CountSkippedEntity();
   void StartEntityNotes();
+  // The current pair is an entity's layer (group 8): kept for the paths of
+  // cut-ready order.
+  void NoteLayer() {
+    if (cuts_ != nullptr) cuts_->Layer(value_);
+  }
   void NoteExtrusionGroup();  // the current pair is 210, 220 or 230
   void NotePolylineFlag();    // the current pair is a polyline's 70
   void NoteVertexFlag();      // the current pair is a vertex's 70
@@ -123,6 +133,8 @@ class DxfConverter {
   ProgramWriter writer_;
   std::unique_ptr<ProgressWindow> progress_;
   TConvertReport report_;
+  // Cut-ready order without full geometry: where the standard cuts go.
+  StandardCuts* cuts_ = nullptr;
 
   // The current group pair.
   std::int32_t code_ = 0;

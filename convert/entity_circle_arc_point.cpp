@@ -30,6 +30,9 @@ void DxfConverter::ConvertCircle() {
       case 230:
         NoteExtrusionGroup();
         break;
+      case 8:
+        NoteLayer();
+        break;
       default:
         break;
     }
@@ -75,6 +78,9 @@ void DxfConverter::ConvertArc() {
       case 220:
       case 230:
         NoteExtrusionGroup();
+        break;
+      case 8:
+        NoteLayer();
         break;
       default:
         break;

@@ -21,6 +21,9 @@ void DxfConverter::ConvertLine() {
       case 21:
         end_y_ = Coord();
         break;
+      case 8:
+        NoteLayer();
+        break;
       default:
         break;
     }

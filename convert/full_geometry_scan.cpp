@@ -1,8 +1,9 @@
 // The conversion with the operator's full geometry: the BLOCKS section is
 // read into block definitions, the ENTITIES section is streamed through
 // the typed entity reader, and every entity becomes paths that the path
-// writer turns into blocks. The header, the trailer, the progress window
-// and the failure exit are those of the standard conversion.
+// writer turns into blocks; references to blocks defined only after the
+// entities are expanded at the end. The header, the trailer, the progress
+// window and the failure exit are those of the standard conversion.
 #include <utility>
 
 #include "convert/dxf_converter.h"
@@ -37,50 +38,28 @@ class ConverterPairs final : public PairSource {
 
 void DxfConverter::FullGeometryScan() {
   PathWriter sink(writer_);
-  GeometryScan(sink, true);
+  GeometryScan(sink);
 }
 
-namespace {
-
-// The entity kinds of the standard conversion only; the others are counted
-// as left out, so that the operator is told of them.
-class StandardKinds final : public EntityConsumer {
- public:
-  StandardKinds(EntityConsumer& next, TSkippedGeometry& skipped)
-      : next_(next), skipped_(skipped) {}
-  void Line(const TLineEntity& e) override { next_.Line(e); }
-  void Arc(const TArcEntity& e) override { next_.Arc(e); }
-  void Polyline(const TPolylineEntity& e) override { next_.Polyline(e); }
-  void Ellipse(const TEllipseEntity&) override { ++skipped_.Ellipses; }
-  void Spline(const TSplineEntity&) override { ++skipped_.Splines; }
-  void Insert(const TInsertEntity&) override { ++skipped_.Inserts; }
-
- private:
-  EntityConsumer& next_;
-  TSkippedGeometry& skipped_;
-};
-
-}  // namespace
-
-void DxfConverter::GeometryScan(PathSink& sink, bool all_kinds) {
+void DxfConverter::GeometryScan(PathSink& sink) {
   ConverterPairs pairs(*this);
   EntityReader reader(pairs);
   TBlockTable blocks;
-  PathBuilder all(blocks, sink, [this] { desktop_.ProcessMessages(); });
-  StandardKinds standard(all, report_.Skipped);
-  EntityConsumer& builder =
-      all_kinds ? static_cast<EntityConsumer&>(all) : standard;
+  PathBuilder builder(
+      blocks, sink, [this] { desktop_.ProcessMessages(); }, &report_.Skipped);
   try {
     while (NextSection()) {
       in_header_ = value_ == "HEADER" && !units_fixed_;
       const bool blocks_section = value_ == "BLOCKS";
       if (!blocks_section && value_ != "ENTITIES") continue;
       FixUnits();
-      all.SetScale(units_scale_);
+      builder.SetScale(units_scale_);
       NextPair();
       pairs.Take();
       if (blocks_section) {
         reader.ReadBlocks(blocks);
+        // Cut off inside BLOCKS: as inside ENTITIES.
+        if (code_ != 0 || value_ != "ENDSEC") FailTruncated();
         continue;
       }
       while (!file_.AtEnd()) {
@@ -95,6 +74,7 @@ void DxfConverter::GeometryScan(PathSink& sink, bool all_kinds) {
       // Cut off inside ENTITIES: as in the standard conversion.
       if (code_ != 0 || value_ != "ENDSEC") FailTruncated();
     }
+    builder.ExpandLateReferences();
   } catch (const TDrawingError& error) {
     desktop_.MessageBox(error.Text, "Внимание", kMbExclamationOk);
     throw Failed{};

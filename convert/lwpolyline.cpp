@@ -21,6 +21,7 @@ void DxfConverter::ConvertLwPolyline() {
     }
     if (code_ == 70) NotePolylineFlag();
     if (code_ == 210 || code_ == 220 || code_ == 230) NoteExtrusionGroup();
+    if (code_ == 8) NoteLayer();
     if (code_ == 70 && value_ == "1") poly_closed_ = true;
     if (code_ == 10) {
       ReadLwVertex();

@@ -24,6 +24,7 @@ void DxfConverter::ConvertPolyline() {
     }
     if (code_ == 70) NotePolylineFlag();
     if (code_ == 210 || code_ == 220 || code_ == 230) NoteExtrusionGroup();
+    if (code_ == 8) NoteLayer();
     if (code_ == 70 && value_ == "1") {
       poly_closed_ = true;
     } else if (code_ == 0 && value_ == "VERTEX") {

@@ -422,6 +422,12 @@ void ProgramWriter::StraightBlock(double x, double y) {
 }
 
 void ProgramWriter::IdleMove(double x, double y) {
+  if (recorder_ != nullptr) {
+    CurX = x;
+    CurY = y;
+    recorder_->IdleTo(x, y);
+    return;
+  }
   PrepareIdleMove();
   StraightBlock(x, y);
 }
@@ -431,6 +437,12 @@ void ProgramWriter::IdleMoveUnlessThere(double x, double y) {
 }
 
 void ProgramWriter::WorkLine(double x, double y) {
+  if (recorder_ != nullptr) {
+    recorder_->CutTo(CurX, CurY, x, y, false, 0, 0, false);
+    CurX = x;
+    CurY = y;
+    return;
+  }
   CutExtents.Take(CurX, CurY);
   CutExtents.Take(x, y);
   PrepareWorkMove();
@@ -439,6 +451,12 @@ void ProgramWriter::WorkLine(double x, double y) {
 
 void ProgramWriter::WorkArc(double x, double y, double i, double j,
                             bool clockwise) {
+  if (recorder_ != nullptr) {
+    recorder_->CutTo(CurX, CurY, x, y, true, i, j, clockwise);
+    CurX = x;
+    CurY = y;
+    return;
+  }
   TakeArcExtents(CutExtents, CurX, CurY, x, y, i, j, clockwise);
   PrepareWorkMove();
   CurX = x;

@@ -52,6 +52,17 @@ struct TCutExtents {
   double Height() const { return MaxY >= MinY ? MaxY - MinY : 0; }
 };
 
+// Takes the moves of a program writer in place of its blocks: the cuts of
+// the standard conversion as pieces, for cut-ready order to rearrange.
+class MoveRecorder {
+ public:
+  virtual ~MoveRecorder() = default;
+  virtual void IdleTo(double x, double y) = 0;
+  // A straight cut, or an arc about (i, j), from (from_x, from_y).
+  virtual void CutTo(double from_x, double from_y, double x, double y, bool arc,
+                     double i, double j, bool clockwise) = 0;
+};
+
 // Writes blocks one by one into the program text and keeps the motion state
 // they depend on.
 class ProgramWriter {
@@ -77,6 +88,10 @@ class ProgramWriter {
   // Back to the origin when not there, the jet put out if still on, then
   // M30.
   void WriteTrailer();
+
+  // While a recorder is set, the moves go to it and no block is written;
+  // the current position follows them as it would.
+  void RecordMovesTo(MoveRecorder* recorder) { recorder_ = recorder; }
 
   bool AtCurrentPosition(double x, double y) const {
     return SamePoint(CurX, CurY, x, y);
@@ -108,6 +123,7 @@ class ProgramWriter {
   bool dwell_on_;   // JetOnDelay > 0.005
   bool dwell_off_;  // JetOffDelay > 0.005
   std::string block_;
+  MoveRecorder* recorder_ = nullptr;
 };
 
 }  // namespace kerflow

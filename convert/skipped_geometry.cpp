@@ -34,9 +34,19 @@ std::string SkippedGeometryMessage(const TSkippedGeometry& skipped) {
           skipped.ClosedFlagged);
   AddLine(text, "сглаженные полилинии (вырезаны по управляющим точкам)",
           skipped.FitFramePolylines);
-  text +=
-      "\n\rЧтобы вырезать их, включите \"Полная геометрия\" "
-      "(kerflow-cli convert --full-geometry).";
+  AddLine(text, "вставки блоков, которых нет в чертеже",
+          skipped.UndefinedBlocks);
+  AddLine(text,
+          "сплайны, по которым нельзя построить кривую (степень меньше 1 "
+          "или больше 31, меньше двух точек)",
+          skipped.UnusableSplines);
+  AddLine(text, "сглаженные полилинии без вершин на кривой",
+          skipped.FrameOnlyPolylines);
+  if (skipped.AnyForFullGeometry()) {
+    text +=
+        "\n\rЧтобы вырезать их, включите \"Полная геометрия\" "
+        "(kerflow-cli convert --full-geometry).";
+  }
   return text;
 }
 

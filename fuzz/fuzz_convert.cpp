@@ -1,15 +1,156 @@
-// Arbitrary bytes as a drawing: the reader, the entity handlers and the
-// program writer together must never crash, hang or read out of bounds, in
-// the standard mode and with full geometry.
+// Arbitrary bytes as a drawing: the reader, the entity handlers, cut-ready
+// order and the program writer together must never crash, hang or read out
+// of bounds, in every mode: standard, full geometry, and cut-ready order
+// with and without full geometry. Each program must be whole, hold only
+// numbers, and cut only where the drawing lies.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "convert/convert_dxf.h"
 #include "platform/null_desktop.h"
 #include "platform/program_lines.h"
+
+namespace {
+
+constexpr std::int32_t kIdleSpeed = 6000;
+constexpr std::int32_t kWorkSpeed = 600;
+
+// The number after " <letter>" in a block, if the block has that word.
+bool Word(std::string_view line, char letter, double& value) {
+  const char key[3] = {' ', letter, 0};
+  const std::size_t at = line.find(key);
+  if (at == std::string_view::npos) return false;
+  const char* begin = line.data() + at + 2;
+  const char* end = line.data() + line.size();
+  return std::from_chars(begin, end, value).ec == std::errc{};
+}
+
+// The box of everything the jet cuts: the ends of every working move and,
+// for an arc, its whole circle's box (more than the arc, never less).
+struct Box {
+  double MinX = std::numeric_limits<double>::infinity();
+  double MinY = MinX;
+  double MaxX = -MinX;
+  double MaxY = -MinX;
+  void Add(double x, double y) {
+    MinX = std::min(MinX, x);
+    MinY = std::min(MinY, y);
+    MaxX = std::max(MaxX, x);
+    MaxY = std::max(MaxY, y);
+  }
+  bool Empty() const { return MinX > MaxX; }
+  double Far() const {
+    return std::max(
+        {std::fabs(MinX), std::fabs(MinY), std::fabs(MaxX), std::fabs(MaxY)});
+  }
+  bool Within(const Box& outer, double grow) const {
+    return Empty() || (MinX >= outer.MinX - grow && MinY >= outer.MinY - grow &&
+                       MaxX <= outer.MaxX + grow && MaxY <= outer.MaxY + grow);
+  }
+};
+
+// The cuts of a program: `ends` gets only the ends of the moves.
+void CutBoxes(const std::vector<std::string>& lines, Box& whole, Box& ends) {
+  bool working = false;
+  double x = 0, y = 0;
+  for (const std::string& line : lines) {
+    double feed = 0;
+    if (Word(line, 'F', feed)) working = feed == kWorkSpeed;
+    const bool arc = line.find(" G2 ") != std::string::npos ||
+                     line.find(" G3 ") != std::string::npos;
+    const bool straight = line.find(" G1 ") != std::string::npos;
+    if (!arc && !straight) continue;
+    double to_x = x, to_y = y;
+    Word(line, 'X', to_x);
+    Word(line, 'Y', to_y);
+    if (working || arc) {
+      whole.Add(x, y);
+      whole.Add(to_x, to_y);
+      ends.Add(x, y);
+      ends.Add(to_x, to_y);
+    }
+    double i = 0, j = 0;
+    if (arc && Word(line, 'I', i) && Word(line, 'J', j)) {
+      const double r = std::sqrt((x - i) * (x - i) + (y - j) * (y - j));
+      whole.Add(i - r, j - r);
+      whole.Add(i + r, j + r);
+    }
+    x = to_x;
+    y = to_y;
+  }
+}
+
+// The largest magnitude of any number in the drawing's lines.
+double LargestNumber(const std::uint8_t* data, std::size_t size) {
+  double largest = 0;
+  std::string line;
+  for (std::size_t k = 0; k <= size; ++k) {
+    if (k < size && data[k] != '\n' && data[k] != '\r') {
+      line += static_cast<char>(data[k]);
+      continue;
+    }
+    const char* begin = line.c_str();
+    while (*begin != 0 && std::isspace(static_cast<unsigned char>(*begin)))
+      ++begin;
+    char* end = nullptr;
+    const double v = std::strtod(begin, &end);
+    if (end != begin) largest = std::max(largest, std::fabs(v));
+    line.clear();
+  }
+  return largest;
+}
+
+struct Run {
+  bool Failed = false;
+  std::vector<std::string> Lines;
+};
+
+Run Convert(const std::string& path, bool full_geometry, bool cut_order) {
+  kerflow::NullDesktop desktop;
+  kerflow::ProgramLines program;
+  kerflow::TConvertParams params;
+  params.DxfPath = path;
+  params.IdleSpeed = kIdleSpeed;
+  params.WorkSpeed = kWorkSpeed;
+  params.FullGeometry = full_geometry;
+  params.CutOrder = cut_order;
+  std::int32_t trace_drawn = 1;
+  std::int32_t dxf_line_no = 0;
+  Run run;
+  run.Failed =
+      kerflow::ConvertDxf(params, desktop, program, trace_drawn, dxf_line_no);
+  run.Lines = program.lines();
+  // A failure always explains itself; a success always ends the program.
+  if (run.Failed && desktop.MessageCount() == 0) __builtin_trap();
+  if (!run.Failed && (run.Lines.size() < 3 ||
+                      run.Lines.back().find(" M30") == std::string::npos)) {
+    __builtin_trap();
+  }
+  // Only numbers reach the machine.
+  for (std::string line : run.Lines) {
+    for (char& c : line)
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (line.find("nan") != std::string::npos ||
+        line.find("inf") != std::string::npos) {
+      __builtin_trap();
+    }
+  }
+  return run;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -21,23 +162,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   } else {
     return 0;
   }
-  // Each input in the standard mode and with the operator's full geometry.
-  for (const bool full_geometry : {false, true}) {
-    kerflow::NullDesktop desktop;
-    kerflow::ProgramLines program;
-    kerflow::TConvertParams params;
-    params.DxfPath = path;
-    params.FullGeometry = full_geometry;
-    std::int32_t trace_drawn = 1;
-    std::int32_t dxf_line_no = 0;
-    const bool failed =
-        kerflow::ConvertDxf(params, desktop, program, trace_drawn, dxf_line_no);
-    // A failure always explains itself; a success always ends the program.
-    if (failed && desktop.MessageCount() == 0) __builtin_trap();
-    if (!failed && (program.LineCount() < 3 ||
-                    program.lines().back().find(" M30") == std::string::npos)) {
-      __builtin_trap();
-    }
+  const Run standard = Convert(path, false, false);
+  const Run full = Convert(path, true, false);
+  const Run ordered = Convert(path, false, true);
+  const Run ordered_full = Convert(path, true, true);
+
+  // The standard conversion cuts only at the drawing's own numbers: a
+  // vertex, or a circle's or an arc's point (centre plus radius, a radius
+  // of 1 where none is given).
+  const double largest = LargestNumber(data, size);
+  if (!standard.Failed && std::isfinite(largest)) {
+    Box whole, ends;
+    CutBoxes(standard.Lines, whole, ends);
+    const double bound = 2 * std::max(largest, 1.0) + 0.01;
+    if (!ends.Empty() && !(ends.Far() <= bound)) __builtin_trap();
+  }
+  // Cut-ready order cuts the same geometry in another order: never outside
+  // what its mode cuts in the file's order, give or take the rounding.
+  for (const auto& [reference, reordered] :
+       {std::pair{&standard, &ordered}, std::pair{&full, &ordered_full}}) {
+    if (reference->Failed || reordered->Failed) continue;
+    Box outer, outer_ends, inner, inner_ends;
+    CutBoxes(reference->Lines, outer, outer_ends);
+    CutBoxes(reordered->Lines, inner, inner_ends);
+    const double grow = 0.05 + 1e-9 * std::max(outer.Far(), inner.Far());
+    if (!std::isfinite(grow)) continue;
+    if (!inner.Within(outer, grow)) __builtin_trap();
   }
   return 0;
 }

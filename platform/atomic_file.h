@@ -42,6 +42,8 @@ class TAtomicFile {
   bool Commit(const std::string& final_path = {});
   // Removes the temporary file; the target is left as it was.
   void Discard();
+  // The temporary file's name while it is open; empty otherwise.
+  const std::string& TemporaryPath() const { return temporary_; }
   const std::string& Error() const { return error_; }
   // The system's error number behind Error(); 0 when it was not the system.
   int ErrorNumber() const { return error_number_; }

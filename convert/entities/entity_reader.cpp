@@ -26,6 +26,14 @@ class BlockRecorder final : public EntityConsumer {
 
 }  // namespace
 
+std::string BlockKey(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return key;
+}
+
 bool EntityReader::NextGroup() {
   pairs_.Next();
   return pairs_.Code != 0;
@@ -85,7 +93,7 @@ void EntityReader::ReadEntity(EntityConsumer& consumer) {
     ReadEllipse(consumer);
   } else if (name == "SPLINE") {
     ReadSpline(consumer);
-  } else if (name == "INSERT") {
+  } else if (name == "INSERT" || name == "MINSERT") {
     ReadInsert(consumer);
   } else {
     SkipEntity();
@@ -456,7 +464,7 @@ void EntityReader::ReadBlocks(TBlockTable& blocks) {
       ReadEntity(recorder);
     }
     if (pairs_.Code == 0 && pairs_.Value == "ENDBLK") SkipEntity();
-    blocks.try_emplace(std::move(name), std::move(block));
+    blocks.try_emplace(BlockKey(name), std::move(block));
   }
 }
 

@@ -31,7 +31,11 @@ class PairSource {
   std::string_view Value;  // valid until the next Next
 };
 
+// Block definitions by name. Names are compared without regard to the case
+// of their Latin letters, as CAD programs compare them: the key is the
+// name with those letters in upper case.
 using TBlockTable = std::unordered_map<std::string, TBlockDef>;
+std::string BlockKey(std::string_view name);
 
 class EntityReader {
  public:
@@ -39,7 +43,8 @@ class EntityReader {
 
   // The current pair is a code 0 pair naming an entity. Reads the entity
   // and leaves the code 0 pair after it current (after SEQEND for a
-  // POLYLINE); a known entity goes to `consumer`, any other is skipped.
+  // POLYLINE); a known entity goes to `consumer` (MINSERT as an INSERT),
+  // any other is skipped.
   void ReadEntity(EntityConsumer& consumer);
 
   // The current pair is the first after (2, "BLOCKS"). Reads the block

@@ -8,6 +8,7 @@
 #include "convert/geometry/angles.h"
 #include "convert/geometry/bulge.h"
 #include "convert/geometry/conic.h"
+#include "convert/geometry/curve_fit.h"
 #include "convert/geometry/spline.h"
 #include "convert/program_writer.h"
 
@@ -48,6 +49,33 @@ std::string Quoted(const std::string& name) {
   return plain ? " \"" + name + "\"" : "";
 }
 
+// Runs `place`, which fits curves to the entity; a curve that cannot be
+// followed within the tolerance is refused with the entity's line.
+template <class Place>
+void FittingCurves(const TEntityCommon& common, Place&& place) {
+  try {
+    place();
+  } catch (const TCurveNotFitted& refused) {
+    throw TDrawingError{(refused.TooFar
+                             ? "Слишком большая координата"
+                             : "Кривую нельзя вырезать с точностью 0.02 мм") +
+                        AtLine(common.LineNo)};
+  }
+}
+
+// What an entity weighs against the expansion limit: the points it is
+// made of, so that a block of a long polyline copied many times is
+// refused as surely as many copies of a line.
+double Size(const TEntity& entity) {
+  if (const auto* p = std::get_if<TPolylineEntity>(&entity))
+    return static_cast<double>(std::max<std::size_t>(p->Vertices.size(), 1));
+  if (const auto* s = std::get_if<TSplineEntity>(&entity)) {
+    return static_cast<double>(std::max<std::size_t>(
+        s->ControlPoints.size() + s->FitPoints.size(), 1));
+  }
+  return 1;
+}
+
 // An array without spacing would cut the same contour again: one cell.
 std::int64_t Columns(const TInsertEntity& e) {
   return e.ColumnSpacing == 0 ? 1 : std::max<std::int32_t>(e.Columns, 1);
@@ -59,8 +87,11 @@ std::int64_t Rows(const TInsertEntity& e) {
 }  // namespace
 
 PathBuilder::PathBuilder(const TBlockTable& blocks, PathSink& sink,
-                         std::function<void()> pump)
-    : blocks_(blocks), sink_(sink), pump_(std::move(pump)) {}
+                         std::function<void()> pump, TSkippedGeometry* left_out)
+    : blocks_(blocks),
+      sink_(sink),
+      left_out_(left_out != nullptr ? *left_out : uncounted_),
+      pump_(std::move(pump)) {}
 
 void PathBuilder::SetScale(double scale) {
   scale_ = scale;
@@ -112,6 +143,10 @@ void PathBuilder::Line(const TLineEntity& e) {
 }
 
 void PathBuilder::Arc(const TArcEntity& e) {
+  FittingCurves(e.Common, [&] { PlaceArc(e); });
+}
+
+void PathBuilder::PlaceArc(const TArcEntity& e) {
   TPlaneMap map = PlaneMapOf(frame_.Placement, e.Common.Extrusion, e.Centre.Z);
   double cx = e.Centre.X;
   double cy = e.Centre.Y;
@@ -148,12 +183,20 @@ void PathBuilder::Arc(const TArcEntity& e) {
 }
 
 void PathBuilder::Polyline(const TPolylineEntity& e) {
+  FittingCurves(e.Common, [&] { PlacePolyline(e); });
+}
+
+void PathBuilder::PlacePolyline(const TPolylineEntity& e) {
   if (e.IsMesh()) return;
   // Frame control points of a spline-fitted polyline are not on the curve.
   vertices_.clear();
   for (const TVertex& v : e.Vertices)
     if (e.Lightweight || (v.Flags & 16) == 0) vertices_.push_back(v);
-  if (vertices_.empty()) return;
+  if (vertices_.empty()) {
+    // Only the frame of a fitted polyline: no point of the curve is known.
+    if (!e.Vertices.empty()) ++left_out_.FrameOnlyPolylines;
+    return;
+  }
   if (e.Is3d()) {
     TPath path =
         StartPath(e.Common, XY(frame_.Placement.Point(vertices_[0].Point)));
@@ -222,6 +265,10 @@ void PathBuilder::PlanePolyline(const TPolylineEntity& e, TPath& path) {
 }
 
 void PathBuilder::Ellipse(const TEllipseEntity& e) {
+  FittingCurves(e.Common, [&] { PlaceEllipse(e); });
+}
+
+void PathBuilder::PlaceEllipse(const TEllipseEntity& e) {
   TVec3 n = UnitDirection(e.Common.Extrusion);
   if (Length(n) == 0) n = {0, 0, 1};
   const TVec3 minor = e.Ratio * Cross(n, e.MajorAxis);
@@ -247,6 +294,10 @@ void PathBuilder::Ellipse(const TEllipseEntity& e) {
 }
 
 void PathBuilder::Spline(const TSplineEntity& e) {
+  FittingCurves(e.Common, [&] { PlaceSpline(e); });
+}
+
+void PathBuilder::PlaceSpline(const TSplineEntity& e) {
   const TPlacement& p = frame_.Placement;
   if (e.ControlPoints.size() >= 2) {
     TNurbs nurbs;
@@ -258,18 +309,27 @@ void PathBuilder::Spline(const TSplineEntity& e) {
       nurbs.Points.push_back(XY(p.Point(cp)));
     // Flag 2: periodic, a closed loop whatever its knots.
     const bool periodic = (e.Flags & 2) != 0;
-    if (!MakeUsable(nurbs, periodic)) return;
+    if (!MakeUsable(nurbs, periodic)) {
+      ++left_out_.UnusableSplines;
+      return;
+    }
     TPath path = StartPath(e.Common, NurbsStart(nurbs));
     AppendNurbs(nurbs, (e.Flags & 1) != 0 || periodic, path);
     Emit(std::move(path), e.Common);
     return;
   }
-  if (e.FitPoints.size() < 2) return;
+  if (e.FitPoints.size() < 2) {
+    ++left_out_.UnusableSplines;
+    return;
+  }
   const bool tangents = e.HasStartTangent && e.HasEndTangent;
   const auto pieces =
       FitPointCubic(e.FitPoints, tangents ? &e.StartTangent : nullptr,
                     tangents ? &e.EndTangent : nullptr);
-  if (pieces.empty()) return;
+  if (pieces.empty()) {
+    ++left_out_.UnusableSplines;
+    return;
+  }
   TPath path = StartPath(e.Common, XY(p.Point(pieces[0].P0)));
   for (const THermitePiece& h : pieces) {
     AppendHermite({XY(p.Point(h.P0)), XY(p.Point(h.P1)), XY(p.Vector(h.D0)),
@@ -286,9 +346,9 @@ double PathBuilder::Copies(const TBlockDef& block, int depth) {
   copies_[&block] = 0;  // while it is counted: a cycle adds nothing
   double total = 0;
   for (const TEntity& entity : block.Entities) {
-    total += 1;
+    total += Size(entity);
     if (const auto* insert = std::get_if<TInsertEntity>(&entity)) {
-      const auto found = blocks_.find(insert->Block);
+      const auto found = blocks_.find(BlockKey(insert->Block));
       if (found != blocks_.end()) {
         total += static_cast<double>(Columns(*insert) * Rows(*insert)) *
                  Copies(found->second, depth + 1);
@@ -300,11 +360,21 @@ double PathBuilder::Copies(const TBlockDef& block, int depth) {
 }
 
 void PathBuilder::Insert(const TInsertEntity& e) {
-  const auto found = blocks_.find(e.Block);
-  if (found == blocks_.end()) return;  // an external or missing block
+  const std::string key = BlockKey(e.Block);
+  const auto found = blocks_.find(key);
+  if (found == blocks_.end()) {
+    // Its definition may follow in a BLOCKS section after the entities:
+    // a reference of the drawing itself waits for the end of the drawing.
+    if (open_blocks_.empty() && !late_ && waiting_.size() < kMaxWaiting) {
+      waiting_.push_back(e);
+    } else {
+      ++left_out_.UndefinedBlocks;  // an external or missing block
+    }
+    return;
+  }
   const TBlockDef& block = found->second;
   for (const std::string* open : open_blocks_) {
-    if (*open == e.Block) {
+    if (*open == key) {
       throw TDrawingError{"Блок" + Quoted(e.Block) + " вставляет сам себя" +
                           AtLine(e.Common.LineNo)};
     }
@@ -318,7 +388,7 @@ void PathBuilder::Insert(const TInsertEntity& e) {
   const std::int64_t rows = Rows(e);
   if (open_blocks_.empty()) {
     expanded_ += static_cast<double>(columns * rows) * Copies(block, 0);
-    if (!(expanded_ <= static_cast<double>(kMaxExpandedEntities))) {
+    if (!(expanded_ <= static_cast<double>(kMaxExpandedSize))) {
       throw TDrawingError{"Слишком много вставок блоков" +
                           AtLine(e.Common.LineNo)};
     }
@@ -358,6 +428,17 @@ void PathBuilder::Insert(const TInsertEntity& e) {
   }
   open_blocks_.pop_back();
   frame_ = outer;
+}
+
+void PathBuilder::ExpandLateReferences() {
+  late_ = true;
+  copies_.clear();  // blocks defined since may have changed the counts
+  std::vector<TInsertEntity> waiting;
+  waiting.swap(waiting_);
+  for (const TInsertEntity& e : waiting) {
+    Insert(e);
+    pump_();
+  }
 }
 
 }  // namespace kerflow

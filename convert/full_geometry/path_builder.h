@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "convert/convert_dxf.h"
 #include "convert/entities/dxf_entities.h"
 #include "convert/entities/entity_reader.h"
 #include "convert/geometry/path.h"
@@ -23,14 +24,20 @@ struct TDrawingError {
 
 // Deepest nesting of block references that is expanded.
 inline constexpr int kMaxBlockDepth = 32;
-// Most entity copies that block references may make in one drawing.
-inline constexpr std::int64_t kMaxExpandedEntities = 5'000'000;
+// Most that block references may copy in one drawing, weighed in points:
+// a vertex of a polyline, a control or fit point of a spline, one for any
+// other entity.
+inline constexpr std::int64_t kMaxExpandedSize = 5'000'000;
+// References to blocks not yet defined kept for a BLOCKS section after the
+// entities; any more are reported as undefined.
+inline constexpr std::size_t kMaxWaiting = 100'000;
 
 class PathBuilder final : public EntityConsumer {
  public:
-  // `pump` lets the desktop process events while references expand.
+  // `pump` lets the desktop process events while references expand; what
+  // cannot be cut is counted in `left_out` when it is given.
   PathBuilder(const TBlockTable& blocks, PathSink& sink,
-              std::function<void()> pump);
+              std::function<void()> pump, TSkippedGeometry* left_out = nullptr);
 
   // The drawing's numbers are multiplied by `scale` (millimetres per unit
   // of the drawing); set before the first entity.
@@ -42,6 +49,10 @@ class PathBuilder final : public EntityConsumer {
   void Ellipse(const TEllipseEntity& e) override;
   void Spline(const TSplineEntity& e) override;
   void Insert(const TInsertEntity& e) override;
+  // Once the whole drawing is read: the references whose blocks were
+  // defined after them are expanded (their paths come last), the others
+  // counted as undefined.
+  void ExpandLateReferences();
 
  private:
   // Where the entities being read land: the drawing itself, or a cell of
@@ -51,6 +62,13 @@ class PathBuilder final : public EntityConsumer {
     bool Plain = true;  // the identity: the drawing's own entities
     const std::string* Layer = nullptr;  // the reference's, for layer "0"
   };
+
+  // The entities as paths; the public methods above refuse a curve that
+  // cannot be fitted.
+  void PlaceArc(const TArcEntity& e);
+  void PlacePolyline(const TPolylineEntity& e);
+  void PlaceEllipse(const TEllipseEntity& e);
+  void PlaceSpline(const TSplineEntity& e);
 
   TPath StartPath(const TEntityCommon& common, TVec2 start) const;
   // A plane map of the drawing's own entities that only scales: its
@@ -69,6 +87,8 @@ class PathBuilder final : public EntityConsumer {
 
   const TBlockTable& blocks_;
   PathSink& sink_;
+  TSkippedGeometry uncounted_;
+  TSkippedGeometry& left_out_;
   std::function<void()> pump_;
   Frame frame_;
   double scale_ = 1;
@@ -76,6 +96,8 @@ class PathBuilder final : public EntityConsumer {
   double expanded_ = 0;  // entity copies made by references so far
   std::unordered_map<const TBlockDef*, double> copies_;
   std::vector<TVertex> vertices_;
+  std::vector<TInsertEntity> waiting_;  // references to blocks not yet read
+  bool late_ = false;                   // the drawing has been read
 };
 
 }  // namespace kerflow

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace kerflow {
 namespace {
@@ -16,9 +18,12 @@ constexpr int kMaxPiecesPerBiarc = 4;
 constexpr int kMaxSamples =
     kInnerSamples + kSamplesPerPiece * (kMaxPiecesPerBiarc - 1) + 2;
 constexpr int kMaxDepth = 30;
-// Biarcs tried for one curve at most: a curve that no biarc fits (one
-// that is not a number, say) must not halve itself for ever.
-constexpr int kMaxAttempts = 1 << 17;
+// Biarcs tried for one curve at most: a curve that no biarc fits must not
+// halve itself for ever. A curve of many polynomial pieces (a long spline)
+// gets as many tries for each of its pieces, so that its length never
+// spends the budget.
+constexpr std::int64_t kMaxAttempts = 1 << 17;
+constexpr std::int64_t kAttemptsPerPiece = 1 << 10;
 
 struct Sample {
   double T = 0;
@@ -48,6 +53,8 @@ Piece StraightPiece(TVec2 s, TVec2 e) {
   p.E = e;
   return p;
 }
+
+bool Finite(TVec2 p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
 
 TVec2 Unit(TVec2 v) {
   const double length = Length(v);
@@ -154,41 +161,87 @@ TVec2 TangentAt(const PlaneCurve& curve, const Sample& s, double toward) {
 
 class Fitter {
  public:
-  Fitter(const PlaneCurve& curve, TPath& path) : curve_(curve), path_(path) {}
+  Fitter(const PlaneCurve& curve, TPath& path, std::int64_t budget)
+      : curve_(curve), path_(path), budget_(budget) {}
 
-  void Fit(const Sample& a, const Sample& b, int depth) {
-    if (++attempts_ > kMaxAttempts) {
-      Emit(StraightPiece(a.P, b.P));
-      return;
+  // Halves the curve until each part is one biarc. Kept on a stack of its
+  // own rather than the call stack: a spline of very uneven knots is
+  // halved at span starts, as deep as it has spans.
+  void Fit(const Sample& from, const Sample& to) {
+    struct Part {
+      Sample A, B;
+      int Depth;
+    };
+    std::vector<Part> parts{{from, to, 0}};
+    while (!parts.empty()) {
+      const Part part = parts.back();
+      parts.pop_back();
+      const Sample& a = part.A;
+      const Sample& b = part.B;
+      if (!Finite(a.P) || !Finite(b.P)) {
+        // Beyond numbers: nothing to fit, and the caller finds the
+        // coordinate and says so.
+        Emit(StraightPiece(a.P, b.P));
+        continue;
+      }
+      far_ = std::max({far_, std::fabs(a.P.X), std::fabs(a.P.Y),
+                       std::fabs(b.P.X), std::fabs(b.P.Y)});
+      // Spent: rather than cut the rest of the curve off with a straight
+      // piece, the curve is refused.
+      if (++attempts_ > budget_) Refuse();
+      Piece first, second;
+      int count = 0;
+      const int pieces = curve_.PiecesBetween(a.T, b.T);
+      if (pieces <= kMaxPiecesPerBiarc &&
+          Biarc(a, b, kInnerSamples + kSamplesPerPiece * (pieces - 1), first,
+                second, count)) {
+        Emit(first);
+        if (count == 2) Emit(second);
+        continue;
+      }
+      if (!(b.T - a.T > 0)) {
+        Emit(StraightPiece(a.P, b.P));
+        continue;
+      }
+      if (part.Depth >= kMaxDepth && pieces == 1) {
+        // The last resort, for a stretch too short to halve further: a
+        // straight piece, as long as it keeps to the curve.
+        if (!StraightFits(a, b)) Refuse();
+        Emit(StraightPiece(a.P, b.P));
+        continue;
+      }
+      // The middle sample of the failed biarc, when it was taken, is where
+      // a curve of one piece is halved.
+      const Sample m = pieces == 1 && middle_.T > a.T && middle_.T < b.T
+                           ? middle_
+                           : At(curve_, curve_.SplitBetween(a.T, b.T));
+      if (!(m.T > a.T && m.T < b.T)) {
+        Emit(StraightPiece(a.P, b.P));
+        continue;
+      }
+      // The first half is fitted first.
+      parts.push_back({m, b, part.Depth + 1});
+      parts.push_back({a, m, part.Depth + 1});
     }
-    Piece first, second;
-    int count = 0;
-    const int pieces = curve_.PiecesBetween(a.T, b.T);
-    if (pieces <= kMaxPiecesPerBiarc &&
-        Biarc(a, b, kInnerSamples + kSamplesPerPiece * (pieces - 1), first,
-              second, count)) {
-      Emit(first);
-      if (count == 2) Emit(second);
-      return;
-    }
-    if (depth >= kMaxDepth || !(b.T - a.T > 0)) {
-      Emit(StraightPiece(a.P, b.P));  // the last resort: a straight piece
-      return;
-    }
-    // The middle sample of the failed biarc, when it was taken, is where a
-    // curve of one piece is halved.
-    const Sample m = pieces == 1 && middle_.T > a.T && middle_.T < b.T
-                         ? middle_
-                         : At(curve_, curve_.SplitBetween(a.T, b.T));
-    if (!(m.T > a.T && m.T < b.T)) {
-      Emit(StraightPiece(a.P, b.P));
-      return;
-    }
-    Fit(a, m, depth + 1);
-    Fit(m, b, depth + 1);
   }
 
  private:
+  [[noreturn]] void Refuse() const {
+    // Beyond 1e15 mm a double is coarser than a tenth of a millimetre.
+    throw TCurveNotFitted{far_ > 1e15};
+  }
+
+  // True when the straight piece from a to b stays within the tolerance of
+  // the curve's points between them.
+  bool StraightFits(const Sample& a, const Sample& b) const {
+    const double step = (b.T - a.T) / (kInnerSamples + 1);
+    for (int i = 1; i <= kInnerSamples; ++i) {
+      const Sample s = At(curve_, a.T + step * i);
+      if (!(SegmentDistance(s.P, a.P, b.P) <= kCheckTolerance)) return false;
+    }
+    return true;
+  }
+
   // A biarc from a to b that lies close to the curve; `count` is 1 when it
   // is one straight piece.
   bool Biarc(const Sample& a, const Sample& b, int inner, Piece& first,
@@ -278,7 +331,9 @@ class Fitter {
   const PlaneCurve& curve_;
   TPath& path_;
   Sample middle_;  // the middle sample of the last biarc tried
-  int attempts_ = 0;
+  std::int64_t budget_;
+  std::int64_t attempts_ = 0;
+  double far_ = 0;  // the largest coordinate of the curve met so far
 };
 
 }  // namespace
@@ -305,7 +360,9 @@ void AppendCurve(const PlaneCurve& curve, double t0, double t1, TVec2 end,
     path.Pieces.push_back(piece);
     return;
   }
-  Fitter(curve, path).Fit(a, b, 0);
+  const std::int64_t pieces = std::max(curve.PiecesBetween(t0, t1), 1);
+  Fitter(curve, path, std::max(kMaxAttempts, kAttemptsPerPiece * pieces))
+      .Fit(a, b);
 }
 
 }  // namespace kerflow

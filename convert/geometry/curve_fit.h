@@ -26,6 +26,14 @@ class PlaneCurve {
   }
 };
 
+// Thrown by AppendCurve for a curve that no reasonable number of biarcs
+// follows within the tolerance: it is refused rather than cut off.
+// `TooFar` when its points lie so far out that a double cannot place them
+// to the tolerance.
+struct TCurveNotFitted {
+  bool TooFar = false;
+};
+
 // Appends pieces that follow the curve from t0 to t1 (t0 < t1). They start
 // where the path stands now (the curve's point at t0) and the last one ends
 // at `end` exactly, which is the curve's point at t1 or a point a rounding

@@ -103,7 +103,8 @@ TEST(TraceRuns, TenConcurrentRunsInOneFolderEachEqualTheirRunAlone) {
     together += TraceCommand(i);
     together += ") & ";
   }
-  ASSERT_EQ(RunShell(folder, together + "wait").code, 0);
+  // One group after the "cd": each run in the background starts there.
+  ASSERT_EQ(RunShell(folder, "{ " + together + "wait; }").code, 0);
   for (int i = 0; i < kRuns; ++i) {
     const std::vector<std::string> run = Outputs(folder, i);
     EXPECT_EQ(run[3], "0\n") << "run " << i << ": " << run[2];
