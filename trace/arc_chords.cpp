@@ -97,6 +97,8 @@ int WriteArc(TArcRun& run, double StartX, double StartY, double EndX,
   }
   if (n < 1) n = 1;
 
+  run.Sink.BeginArc(
+      TArcShape{CentreX, CentreY, R, a0, run.Motion == 2 ? -sweep : sweep, n});
   if (n == 1) {
     return WriteChord(run, StartX, StartY, EndX, EndY) ? 1 : 0;
   }
