@@ -153,6 +153,33 @@ constexpr double kArcTolerance = 0.25;
 constexpr int kMaxArcPieces = 1 << 14;
 constexpr double kHalfTurn = 3.141592653589793;
 
+// How one arc is drawn in a view: worked out once for all its chord rows.
+struct TArcPlan {
+  const TStoredArc* Arc = nullptr;
+  bool Straight = true;  // its chords are as good as the arc at this scale
+  double R = 0.0;        // pixels
+  double Bulge = 0.0;    // pixels beyond a chord's ends
+  int Pieces = 1;        // per chord
+  double Cx = 0.0;
+  double Cy = 0.0;
+  void For(const TStoredArc* arc, const TZoomView& view) {
+    if (arc == Arc) return;
+    Arc = arc;
+    R = arc->Radius * view.K;
+    const double span = std::fabs(arc->Step);
+    Bulge = span > kHalfTurn ? 2 * R : R * (1 - std::cos(span / 2));
+    Straight =
+        !std::isfinite(R) || !std::isfinite(Bulge) || Bulge <= kArcTolerance;
+    if (Straight) return;
+    const double most = 2 * std::acos(1 - kArcTolerance / R);
+    const double wanted = std::ceil(span / most);
+    Pieces = wanted > kMaxArcPieces ? kMaxArcPieces
+                                    : std::max(1, static_cast<int>(wanted));
+    Cx = view.ScreenX(arc->CentreX);
+    Cy = view.ScreenY(arc->CentreY);
+  }
+};
+
 // Visits the straight pieces a row is drawn as, in screen pixels, as
 // visit(x1, y1, x2, y2): the row's segment itself, or for a chord of an arc
 // the arc between the chord's ends, in pieces as fine as the view's scale
@@ -160,37 +187,30 @@ constexpr double kHalfTurn = 3.141592653589793;
 template <class Visit>
 void ForEachPiece(const TZoomView& view, std::size_t row,
                   const TWorldSegment& s, const TStoredArc* arc,
-                  const TScreenBox& box, Visit&& visit) {
+                  const TScreenBox& box, TArcPlan& plan, Visit&& visit) {
   const double x1 = view.ScreenX(s.X1);
   const double y1 = view.ScreenY(s.Y1);
   const double x2 = view.ScreenX(s.X2);
   const double y2 = view.ScreenY(s.Y2);
-  const double r = arc ? arc->Radius * view.K : 0.0;
-  if (!arc || !std::isfinite(r) || r <= kArcTolerance) {
+  if (arc) plan.For(arc, view);
+  if (!arc || plan.Straight) {
     visit(x1, y1, x2, y2);
     return;
   }
-  const double span = std::fabs(arc->Step);
-  const double bulge = span > kHalfTurn ? 2 * r : r * (1 - std::cos(span / 2));
+  const double bulge = plan.Bulge;
   if (std::max(x1, x2) + bulge < box.Left ||
       std::min(x1, x2) - bulge > box.Right ||
       std::max(y1, y2) + bulge < box.Top ||
       std::min(y1, y2) - bulge > box.Bottom)
     return;
-  const double most = 2 * std::acos(1 - kArcTolerance / r);
-  const double wanted = std::ceil(span / most);
-  const int pieces =
-      wanted > kMaxArcPieces ? kMaxArcPieces : std::max(1, int(wanted));
   const double from =
       arc->StartAngle + static_cast<double>(row - arc->FirstRow) * arc->Step;
-  const double cx = view.ScreenX(arc->CentreX);
-  const double cy = view.ScreenY(arc->CentreY);
   double px = x1;
   double py = y1;
-  for (int i = 1; i < pieces; ++i) {
-    const double angle = from + arc->Step * i / pieces;
-    const double qx = cx + r * std::cos(angle);
-    const double qy = cy - r * std::sin(angle);  // screen y grows down
+  for (int i = 1; i < plan.Pieces; ++i) {
+    const double angle = from + arc->Step * i / plan.Pieces;
+    const double qx = plan.Cx + plan.R * std::cos(angle);
+    const double qy = plan.Cy - plan.R * std::sin(angle);  // y grows down
     visit(px, py, qx, qy);
     px = qx;
     py = qy;
@@ -256,12 +276,13 @@ void DrawRunZoomed(const TZoomScene& scene, const TZoomView& view,
   const auto first = static_cast<std::size_t>(run.First - 1);
   const auto last =
       std::min(static_cast<std::size_t>(run.Last - 1), SceneRows(scene));
+  TArcPlan plan;
   ForEachRowIn(
       scene, box, first, last,
       [&](std::size_t row, const TWorldSegment& s, const TStoredArc* arc) {
         if (!Drawn(scene, row)) return;
         const std::uint32_t color = red ? kPixelRed : NormalPixel(scene, row);
-        ForEachPiece(view, row, s, arc, screen,
+        ForEachPiece(view, row, s, arc, screen, plan,
                      [&](double x1, double y1, double x2, double y2) {
                        DrawSegment(area, x1, y1, x2, y2, color);
                      });
@@ -274,12 +295,13 @@ void DrawZoomed(const TZoomScene& scene, const TZoomView& view,
                           area.Height + kMargin};
   const TWorldBox box =
       ScreenToWorld(view, screen.Left, screen.Top, screen.Right, screen.Bottom);
+  TArcPlan plan;
   ForEachRowIn(
       scene, box, 0, SceneRows(scene),
       [&](std::size_t row, const TWorldSegment& s, const TStoredArc* arc) {
         if (!Drawn(scene, row)) return;
         const std::uint32_t color = NormalPixel(scene, row);
-        ForEachPiece(view, row, s, arc, screen,
+        ForEachPiece(view, row, s, arc, screen, plan,
                      [&](double x1, double y1, double x2, double y2) {
                        DrawSegment(area, x1, y1, x2, y2, color);
                      });
@@ -300,6 +322,7 @@ std::int64_t RowNear(const TZoomScene& scene, const TZoomView& view, double sx,
   const TWorldBox box =
       ScreenToWorld(view, screen.Left, screen.Top, screen.Right, screen.Bottom);
   std::int64_t found = 0;
+  TArcPlan plan;
   // A click is matched to what is drawn: an arc, not its chords.
   const auto near = [&](double x1, double y1, double x2, double y2) {
     const double dx = x2 - x1;
@@ -317,7 +340,7 @@ std::int64_t RowNear(const TZoomScene& scene, const TZoomView& view, double sx,
       [&](std::size_t row, const TWorldSegment& s, const TStoredArc* arc) {
         if (found != 0 || !Drawn(scene, row)) return;
         bool hit = false;
-        ForEachPiece(view, row, s, arc, screen,
+        ForEachPiece(view, row, s, arc, screen, plan,
                      [&](double x1, double y1, double x2, double y2) {
                        if (!hit) hit = near(x1, y1, x2, y2);
                      });
