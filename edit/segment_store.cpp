@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "trace/arc_chords.h"  // kPi
+
 namespace kerflow {
 
 void TSegmentStore::AddPoint(float x, float y) {
@@ -50,9 +52,8 @@ bool TSegmentStore::AppendChord(const TMotionStep& step) {
   // The arc between the chord's ends bulges beyond them by its sagitta; a
   // piece of more than half a circle by up to its diameter.
   const double span = std::fabs(arc.Step);
-  const double bulge = span > 3.141592653589793
-                           ? 2 * arc.Radius
-                           : arc.Radius * (1 - std::cos(span / 2));
+  const double bulge =
+      span > kPi ? 2 * arc.Radius : arc.Radius * (1 - std::cos(span / 2));
   if (!std::isfinite(bulge) || bulge <= 0) return true;
   const auto m = static_cast<float>(bulge);
   for (const auto& [x, y] :

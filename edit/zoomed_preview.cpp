@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "trace/arc_chords.h"  // kPi
 #include "trace/drawing.h"
 
 namespace kerflow {
@@ -151,7 +152,6 @@ struct TScreenBox {
 // however far the view is zoomed in.
 constexpr double kArcTolerance = 0.25;
 constexpr int kMaxArcPieces = 1 << 14;
-constexpr double kHalfTurn = 3.141592653589793;
 
 // How one arc is drawn in a view: worked out once for all its chord rows.
 struct TArcPlan {
@@ -167,7 +167,7 @@ struct TArcPlan {
     Arc = arc;
     R = arc->Radius * view.K;
     const double span = std::fabs(arc->Step);
-    Bulge = span > kHalfTurn ? 2 * R : R * (1 - std::cos(span / 2));
+    Bulge = span > kPi ? 2 * R : R * (1 - std::cos(span / 2));
     Straight =
         !std::isfinite(R) || !std::isfinite(Bulge) || Bulge <= kArcTolerance;
     if (Straight) return;
