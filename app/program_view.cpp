@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/cp1251.h"
 
@@ -167,12 +170,28 @@ void TProgramView::EnsureCaretVisible() {
   else if (caret_.Line >= first + visible)
     vertical->setValue(static_cast<int>(caret_.Line - visible + 1));
   QScrollBar* horizontal = horizontalScrollBar();
-  const int x = static_cast<int>(caret_.Column) * CharWidth();
+  const int x = ColumnX(caret_.Column);
   const int width = viewport()->width();
   if (x < horizontal->value())
-    horizontal->setValue(std::max(0, x - 4 * CharWidth()));
-  else if (x + CharWidth() > horizontal->value() + width)
-    horizontal->setValue(x + 4 * CharWidth() - width);
+    horizontal->setValue(std::max(0, x - 4 * CharStep()));
+  else if (x + CharStep() > horizontal->value() + width)
+    horizontal->setValue(x + 4 * CharStep() - width);
+}
+
+int TProgramView::ColumnX(std::int64_t column) const {
+  const qreal x = static_cast<qreal>(column) * char_advance_;
+  // A line of a junk file may be longer than any scroll range.
+  if (x >= static_cast<qreal>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  return static_cast<int>(std::llround(x));
+}
+
+std::int64_t TProgramView::ColumnAt(int x) const {
+  return std::llround(static_cast<qreal>(std::max(0, x)) / char_advance_);
+}
+
+int TProgramView::CharStep() const {
+  return static_cast<int>(std::ceil(char_advance_));
 }
 
 TTextPos TProgramView::PosAt(QPoint p) const {
@@ -180,8 +199,7 @@ TTextPos TProgramView::PosAt(QPoint p) const {
       verticalScrollBar()->value() +
       static_cast<std::int64_t>(std::max(0, p.y()) / LineHeight());
   const int x = p.x() + horizontalScrollBar()->value() - 2;
-  const std::int64_t column = (std::max(0, x) + CharWidth() / 2) / CharWidth();
-  return lines_->Clamp({line, column});
+  return lines_->Clamp({line, ColumnAt(x)});
 }
 
 // ---------------------------------------------------------------- look
@@ -189,7 +207,8 @@ TTextPos TProgramView::PosAt(QPoint p) const {
 void TProgramView::UpdateMetrics() {
   const QFontMetrics metrics(font());
   line_height_ = std::max(1, metrics.height());
-  char_width_ = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
+  char_advance_ = std::max<qreal>(
+      1.0, QFontMetricsF(font()).horizontalAdvance(QLatin1Char('0')));
   ascent_ = metrics.ascent();
   UpdateScrollBars();
 }
@@ -208,11 +227,11 @@ void TProgramView::UpdateScrollBars() {
   vertical->setPageStep(visible);
   vertical->setSingleStep(1);
   QScrollBar* horizontal = horizontalScrollBar();
-  const auto text_width =
-      static_cast<int>(lines_->LongestLine() + 2) * CharWidth();
+  const int text_width =
+      ColumnX(static_cast<std::int64_t>(lines_->LongestLine()) + 2);
   horizontal->setRange(0, std::max(0, text_width - viewport()->width()));
   horizontal->setPageStep(viewport()->width());
-  horizontal->setSingleStep(CharWidth());
+  horizontal->setSingleStep(CharStep());
 }
 
 void TProgramView::resizeEvent(QResizeEvent* event) {
@@ -245,19 +264,21 @@ void TProgramView::paintEvent(QPaintEvent*) {
     // The selected part of this line, line end included when it is selected.
     const std::int64_t s = line == from.Line ? from.Column : 0;
     const std::int64_t e = line == to.Line ? to.Column : length;
-    const int extra = line == to.Line ? 0 : CharWidth() / 2;
-    const QRect box(left + static_cast<int>(s) * CharWidth(), top,
-                    static_cast<int>(e - s) * CharWidth() + extra,
+    const int extra = line == to.Line ? 0 : CharStep() / 2;
+    const QRect box(left + ColumnX(s), top, ColumnX(e) - ColumnX(s) + extra,
                     LineHeight());
     painter.fillRect(box, pal.color(QPalette::Highlight));
     painter.setPen(pal.color(QPalette::HighlightedText));
-    painter.drawText(box.left(), top + ascent_,
-                     ToQString(bytes.substr(static_cast<std::size_t>(s),
-                                            static_cast<std::size_t>(e - s))));
+    // The selected characters over their own unselected drawing, at the
+    // same fractional position.
+    painter.drawText(
+        QPointF(left + static_cast<qreal>(s) * char_advance_, top + ascent_),
+        ToQString(bytes.substr(static_cast<std::size_t>(s),
+                               static_cast<std::size_t>(e - s))));
   }
   if (hasFocus() && caret_shown_ && caret_.Line >= first &&
       caret_.Line < first + VisibleLines() + 1) {
-    const int x = left + static_cast<int>(caret_.Column) * CharWidth();
+    const int x = left + ColumnX(caret_.Column);
     const int top = static_cast<int>(caret_.Line - first) * LineHeight();
     painter.fillRect(QRect(x, top, 2, LineHeight()), text_color);
   }

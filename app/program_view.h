@@ -82,7 +82,15 @@ class TProgramView final : public QAbstractScrollArea {
 
  private:
   int LineHeight() const { return line_height_; }
-  int CharWidth() const { return char_width_; }
+  // The font's own advance of one character, fractional: a monospace font
+  // draws column n at n times it, which whole pixels would drift from.
+  qreal CharAdvance() const { return char_advance_; }
+  // The pixel offset of a column from the left end of the text, and the
+  // column nearest to such an offset.
+  int ColumnX(std::int64_t column) const;
+  std::int64_t ColumnAt(int x) const;
+  // One character, rounded up to whole pixels.
+  int CharStep() const;
   int VisibleLines() const;
   void UpdateMetrics();
   void UpdateScrollBars();
@@ -108,7 +116,7 @@ class TProgramView final : public QAbstractScrollArea {
   std::vector<TTextEdit> redo_;
   bool last_edit_typing_ = false;
   int line_height_ = 1;
-  int char_width_ = 1;
+  qreal char_advance_ = 1.0;
   int ascent_ = 0;
   QTimer blink_;
   bool caret_shown_ = true;

@@ -1,6 +1,10 @@
 #include "edit/segment_store.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "trace/arc_chords.h"  // kPi
 
 namespace kerflow {
 
@@ -26,8 +30,48 @@ void TSegmentStore::WidenBox(float x, float y) {
   chunk.MaxY = std::fmax(chunk.MaxY, y);
 }
 
+void TSegmentStore::BeginArc(const TArcShape& arc) {
+  TStoredArc stored;
+  stored.FirstRow = rows_;
+  stored.CentreX = arc.CentreX;
+  stored.CentreY = arc.CentreY;
+  stored.Radius = arc.Radius;
+  stored.StartAngle = arc.StartAngle;
+  stored.Step =
+      arc.Sweep / static_cast<double>(std::max<std::int64_t>(1, arc.Chords));
+  arcs_.push_back(stored);
+  arc_open_ = true;
+}
+
+bool TSegmentStore::AppendChord(const TMotionStep& step) {
+  const std::size_t row = rows_;
+  AddRow(step);
+  if (!arc_open_ || rows_ == row) return true;
+  TStoredArc& arc = arcs_.back();
+  ++arc.Rows;
+  // The arc between the chord's ends bulges beyond them by its sagitta; a
+  // piece of more than half a circle by up to its diameter.
+  const double span = std::fabs(arc.Step);
+  const double bulge =
+      span > kPi ? 2 * arc.Radius : arc.Radius * (1 - std::cos(span / 2));
+  if (!std::isfinite(bulge) || bulge <= 0) return true;
+  const auto m = static_cast<float>(bulge);
+  for (const auto& [x, y] :
+       {std::pair{step.StartX, step.StartY}, std::pair{step.EndX, step.EndY}}) {
+    WidenBox(static_cast<float>(x) - m, static_cast<float>(y) - m);
+    WidenBox(static_cast<float>(x) + m, static_cast<float>(y) + m);
+  }
+  return true;
+}
+
 bool TSegmentStore::Append(const TMotionStep& step) {
-  if (step.Speed < 0) return true;  // a dwell: no row, as in the table
+  arc_open_ = false;  // a record that is no chord ends the arc before it
+  AddRow(step);
+  return true;
+}
+
+void TSegmentStore::AddRow(const TMotionStep& step) {
+  if (step.Speed < 0) return;  // a dwell: no row, as in the table
   const auto x1 = static_cast<float>(step.StartX);
   const auto y1 = static_cast<float>(step.StartY);
   const bool fresh = rows_ == 0 || x1 != PointX(points_ - 1) ||
@@ -47,7 +91,6 @@ bool TSegmentStore::Append(const TMotionStep& step) {
   }
   AddPoint(static_cast<float>(step.EndX), static_cast<float>(step.EndY));
   ++rows_;
-  return true;
 }
 
 void TSegmentStore::Clear() {
@@ -58,6 +101,9 @@ void TSegmentStore::Clear() {
   chunks_.clear();
   chunks_.shrink_to_fit();
   rows_ = 0;
+  arcs_.clear();
+  arcs_.shrink_to_fit();
+  arc_open_ = false;
 }
 
 }  // namespace kerflow

@@ -8,6 +8,8 @@
 // row stores its end point only (two floats) and a bit that says whether its
 // start is a point of its own. Rows are grouped in chunks with a bounding
 // box, so that a view that shows a small part of the drawing skips the rest.
+// The rows that are chords of an arc keep the arc's circle beside them, so
+// that a zoomed view can draw the arc itself rather than its chords.
 #pragma once
 
 #include <cstddef>
@@ -23,21 +25,40 @@ struct TWorldSegment {
   float X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
 };
 
+// The rows [FirstRow, FirstRow + Rows) are the chords of one arc: row
+// FirstRow + k runs on the circle from the angle StartAngle + k * Step to
+// the next (the first from the arc's start point, the last to its end).
+struct TStoredArc {
+  std::uint64_t FirstRow = 0;  // 0-based
+  std::uint64_t Rows = 0;
+  double CentreX = 0.0;  // mm
+  double CentreY = 0.0;
+  double Radius = 0.0;
+  double StartAngle = 0.0;  // radians
+  double Step = 0.0;        // radians per chord, negative clockwise
+};
+
 class TSegmentStore final : public TRecordSink {
  public:
   static constexpr std::size_t kChunkRows = 1024;
 
   struct TChunk {
-    float MinX, MinY, MaxX, MaxY;  // of every finite point in the chunk
-    std::uint64_t FirstPoint;      // the start point of its first row
+    // Of every finite point in the chunk, and of the arcs' bulges beyond
+    // their chords.
+    float MinX, MinY, MaxX, MaxY;
+    std::uint64_t FirstPoint;  // the start point of its first row
   };
 
   // Takes a record; a dwell (negative Speed) makes no row, as in the table.
   bool Append(const TMotionStep& step) override;
+  void BeginArc(const TArcShape& arc) override;
+  bool AppendChord(const TMotionStep& step) override;
   void Clear();
 
   std::size_t RowCount() const { return rows_; }
   const std::vector<TChunk>& Chunks() const { return chunks_; }
+  // In the order of their rows.
+  const std::vector<TStoredArc>& Arcs() const { return arcs_; }
 
   // Visits the rows [first, last) (0-based) in order:
   // visit(row, segment). Rows past RowCount() are not visited.
@@ -45,6 +66,7 @@ class TSegmentStore final : public TRecordSink {
   void ForEachRow(std::size_t first, std::size_t last, Visit&& visit) const;
 
  private:
+  void AddRow(const TMotionStep& step);
   void AddPoint(float x, float y);
   void WidenBox(float x, float y);
   float PointX(std::uint64_t p) const {
@@ -67,6 +89,8 @@ class TSegmentStore final : public TRecordSink {
   std::vector<std::uint64_t> fresh_;  // per row: its start is a new point
   std::vector<TChunk> chunks_;
   std::size_t rows_ = 0;
+  std::vector<TStoredArc> arcs_;
+  bool arc_open_ = false;  // chords go to arcs_.back()
 };
 
 template <class Visit>

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "trace/arc_chords.h"  // kPi
 #include "trace/drawing.h"
 
 namespace kerflow {
@@ -114,11 +115,14 @@ TWorldBox ScreenToWorld(const TZoomView& view, double left, double top,
           view.WorldY(top)};
 }
 
-// Visits the rows [first, last) (0-based) of the chunks that meet `box`.
+// Visits the rows [first, last) (0-based) of the chunks that meet `box`,
+// as visit(row, segment, arc): `arc` is the arc whose chord the row is, or
+// null.
 template <class Visit>
 void ForEachRowIn(const TZoomScene& scene, const TWorldBox& box,
                   std::size_t first, std::size_t last, Visit&& visit) {
   const auto& chunks = scene.Store.Chunks();
+  const auto& arcs = scene.Store.Arcs();
   last = std::min(last, scene.Store.RowCount());
   constexpr std::size_t kRows = TSegmentStore::kChunkRows;
   for (std::size_t c = first / kRows; c < chunks.size() && c * kRows < last;
@@ -126,8 +130,92 @@ void ForEachRowIn(const TZoomScene& scene, const TWorldBox& box,
     if (!box.Meets(chunks[c])) continue;
     const std::size_t from = std::max(first, c * kRows);
     const std::size_t to = std::min(last, (c + 1) * kRows);
-    scene.Store.ForEachRow(from, to, visit);
+    // The first arc that does not end before the chunk's first row.
+    auto arc = std::partition_point(
+        arcs.begin(), arcs.end(),
+        [from](const TStoredArc& a) { return a.FirstRow + a.Rows <= from; });
+    scene.Store.ForEachRow(
+        from, to, [&](std::size_t row, const TWorldSegment& s) {
+          while (arc != arcs.end() && arc->FirstRow + arc->Rows <= row) ++arc;
+          const bool chord = arc != arcs.end() && arc->FirstRow <= row;
+          visit(row, s, chord ? &*arc : nullptr);
+        });
   }
+}
+
+// A screen rectangle.
+struct TScreenBox {
+  double Left, Top, Right, Bottom;
+};
+
+// An arc is drawn as pieces whose sagitta stays within this many pixels,
+// however far the view is zoomed in.
+constexpr double kArcTolerance = 0.25;
+constexpr int kMaxArcPieces = 1 << 14;
+
+// How one arc is drawn in a view: worked out once for all its chord rows.
+struct TArcPlan {
+  const TStoredArc* Arc = nullptr;
+  bool Straight = true;  // its chords are as good as the arc at this scale
+  double R = 0.0;        // pixels
+  double Bulge = 0.0;    // pixels beyond a chord's ends
+  int Pieces = 1;        // per chord
+  double Cx = 0.0;
+  double Cy = 0.0;
+  void For(const TStoredArc* arc, const TZoomView& view) {
+    if (arc == Arc) return;
+    Arc = arc;
+    R = arc->Radius * view.K;
+    const double span = std::fabs(arc->Step);
+    Bulge = span > kPi ? 2 * R : R * (1 - std::cos(span / 2));
+    Straight =
+        !std::isfinite(R) || !std::isfinite(Bulge) || Bulge <= kArcTolerance;
+    if (Straight) return;
+    const double most = 2 * std::acos(1 - kArcTolerance / R);
+    const double wanted = std::ceil(span / most);
+    Pieces = wanted > kMaxArcPieces ? kMaxArcPieces
+                                    : std::max(1, static_cast<int>(wanted));
+    Cx = view.ScreenX(arc->CentreX);
+    Cy = view.ScreenY(arc->CentreY);
+  }
+};
+
+// Visits the straight pieces a row is drawn as, in screen pixels, as
+// visit(x1, y1, x2, y2): the row's segment itself, or for a chord of an arc
+// the arc between the chord's ends, in pieces as fine as the view's scale
+// asks. A chord whose arc lies wholly outside `box` gives nothing.
+template <class Visit>
+void ForEachPiece(const TZoomView& view, std::size_t row,
+                  const TWorldSegment& s, const TStoredArc* arc,
+                  const TScreenBox& box, TArcPlan& plan, Visit&& visit) {
+  const double x1 = view.ScreenX(s.X1);
+  const double y1 = view.ScreenY(s.Y1);
+  const double x2 = view.ScreenX(s.X2);
+  const double y2 = view.ScreenY(s.Y2);
+  if (arc) plan.For(arc, view);
+  if (!arc || plan.Straight) {
+    visit(x1, y1, x2, y2);
+    return;
+  }
+  const double bulge = plan.Bulge;
+  if (std::max(x1, x2) + bulge < box.Left ||
+      std::min(x1, x2) - bulge > box.Right ||
+      std::max(y1, y2) + bulge < box.Top ||
+      std::min(y1, y2) - bulge > box.Bottom)
+    return;
+  const double from =
+      arc->StartAngle + static_cast<double>(row - arc->FirstRow) * arc->Step;
+  double px = x1;
+  double py = y1;
+  for (int i = 1; i < plan.Pieces; ++i) {
+    const double angle = from + arc->Step * i / plan.Pieces;
+    const double qx = plan.Cx + plan.R * std::cos(angle);
+    const double qy = plan.Cy - plan.R * std::sin(angle);  // y grows down
+    visit(px, py, qx, qy);
+    px = qx;
+    py = qy;
+  }
+  visit(px, py, x2, y2);
 }
 
 std::size_t SceneRows(const TZoomScene& scene) {
@@ -181,31 +269,43 @@ TRowRun FirstRun(const TZoomScene& scene, std::int32_t TLineRow::*column,
 void DrawRunZoomed(const TZoomScene& scene, const TZoomView& view,
                    const TRowRun& run, bool red, TPixelArea& area) {
   if (run.First <= 0 || run.Last <= run.First) return;
-  const TWorldBox box = ScreenToWorld(
-      view, -kMargin, -kMargin, area.Width + kMargin, area.Height + kMargin);
+  const TScreenBox screen{-kMargin, -kMargin, area.Width + kMargin,
+                          area.Height + kMargin};
+  const TWorldBox box =
+      ScreenToWorld(view, screen.Left, screen.Top, screen.Right, screen.Bottom);
   const auto first = static_cast<std::size_t>(run.First - 1);
   const auto last =
       std::min(static_cast<std::size_t>(run.Last - 1), SceneRows(scene));
-  ForEachRowIn(scene, box, first, last,
-               [&](std::size_t row, const TWorldSegment& s) {
-                 if (!Drawn(scene, row)) return;
-                 DrawSegment(area, view.ScreenX(s.X1), view.ScreenY(s.Y1),
-                             view.ScreenX(s.X2), view.ScreenY(s.Y2),
-                             red ? kPixelRed : NormalPixel(scene, row));
-               });
+  TArcPlan plan;
+  ForEachRowIn(
+      scene, box, first, last,
+      [&](std::size_t row, const TWorldSegment& s, const TStoredArc* arc) {
+        if (!Drawn(scene, row)) return;
+        const std::uint32_t color = red ? kPixelRed : NormalPixel(scene, row);
+        ForEachPiece(view, row, s, arc, screen, plan,
+                     [&](double x1, double y1, double x2, double y2) {
+                       DrawSegment(area, x1, y1, x2, y2, color);
+                     });
+      });
 }
 
 void DrawZoomed(const TZoomScene& scene, const TZoomView& view,
                 TPixelArea& area) {
-  const TWorldBox box = ScreenToWorld(
-      view, -kMargin, -kMargin, area.Width + kMargin, area.Height + kMargin);
-  ForEachRowIn(scene, box, 0, SceneRows(scene),
-               [&](std::size_t row, const TWorldSegment& s) {
-                 if (!Drawn(scene, row)) return;
-                 DrawSegment(area, view.ScreenX(s.X1), view.ScreenY(s.Y1),
-                             view.ScreenX(s.X2), view.ScreenY(s.Y2),
-                             NormalPixel(scene, row));
-               });
+  const TScreenBox screen{-kMargin, -kMargin, area.Width + kMargin,
+                          area.Height + kMargin};
+  const TWorldBox box =
+      ScreenToWorld(view, screen.Left, screen.Top, screen.Right, screen.Bottom);
+  TArcPlan plan;
+  ForEachRowIn(
+      scene, box, 0, SceneRows(scene),
+      [&](std::size_t row, const TWorldSegment& s, const TStoredArc* arc) {
+        if (!Drawn(scene, row)) return;
+        const std::uint32_t color = NormalPixel(scene, row);
+        ForEachPiece(view, row, s, arc, screen, plan,
+                     [&](double x1, double y1, double x2, double y2) {
+                       DrawSegment(area, x1, y1, x2, y2, color);
+                     });
+      });
   if (scene.HighlightLine > 0)
     DrawRunZoomed(scene, view,
                   FirstRun(scene, &TLineRow::LineNo, scene.HighlightLine), true,
@@ -218,28 +318,34 @@ void DrawZoomed(const TZoomScene& scene, const TZoomView& view,
 
 std::int64_t RowNear(const TZoomScene& scene, const TZoomView& view, double sx,
                      double sy, double reach) {
+  const TScreenBox screen{sx - reach, sy - reach, sx + reach, sy + reach};
   const TWorldBox box =
-      ScreenToWorld(view, sx - reach, sy - reach, sx + reach, sy + reach);
+      ScreenToWorld(view, screen.Left, screen.Top, screen.Right, screen.Bottom);
   std::int64_t found = 0;
-  ForEachRowIn(scene, box, 0, SceneRows(scene),
-               [&](std::size_t row, const TWorldSegment& s) {
-                 if (found != 0 || !Drawn(scene, row)) return;
-                 const double x1 = view.ScreenX(s.X1);
-                 const double y1 = view.ScreenY(s.Y1);
-                 const double x2 = view.ScreenX(s.X2);
-                 const double y2 = view.ScreenY(s.Y2);
-                 const double dx = x2 - x1;
-                 const double dy = y2 - y1;
-                 const double length2 = dx * dx + dy * dy;
-                 double t = 0.0;
-                 if (length2 > 0.0)
-                   t = std::clamp(((sx - x1) * dx + (sy - y1) * dy) / length2,
-                                  0.0, 1.0);
-                 const double ex = x1 + t * dx - sx;
-                 const double ey = y1 + t * dy - sy;
-                 if (ex * ex + ey * ey <= reach * reach)
-                   found = static_cast<std::int64_t>(row) + 1;
-               });
+  TArcPlan plan;
+  // A click is matched to what is drawn: an arc, not its chords.
+  const auto near = [&](double x1, double y1, double x2, double y2) {
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    const double length2 = dx * dx + dy * dy;
+    double t = 0.0;
+    if (length2 > 0.0)
+      t = std::clamp(((sx - x1) * dx + (sy - y1) * dy) / length2, 0.0, 1.0);
+    const double ex = x1 + t * dx - sx;
+    const double ey = y1 + t * dy - sy;
+    return ex * ex + ey * ey <= reach * reach;
+  };
+  ForEachRowIn(
+      scene, box, 0, SceneRows(scene),
+      [&](std::size_t row, const TWorldSegment& s, const TStoredArc* arc) {
+        if (found != 0 || !Drawn(scene, row)) return;
+        bool hit = false;
+        ForEachPiece(view, row, s, arc, screen, plan,
+                     [&](double x1, double y1, double x2, double y2) {
+                       if (!hit) hit = near(x1, y1, x2, y2);
+                     });
+        if (hit) found = static_cast<std::int64_t>(row) + 1;
+      });
   return found;
 }
 

@@ -21,6 +21,37 @@ double ChordLength(double radius) {
       2 * std::sqrt(radius * radius - (radius - 0.02) * (radius - 0.02)));
 }
 
+double ArcSweep(int motion, double a0, double a1) {
+  if (std::fabs(a0 - a1) < 1e-5) return kTwoPi;
+  double sweep = motion == 3 ? a1 - a0 : a0 - a1;
+  if (sweep < 0) sweep += kTwoPi;
+  return sweep;
+}
+
+void TakeInArc(TExtents& extents, int motion, double radius, double StartX,
+               double StartY, double EndX, double EndY, double CentreX,
+               double CentreY) {
+  extents.TakeIn(StartX, StartY);
+  extents.TakeIn(EndX, EndY);
+  if (!std::isfinite(radius)) return;
+  const double a0 = VectorAngle(StartX - CentreX, StartY - CentreY);
+  const double a1 = VectorAngle(EndX - CentreX, EndY - CentreY);
+  const double sweep = ArcSweep(motion, a0, a1);
+  const struct {
+    double angle, x, y;
+  } quadrants[] = {{0.0, CentreX + radius, CentreY},
+                   {kHalfPi, CentreX, CentreY + radius},
+                   {kPi, CentreX - radius, CentreY},
+                   {kThreeHalfPi, CentreX, CentreY - radius}};
+  for (const auto& q : quadrants) {
+    // How far the arc travels from its start to this angle, in its own
+    // direction; an angle at either end counts as passed.
+    double travel = motion == 3 ? q.angle - a0 : a0 - q.angle;
+    if (travel < 0) travel += kTwoPi;
+    if (travel <= sweep) extents.TakeIn(q.x, q.y);
+  }
+}
+
 namespace {
 
 bool WriteChord(TArcRun& run, double x0, double y0, double x1, double y1) {
@@ -52,13 +83,7 @@ int WriteArc(TArcRun& run, double StartX, double StartY, double EndX,
   if (!(R >= 0.02)) return 1;  // too small to draw (or not a number)
   const double a0 = VectorAngle(StartX - CentreX, StartY - CentreY);
   const double a1 = VectorAngle(EndX - CentreX, EndY - CentreY);
-  double sweep;
-  if (std::fabs(a0 - a1) < 1e-5) {
-    sweep = kTwoPi;  // start and end at one angle: a full circle
-  } else {
-    sweep = run.Motion == 3 ? a1 - a0 : a0 - a1;
-    if (sweep < 0) sweep += kTwoPi;
-  }
+  const double sweep = ArcSweep(run.Motion, a0, a1);
   const double L = std::fabs(sweep * R);
   const double c = ChordLength(R);
   std::int64_t n = 0;
@@ -72,6 +97,8 @@ int WriteArc(TArcRun& run, double StartX, double StartY, double EndX,
   }
   if (n < 1) n = 1;
 
+  run.Sink.BeginArc(
+      TArcShape{CentreX, CentreY, R, a0, run.Motion == 2 ? -sweep : sweep, n});
   if (n == 1) {
     return WriteChord(run, StartX, StartY, EndX, EndY) ? 1 : 0;
   }
@@ -87,7 +114,6 @@ int WriteArc(TArcRun& run, double StartX, double StartY, double EndX,
     if (std::fabs(dy) > R) dy = dy > 0 ? R : -R;
     const double px = CentreX + dx;
     const double py = CentreY + dy;
-    run.Extents.TakeIn(px, py);
     if (!WriteChord(run, x, y, px, py)) return 0;
     x = px;
     y = py;

@@ -1,5 +1,6 @@
 // Arc subdivision: a circular move becomes a chain of chords whose
-// deviation from the true arc is about 0.02 mm, one trace record each.
+// deviation from the true arc is about 0.02 mm, one trace record each. The
+// part's extents take in the true arc, not its chords.
 #pragma once
 
 #include <cstdint>
@@ -27,10 +28,22 @@ double VectorAngle(double x, double y);
 // whole millimetres (half to even).
 double ChordLength(double radius);
 
+// The angle travelled from `a0` to `a1` in the arc's own direction (motion
+// 2 clockwise, 3 counter-clockwise), in (0, 2*pi]; start and end at one
+// angle make a full circle.
+double ArcSweep(int motion, double a0, double a1);
+
+// Takes in what the arc from the start to the end point around the centre
+// covers: its start point, its end point, and each point of its circle
+// (of `radius`, measured at the end point) at 0, 90, 180 and 270 degrees
+// that its sweep passes, exactly the centre plus or minus the radius.
+void TakeInArc(TExtents& extents, int motion, double radius, double StartX,
+               double StartY, double EndX, double EndY, double CentreX,
+               double CentreY);
+
 // What one arc shares with the run that traces it.
 struct TArcRun {
   TRecordSink& Sink;
-  TExtents& Extents;
   double& RunTime;      // seconds
   double Radius = 0.0;  // measured at the arc's end point
   int Motion = 3;       // 2 = clockwise, 3 = counter-clockwise

@@ -185,6 +185,9 @@ TLineResult TInterpreter::Act(const TParsedLine& line, std::size_t line_index,
     ++contour_;
   }
   if (has_word(kJetOffWord)) jet_ = -1;
+  if (has_word(kM3 | kM03 | kM5 | kM05 | kJetOnWord | kJetOffWord)) {
+    jet_word_seen_ = true;
+  }
   if (has_letter(kF)) feed_ = line.Feed;
   if (has_letter(kN)) block_ = line.Block;
 
@@ -194,6 +197,7 @@ TLineResult TInterpreter::Act(const TParsedLine& line, std::size_t line_index,
   info.Contour = contour_;
   info.LineNo = static_cast<std::int32_t>(line_index + 1);
   info.Feed = feed_;
+  info.JetWordSeen = jet_word_seen_;
 
   if (has_word(kG4) && has_letter(kP) && !sink.Dwell(info, line.Dwell)) {
     return TLineResult::kWriteFailed;

@@ -17,6 +17,9 @@ struct TMoveInfo {
   std::int32_t Contour = 0;  // the contour counter, whatever the jet
   std::int32_t LineNo = 0;   // 1-based program line
   double Feed = 0.0;         // mm/min
+  // A jet word (on or off, the configured ones included) has been read on
+  // this line or before it.
+  bool JetWordSeen = false;
 };
 
 class TMotionSink {
@@ -79,6 +82,7 @@ class TInterpreter {
   bool Absolute() const { return absolute_; }
   std::int32_t Jet() const { return jet_; }
   std::int32_t ContourCounter() const { return contour_; }
+  bool JetWordSeen() const { return jet_word_seen_; }
   std::int32_t BlockNumber() const { return block_; }
   double Feed() const { return feed_; }
   int Motion() const { return motion_; }
@@ -91,6 +95,7 @@ class TInterpreter {
   bool absolute_ = true;
   std::int32_t jet_ = -1;
   std::int32_t contour_ = 0;
+  bool jet_word_seen_ = false;
   std::int32_t block_ = 0;
   double feed_;
   int motion_ = 1;

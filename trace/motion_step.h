@@ -43,10 +43,26 @@ static_assert(offsetof(TMotionStep, StartSpeed) == 45);
 static_assert(offsetof(TMotionStep, Speed) == 53);
 static_assert(offsetof(TMotionStep, EndSpeed) == 61);
 
+// The circle whose chords an arc's records are: told to a sink before the
+// arc's first chord. Row k of the arc's `Chords` records runs from the
+// angle StartAngle + k * Sweep / Chords to the next (its first starts at
+// the arc's start point, its last ends at the arc's end point exactly).
+struct TArcShape {
+  double CentreX = 0.0;  // mm
+  double CentreY = 0.0;
+  double Radius = 0.0;      // measured at the end point
+  double StartAngle = 0.0;  // radians, counter-clockwise from +X
+  double Sweep = 0.0;       // radians, negative for a clockwise arc
+  std::int64_t Chords = 1;
+};
+
 // Where the records go. The trace file is one; the tests use a vector.
 class TRecordSink {
  public:
   virtual ~TRecordSink() = default;
+  // The chords that follow are those of this arc. The trace file keeps
+  // chords only; a sink that draws at another scale may keep the circle.
+  virtual void BeginArc(const TArcShape&) {}
   // Writes the record as the next one. False when it cannot be written.
   virtual bool Append(const TMotionStep& step) = 0;
   // The same for a chord of an arc, so that a sink which finds out about a

@@ -16,6 +16,10 @@ class TRecordTee final : public TRecordSink {
     if (!file_.Append(step)) return false;
     return !copy_ || copy_->Append(step);
   }
+  void BeginArc(const TArcShape& arc) override {
+    file_.BeginArc(arc);
+    if (copy_) copy_->BeginArc(arc);
+  }
   bool AppendChord(const TMotionStep& step) override {
     if (!file_.AppendChord(step)) return false;
     return !copy_ || copy_->AppendChord(step);

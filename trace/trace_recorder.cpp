@@ -6,11 +6,15 @@
 
 namespace kerflow {
 
+bool TTraceRecorder::Measured(const TMoveInfo& info) const {
+  if (show_idle_ || info.Jet == 1) return true;
+  return !info.JetWordSeen && std::fabs(info.Feed - work_speed_) < 1;
+}
+
 bool TTraceRecorder::StraightMove(const TMoveInfo& info, double x0, double y0,
                                   double x1, double y1) {
-  // Idle moves run at the idle speed, so while they are not shown they do
-  // not widen the view: the test is on the feed, not on the jet.
-  if (show_idle_ || std::fabs(info.Feed - work_speed_) < 1) {
+  if (Measured(info)) {
+    extents_.TakeIn(x0, y0);
     extents_.TakeIn(x1, y1);
   }
   TMotionStep step;
@@ -50,7 +54,10 @@ bool TTraceRecorder::Dwell(const TMoveInfo& info, std::int32_t p) {
 int TTraceRecorder::ArcMove(const TMoveInfo& info, int motion, double radius,
                             double x0, double y0, double x1, double y1,
                             double cx, double cy) {
-  TArcRun run{sink_, extents_, run_time_};
+  if (Measured(info)) {
+    TakeInArc(extents_, motion, radius, x0, y0, x1, y1, cx, cy);
+  }
+  TArcRun run{sink_, run_time_};
   run.Radius = radius;
   run.Motion = motion;
   run.Feed = info.Feed;

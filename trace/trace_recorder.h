@@ -13,7 +13,7 @@ namespace kerflow {
 class TTraceRecorder final : public TMotionSink {
  public:
   // `show_idle` is the "Холостой ход" check box; `work_speed` the working
-  // speed in mm/min. Both decide which straight-move ends widen the extents.
+  // speed in mm/min. Both take part in deciding which moves are measured.
   TTraceRecorder(TRecordSink& sink, bool show_idle, double work_speed)
       : sink_(sink), show_idle_(show_idle), work_speed_(work_speed) {}
 
@@ -25,6 +25,11 @@ class TTraceRecorder final : public TMotionSink {
 
   const TExtents& Extents() const { return extents_; }
   double RunTime() const { return run_time_; }
+
+  // A move widens the extents when the jet is on, or when idle moves are
+  // shown. Before the program's first jet word nothing tells a cut from a
+  // traverse but the feed, so a move at the working speed counts too.
+  bool Measured(const TMoveInfo& info) const;
 
  private:
   TRecordSink& sink_;

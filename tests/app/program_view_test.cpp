@@ -3,9 +3,12 @@
 // mode typing, deleting, splitting lines, paste, cut, undo and redo.
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 
 #include "app/program_view.h"
 #include "platform/cp1251.h"
@@ -235,6 +238,100 @@ class TestProgramView : public QObject {
     view.SetCaret({0, 400});
     view.EnsureCaretVisible();
     QVERIFY(view.horizontalScrollBar()->value() > 0);
+  }
+
+  // The window's font draws a fractional advance (about 7.2 px): columns
+  // far to the right must still map to the pixels where their characters
+  // are drawn, for the caret, a click, a double-click and the scrolling.
+  void farColumnsMapToWhereTheCharactersAreDrawn() {
+    TProgramView view;
+    view.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QPalette silver = view.palette();
+    silver.setColor(QPalette::Base, QColor(192, 192, 192));
+    silver.setColor(QPalette::Text, Qt::black);
+    view.setPalette(silver);
+    // Line 0: a bar at column 120; line 1: blanks; line 2: "F6000" at
+    // column 180 of a 208-character line.
+    const QString bar = QString(120, QLatin1Char(' ')) + QLatin1Char('|') +
+                        QString(87, QLatin1Char(' '));
+    const QString blanks(208, QLatin1Char(' '));
+    const QString words =
+        QStringLiteral("N9 G1 X1 Y2") + QString(169, QLatin1Char(' ')) +
+        QStringLiteral("F6000 Y12345") + QString(16, QLatin1Char(' '));
+    QCOMPARE(words.size(), 208);
+    view.setPlainText(bar + '\n' + blanks + '\n' + words);
+    view.resize(1900, 120);
+    view.show();
+    view.activateWindow();
+    view.setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    const QFontMetricsF metrics(view.font());
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char('0'));
+    const int h = QFontMetrics(view.font()).height();
+    QWidget* port = view.viewport();
+    QVERIFY2(port->width() > 2 + 210 * advance, "the lines fit the view");
+
+    // Where the bar is drawn (the caret is out of the way, on line 2).
+    view.SetCaret({2, 0});
+    QImage shot = port->grab().toImage();
+    int ink_left = -1;
+    int ink_right = -1;
+    for (int x = 0; x < shot.width(); ++x) {
+      for (int y = 0; y < h; ++y) {
+        if (qGray(shot.pixel(x, y)) < 128) {
+          if (ink_left < 0) ink_left = x;
+          ink_right = x;
+          break;
+        }
+      }
+    }
+    QVERIFY(ink_left > 0);
+    const qreal bar_centre = (ink_left + ink_right + 1) / 2.0;
+    QVERIFY2(std::abs(bar_centre - (2 + 120.5 * advance)) < 2,
+             "the bar is drawn at the font's own advance");
+
+    // A click on the left half of the bar's cell, on the blank line below,
+    // puts the caret before column 120; the right half after it.
+    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(qRound(bar_centre - advance / 4), h + h / 2));
+    QCOMPARE(view.Caret(), (TTextPos{1, 120}));
+    QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(qRound(bar_centre + advance / 4), h + h / 2));
+    QCOMPARE(view.Caret(), (TTextPos{1, 121}));
+
+    // The caret at column 120 is drawn at the left edge of the bar's cell.
+    view.SetCaret({1, 120});
+    shot = port->grab().toImage();
+    int caret_left = -1;
+    for (int x = 0; x < shot.width() && caret_left < 0; ++x) {
+      if (qGray(shot.pixel(x, h + h / 2)) < 128) caret_left = x;
+    }
+    QVERIFY(caret_left > 0);
+    QVERIFY2(std::abs(caret_left - (bar_centre - advance / 2)) <= 1.5,
+             qPrintable(QStringLiteral("caret at %1, bar cell from %2")
+                            .arg(caret_left)
+                            .arg(bar_centre - advance / 2)));
+
+    // A double-click on the first character of "F6000" selects it.
+    const qreal f_centre = 2 + metrics.horizontalAdvance(words.left(180)) +
+                           metrics.horizontalAdvance(QLatin1Char('F')) / 2;
+    QTest::mouseDClick(port, Qt::LeftButton, Qt::NoModifier,
+                       QPoint(qRound(f_centre), 2 * h + h / 2));
+    QCOMPARE(view.SelectedText(), QStringLiteral("F6000"));
+
+    // In a narrow view the end of the line scrolls into sight.
+    view.resize(300, 120);
+    QApplication::processEvents();
+    view.SetCaret({2, 208});
+    view.EnsureCaretVisible();
+    const int end_x =
+        qRound(2 + 208 * advance) - view.horizontalScrollBar()->value();
+    QVERIFY2(end_x > 0 && end_x < port->width(),
+             qPrintable(QStringLiteral("line end at %1 of %2")
+                            .arg(end_x)
+                            .arg(port->width())));
+    QVERIFY(view.horizontalScrollBar()->maximum() >=
+            qRound(210 * advance) - port->width());
   }
 };
 

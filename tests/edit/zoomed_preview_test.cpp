@@ -3,6 +3,7 @@
 // row-by-row scans find.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "edit_fakes.h"
 #include "trace/drawing.h"
 #include "trace/raster_canvas.h"
+#include "trace/trace_recorder.h"
 
 namespace kerflow::edit_test {
 namespace {
@@ -252,6 +254,145 @@ TEST(ZoomedPick, WithinTwoPixelsOfADrawnSegment) {
   EXPECT_EQ(RowNear(drawn.Scene(true), view, ox, oy, 2.0), 1);
   // Nothing near: no row.
   EXPECT_EQ(RowNear(drawn.Scene(false), view, ox - 50, oy + 50, 2.0), 0);
+}
+
+// ------------------------------------------------------------ arcs
+
+// Arcs traced into the store as the trace writes them: a hole of R = 2.5
+// (16 chords) around (10, 10) and a hole of R = 1 around (30, 10), which
+// the trace writes as one chord of zero length. Every row is contour 1 of
+// line 7 (the first hole) or 8 (the second).
+struct TracedHoles {
+  TSegmentStore store;
+  TLineTable table;
+  TracedHoles() {
+    TTraceRecorder recorder(store, false, 600);
+    TMoveInfo info;
+    info.Jet = 1;
+    info.Contour = 1;
+    info.Feed = 600;
+    info.LineNo = 7;
+    EXPECT_EQ(recorder.ArcMove(info, 3, 2.5, 12.5, 10, 12.5, 10, 10, 10), 16);
+    info.LineNo = 8;
+    EXPECT_EQ(recorder.ArcMove(info, 2, 1, 31, 10, 31, 10, 30, 10), 1);
+    table.Create(store.RowCount());
+    for (std::size_t i = 1; i <= store.RowCount(); ++i) {
+      table[i].Contour = 1;
+      table[i].LineNo = i <= 16 ? 7 : 8;
+    }
+  }
+  TZoomScene Scene(std::int32_t highlight_line = 0) const {
+    return TZoomScene{
+        store, table,          static_cast<std::int64_t>(store.RowCount()),
+        false, highlight_line, 0};
+  }
+};
+
+// A view of `k` pixels per mm with world (10, 10) at pixel (200, 200).
+TZoomView HoleView(double k) {
+  TZoomView view;
+  view.K = k;
+  view.Bx = 200 - 10 * k;
+  view.By = 200 + 10 * k;
+  return view;
+}
+
+TEST(ZoomedArcs, TheStoreKeepsEachArcsCircle) {
+  const TracedHoles holes;
+  ASSERT_EQ(holes.store.RowCount(), 17u);
+  const auto& arcs = holes.store.Arcs();
+  ASSERT_EQ(arcs.size(), 2u);
+  EXPECT_EQ(arcs[0].FirstRow, 0u);
+  EXPECT_EQ(arcs[0].Rows, 16u);
+  EXPECT_EQ(arcs[0].CentreX, 10.0);
+  EXPECT_EQ(arcs[0].Radius, 2.5);
+  EXPECT_EQ(arcs[0].StartAngle, 0.0);
+  EXPECT_DOUBLE_EQ(arcs[0].Step, 6.283185307179586 / 16);
+  EXPECT_EQ(arcs[1].FirstRow, 16u);
+  EXPECT_EQ(arcs[1].Rows, 1u);
+  EXPECT_DOUBLE_EQ(arcs[1].Step, -6.283185307179586);  // clockwise
+  // The chunk's box holds both circles, not only their chord points.
+  const auto& chunk = holes.store.Chunks()[0];
+  EXPECT_LE(chunk.MinX, 7.5f);
+  EXPECT_LE(chunk.MinY, 7.5f);
+  EXPECT_GE(chunk.MaxX, 31.0f);
+  EXPECT_GE(chunk.MaxY, 12.5f);
+  // A straight move after an arc is no chord of it.
+  TSegmentStore store;
+  store.BeginArc(TArcShape{0, 0, 1, 0, 1, 1});
+  store.AppendChord(Move(1, 0, 0.54, 0.84));
+  store.Append(Move(0.54, 0.84, 5, 5));
+  ASSERT_EQ(store.Arcs().size(), 1u);
+  EXPECT_EQ(store.Arcs()[0].Rows, 1u);
+}
+
+TEST(ZoomedArcs, DrawnSmoothAtTheViewsScale) {
+  const TracedHoles holes;
+  Picture picture(400, 400);
+  // 40 px per mm: the first hole is 100 px in radius, where its 16 chords
+  // would stray 1.9 px inside the circle; the second 40 px.
+  DrawZoomed(holes.Scene(), HoleView(40), picture.area);
+  const auto off_circle = [&](double cx, double r) {
+    double worst = 0;
+    for (int y = 0; y < 400; ++y)
+      for (int x = 0; x < 400; ++x) {
+        if (picture.At(x, y) == kPixelWhite) continue;
+        const double d = std::hypot(x - cx, y - 200.0);
+        if (std::abs(d - r) < 20) worst = std::max(worst, std::abs(d - r));
+      }
+    return worst;
+  };
+  EXPECT_LE(off_circle(200, 100), 1.0);
+  EXPECT_LE(off_circle(200 + 20 * 40, 40), 1.0);  // out of sight: nothing
+  const auto drawn_near = [&](double cx, double r, double angle) {
+    const int px = static_cast<int>(std::nearbyint(cx + r * std::cos(angle)));
+    const int py = static_cast<int>(std::nearbyint(200 - r * std::sin(angle)));
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (picture.At(px + dx, py + dy) != kPixelWhite) return true;
+    return false;
+  };
+  for (int a = 0; a < 720; ++a)
+    EXPECT_TRUE(drawn_near(200, 100, a * 3.141592653589793 / 360)) << a;
+
+  // The small hole, in sight: a whole circle from its one chord of zero
+  // length.
+  Picture small(400, 400);
+  TZoomView view = HoleView(40);
+  view.Bx -= 20 * 40;  // (30, 10) at pixel (200, 200)
+  DrawZoomed(holes.Scene(), view, small.area);
+  picture = small;
+  EXPECT_LE(off_circle(200, 40), 1.0);
+  for (int a = 0; a < 360; ++a)
+    EXPECT_TRUE(drawn_near(200, 40, a * 3.141592653589793 / 180)) << a;
+
+  // The caret's line in red covers the hole's pixels exactly.
+  Picture red(400, 400);
+  DrawZoomed(holes.Scene(7), HoleView(40), red.area);
+  int red_pixels = 0;
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 400; ++x) {
+      EXPECT_NE(red.At(x, y), kPixelBlack) << x << "," << y;
+      red_pixels += red.At(x, y) == kPixelRed;
+    }
+  EXPECT_GT(red_pixels, 500);  // about 4 times the square root of 2 times r
+}
+
+TEST(ZoomedArcs, AClickOnTheDrawnArcPicksItsChord) {
+  const TracedHoles holes;
+  // 200 px per mm: the circle is 500 px in radius, its chords stray up to
+  // 9.6 px inside it. A click on the circle halfway between the first two
+  // chord points picks the first chord's row.
+  const TZoomView view = HoleView(200);
+  const double a = 3.141592653589793 / 16;
+  const double sx = 200 + 500 * std::cos(a);
+  const double sy = 200 - 500 * std::sin(a);
+  EXPECT_EQ(RowNear(holes.Scene(), view, sx, sy, 2.0), 1);
+  // Where the chord runs, inside the circle, nothing is drawn.
+  const double chord = 500 * std::cos(a);
+  EXPECT_EQ(RowNear(holes.Scene(), view, 200 + chord * std::cos(a),
+                    200 - chord * std::sin(a), 2.0),
+            0);
 }
 
 // ------------------------------------------------------------ the index

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -357,6 +358,14 @@ struct TraceCase {
 
 std::string Zeros(std::size_t n) { return std::string(n, '0'); }
 
+// A whole number written out in all its digits.
+std::string Whole(double value) {
+  char text[400];
+  return std::string(text, std::to_chars(text, text + sizeof text, value,
+                                         std::chars_format::fixed, 0)
+                               .ptr);
+}
+
 std::vector<TraceCase> TraceCases() {
   return {
       // A feed of 0 never ends a move: such moves add no time.
@@ -370,7 +379,8 @@ std::vector<TraceCase> TraceCases() {
        "Размеры детали в мм : 10 x 10\n"
        "Приблизительное время работы 0 сек.\n"},
       // 1e300 written out in digits (the reader takes no exponent): the
-      // size and the time overflow and are shown as not determined.
+      // time overflows and is shown as not determined; the cuts span
+      // 2e300 by 1e300 mm, and the size says so.
       {"coordinates of 1e300",
        [] {
          const std::string big = "1" + Zeros(300);
@@ -379,16 +389,18 @@ std::vector<TraceCase> TraceCases() {
                           "N5 G1 X-" + big + " Y0", "N6 M30"});
        },
        0, "",
-       "Размеры детали не определены\n"
-       "Приблизительное время работы не определено\n"},
-      // A number beyond a double's range reads as 0, like any malformed one.
+       "Размеры детали в мм : " + Whole(2e300) + " x " + Whole(1e300) +
+           "\n"
+           "Приблизительное время работы не определено\n"},
+      // A number beyond a double's range reads as 0, like any malformed one:
+      // the cut runs from the origin to (0, 5).
       {"coordinate beyond a double",
        [] {
          return CrLfText({"N1 G90 F6000", "N2 M3",
                           "N3 G1 X1" + Zeros(400) + " Y5", "N4 M30"});
        },
        0, "",
-       "Размеры детали не определены\n"
+       "Размеры детали в мм : 0 x 5\n"
        "Приблизительное время работы 0 сек.\n"},
       // Lines longer than 255 characters are read whole: the words after
       // the 255th character count.
@@ -399,22 +411,22 @@ std::vector<TraceCase> TraceCases() {
               "N3" + std::string(250, ' ') + "M3 G1 X30 Y30 F600",
               "N4 G1 X" + std::string(300, '0') + "40 Y30", "N5 M30"});
        },
-       0, "",
-       "Размеры детали в мм : 10 x 0\n"
+       0, "",  // the cuts from (10, 20) to (30, 30) and on to (40, 30)
+       "Размеры детали в мм : 30 x 10\n"
        "Приблизительное время работы 3 сек.\n"},
       {"arc of radius 0",
        [] {
          return CrLfText({"N1 G90 F6000", "N2 G1 X5 Y5", "N3 M3",
                           "N4 G3 X5 Y5 I5 J5 F600", "N5 M30"});
        },
-       0, "",
-       "Размеры детали не определены\n"
+       0, "",  // the arc is a point, and it is measured
+       "Размеры детали в мм : 0 x 0\n"
        "Приблизительное время работы 0 сек.\n"},
       {"empty program", [] { return std::string(); }, 0, "",
        "Размеры детали не определены\n"
        "Приблизительное время работы 0 сек.\n"},
       {"random bytes", RandomBytes, 0, "",
-       "Размеры детали не определены\n"
+       "Размеры детали в мм : 4 x 69\n"
        "Приблизительное время работы 30 сек.\n"},
   };
 }

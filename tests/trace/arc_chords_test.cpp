@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "trace_fakes.h"
 
@@ -49,9 +51,8 @@ TEST(ArcChords, ChordLengthTable) {
 
 struct ArcFixture {
   VectorSink sink;
-  TExtents extents;
   double time = 0.0;
-  TArcRun run{sink, extents, time};
+  TArcRun run{sink, time};
   ArcFixture(double radius, int motion) {
     run.Radius = radius;
     run.Motion = motion;
@@ -98,13 +99,6 @@ TEST(ArcChords, FullCircleOfRadiusTenGives63Chords) {
       y = Val(s.EndY);
     }
     EXPECT_NEAR(f.time, length / 600 * 60, 1e-9);
-    // Only the intermediate points widen the extents: the circle's
-    // quadrant points are not among them (63 is odd), so the extents stay
-    // just inside the circle.
-    EXPECT_LT(f.extents.MaxX, 10.0);
-    EXPECT_GT(f.extents.MaxX, 9.9);
-    EXPECT_GT(f.extents.MinX, -10.0);
-    EXPECT_LT(f.extents.MinX, -9.9);
   }
 }
 
@@ -113,23 +107,30 @@ TEST(ArcChords, QuarterArcDirection) {
   // G2 through the other three.
   ArcFixture ccw(10, 3);
   EXPECT_EQ(WriteArc(ccw.run, 10, 0, 0, 10, 0, 0), 16);  // 15.7 mm / 1 mm
-  EXPECT_GE(ccw.extents.MinX, 0.0);
-  EXPECT_GE(ccw.extents.MinY, 0.0);
+  for (const TMotionStep& s : ccw.sink.Records) {
+    EXPECT_GE(Val(s.EndX), 0.0);
+    EXPECT_GE(Val(s.EndY), 0.0);
+  }
   ArcFixture cw(10, 2);
   EXPECT_EQ(WriteArc(cw.run, 10, 0, 0, 10, 0, 0), 47);  // 47.1 mm / 1 mm
-  EXPECT_LT(cw.extents.MinX, -9.9);
-  EXPECT_LT(cw.extents.MinY, -9.9);
+  double cw_min_x = 0;
+  double cw_min_y = 0;
+  for (const TMotionStep& s : cw.sink.Records) {
+    cw_min_x = std::min(cw_min_x, Val(s.EndX));
+    cw_min_y = std::min(cw_min_y, Val(s.EndY));
+  }
+  EXPECT_LT(cw_min_x, -9.9);
+  EXPECT_LT(cw_min_y, -9.9);
   EXPECT_LT(Val(cw.sink.Records[0].EndY), 0.0);  // first chord goes down
 }
 
 TEST(ArcChords, SmallArcs) {
-  {  // R = 1: one chord from start to end, whatever the sweep; no extents
+  {  // R = 1: one chord from start to end, whatever the sweep
     ArcFixture f(1, 3);
     EXPECT_EQ(WriteArc(f.run, 1, 0, -1, 0, 0, 0), 1);
     ASSERT_EQ(f.sink.Records.size(), 1u);
     EXPECT_EQ(Val(f.sink.Records[0].StartX), 1.0);
     EXPECT_EQ(Val(f.sink.Records[0].EndX), -1.0);
-    EXPECT_FALSE(f.extents.Any);
     EXPECT_NEAR(f.time, 0.2, 1e-12);
   }
   {  // a full circle of R = 1: one record of zero length
@@ -166,14 +167,58 @@ TEST(ArcChords, HugeRadiusIsBounded) {
     }
     std::int64_t count = 0;
   } sink;
-  TExtents extents;
   double time = 0;
-  TArcRun run{sink, extents, time};
+  TArcRun run{sink, time};
   run.Radius = 1e13;
   run.Motion = 3;
   run.Feed = 600;
   EXPECT_EQ(WriteArc(run, 1e13, 0, 1e13, 0, 0, 0), kMaxChordsPerArc);
   EXPECT_EQ(sink.count, kMaxChordsPerArc);
+}
+
+// The extents of an arc are those of the true arc: its ends and the points
+// of its circle at the quarter angles its sweep passes, exactly.
+TEST(ArcChords, ArcExtentsTakeInTheTrueArc) {
+  const double s = 10 * std::sin(kPi / 6);  // 5
+  const double c = 10 * std::cos(kPi / 6);  // 8.66
+  const struct {
+    const char* what;
+    int motion;
+    double radius, x0, y0, x1, y1, cx, cy;
+    double min_x, min_y, max_x, max_y;
+  } cases[] = {
+      {"full circle", 2, 10, 10, 0, 10, 0, 0, 0, -10, -10, 10, 10},
+      {"full circle off the origin", 3, 10, 110, 50, 110, 50, 100, 50, 90, 40,
+       110, 60},
+      {"quarter G3 through the first quadrant", 3, 10, 10, 0, 0, 10, 0, 0, 0, 0,
+       10, 10},
+      {"quarter G2 through the other three", 2, 10, 10, 0, 0, 10, 0, 0, -10,
+       -10, 10, 10},
+      {"30 to 150 degrees G3 passes 90 only", 3, 10, c, s, -c, s, 0, 0, -c, s,
+       c, 10},
+      {"30 to 150 degrees G2 passes 0, 270 and 180", 2, 10, c, s, -c, s, 0, 0,
+       -10, -10, 10, s},
+      {"a half circle of 1 mm is one chord but measures its bulge", 3, 1, 1, 0,
+       -1, 0, 0, 0, -1, 0, 1, 1},
+      {"a start inside the dead band of the axis passes 90", 3, 10, 0.0005, 10,
+       -10, 0, 0, 0, -10, 0, 0.0005, 10},
+  };
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.what);
+    TExtents e;
+    TakeInArc(e, t.motion, t.radius, t.x0, t.y0, t.x1, t.y1, t.cx, t.cy);
+    EXPECT_EQ(e.MinX, t.min_x);
+    EXPECT_EQ(e.MinY, t.min_y);
+    EXPECT_EQ(e.MaxX, t.max_x);
+    EXPECT_EQ(e.MaxY, t.max_y);
+  }
+  // A radius that is not a number leaves only the two ends.
+  TExtents e;
+  TakeInArc(e, 3, std::numeric_limits<double>::infinity(), 1, 2, 3, 4, 0, 0);
+  EXPECT_EQ(e.MinX, 1.0);
+  EXPECT_EQ(e.MinY, 2.0);
+  EXPECT_EQ(e.MaxX, 3.0);
+  EXPECT_EQ(e.MaxY, 4.0);
 }
 
 }  // namespace

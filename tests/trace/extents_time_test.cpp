@@ -63,29 +63,67 @@ TEST(ExtentsTime, SizeLabels) {
   EXPECT_EQ(SizeLabel(huge), "Размеры детали не определены");
 }
 
-TEST(ExtentsTime, StraightMovesFeedTheExtentsByFeedAndTheTimeAlways) {
+TEST(ExtentsTime, MeasuredStraightMovesTakeInBothEndsAndTheTimeAlways) {
   testing::VectorSink sink;
   TTraceRecorder recorder(sink, false, 600);
-  TMoveInfo work;
+  TMoveInfo work;  // no jet word yet: the feed decides
   work.Feed = 600;
   TMoveInfo idle;
   idle.Feed = 6000;
   ASSERT_TRUE(recorder.StraightMove(work, 0, 0, 100, 50));
   EXPECT_NEAR(recorder.RunTime(), 11.18034, 1e-5);
   ASSERT_TRUE(recorder.StraightMove(idle, 100, 50, 300, 80));  // not taken
-  ASSERT_TRUE(recorder.StraightMove(work, 300, 80, 0, 0));
   EXPECT_EQ(SizeLabel(recorder.Extents()), "Размеры детали в мм : 100 x 50");
-  TMoveInfo near = work;
-  near.Feed = 600.9;  // within 1 mm/min of the working speed
-  ASSERT_TRUE(recorder.StraightMove(near, 0, 0, -10, 0));
-  EXPECT_EQ(recorder.Extents().MinX, -10.0);
-  near.Feed = 599.0;  // exactly 1 mm/min off: not taken
-  ASSERT_TRUE(recorder.StraightMove(near, 0, 0, -20, 0));
-  EXPECT_EQ(recorder.Extents().MinX, -10.0);
+  EXPECT_NEAR(recorder.RunTime(), 11.18034 + 2.02237, 1e-5);
+  ASSERT_TRUE(recorder.StraightMove(work, 10, -5, 20, 5));  // the start too
+  EXPECT_EQ(recorder.Extents().MinY, -5.0);
+}
 
-  TTraceRecorder shown(sink, true, 600);
-  ASSERT_TRUE(shown.StraightMove(idle, 0, 0, 7, 3));
-  EXPECT_EQ(shown.Extents().MaxX, 7.0);
+// Which moves widen the extents: a cut whatever its feed, a shown idle
+// move, and before the first jet word a move at the working speed.
+TEST(ExtentsTime, WhichMovesAreMeasured) {
+  const struct {
+    const char* what;
+    bool show_idle;
+    int jet;
+    bool jet_word_seen;
+    double feed;
+    bool measured;
+  } cases[] = {
+      {"a cut at the working speed", false, 1, true, 600, true},
+      {"a cut at another feed", false, 1, true, 700, true},
+      {"a traverse after a jet word, at the working speed", false, -1, true,
+       600, false},
+      {"a traverse after a jet word, shown", true, -1, true, 6000, true},
+      {"no jet word yet, at the working speed", false, -1, false, 600, true},
+      {"no jet word yet, within 1 mm/min", false, -1, false, 600.9, true},
+      {"no jet word yet, exactly 1 mm/min off", false, -1, false, 599, false},
+      {"no jet word yet, at the idle speed", false, -1, false, 6000, false},
+      {"no jet word yet, at the idle speed, shown", true, -1, false, 6000,
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::VectorSink sink;
+    TTraceRecorder recorder(sink, c.show_idle, 600);
+    TMoveInfo info;
+    info.Jet = c.jet;
+    info.JetWordSeen = c.jet_word_seen;
+    info.Feed = c.feed;
+    EXPECT_EQ(recorder.Measured(info), c.measured);
+    ASSERT_TRUE(recorder.StraightMove(info, 1, 2, 3, 4));
+    ASSERT_EQ(recorder.ArcMove(info, 3, 1, 3, 4, 1, 4, 2, 4), 1);
+    EXPECT_EQ(recorder.Extents().Any, c.measured);
+    if (c.measured) {  // the arc's bulge (2, 5) is in, its chord is not
+      EXPECT_EQ(recorder.Extents().MinX, 1.0);
+      EXPECT_EQ(recorder.Extents().MinY, 2.0);
+      EXPECT_EQ(recorder.Extents().MaxX, 3.0);
+      EXPECT_EQ(recorder.Extents().MaxY, 5.0);
+    }
+    // The records and the time never depend on the measuring.
+    ASSERT_EQ(sink.Records.size(), 2u);
+    EXPECT_NEAR(recorder.RunTime(), (std::sqrt(8.0) + 2) / c.feed * 60, 1e-12);
+  }
 }
 
 TEST(ExtentsTime, DwellsAddTheirTimeForAnyP) {

@@ -500,5 +500,55 @@ TEST(Interpreter, ConfiguredJetWords) {
   }
 }
 
+// A move knows whether a jet word came before it (its own line included),
+// so that the extents can tell a program without jet words.
+TEST(Interpreter, JetWordSeenFromTheFirstJetWordOn) {
+  class SeenSink final : public TMotionSink {
+   public:
+    bool StraightMove(const TMoveInfo& i, double, double, double,
+                      double) override {
+      Seen.push_back(i.JetWordSeen);
+      return true;
+    }
+    bool Dwell(const TMoveInfo&, std::int32_t) override { return true; }
+    int ArcMove(const TMoveInfo& i, int, double, double, double, double, double,
+                double, double) override {
+      Seen.push_back(i.JetWordSeen);
+      return 1;
+    }
+    std::vector<bool> Seen;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<bool> seen;
+  } cases[] = {
+      {"no jet word", {"N1 G1 X5", "N2 G3 X0 I2.5"}, {false, false}},
+      {"a jet-off word first",
+       {"N1 G1 X5", "N2 M5", "N3 G1 X0"},
+       {false, true}},
+      {"a jet-on word on the move's own line",
+       {"N1 M03 G1 X5", "N2 G1 X0"},
+       {true, true}},
+      {"M30 is no jet word: it ends the program",
+       {"N1 G1 X5", "N2 M30"},
+       {false}},
+      {"the configured word",
+       {"N1 G1 X5", "N2 M7", "N3 G2 X0 I2.5"},
+       {false, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TInterpreter interpreter(600, " M7", " M8");
+    SeenSink sink;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      if (interpreter.InterpretLine(c.lines[i], i, sink) == TLineResult::kEnd) {
+        break;
+      }
+    }
+    EXPECT_EQ(sink.Seen, c.seen);
+  }
+}
+
 }  // namespace
 }  // namespace kerflow

@@ -50,8 +50,8 @@ TEST_F(TraceCli, PrintsTheLabels) {
   const std::string trace = PathOf("trace.bin");
   const Result r = Run(Q(program) + " --trace-file " + Q(trace));
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(r.out,
-            "Размеры детали в мм : 0 x 0\n"
+  EXPECT_EQ(r.out,  // the cut from (10, 10) to (60, 10), end to end
+            "Размеры детали в мм : 50 x 0\n"
             "Приблизительное время работы 11 сек.\n");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(std::filesystem::file_size(trace), 5 * 69u);  // kept when named
@@ -89,7 +89,7 @@ TEST_F(TraceCli, ConfiguredJetWords) {
     EXPECT_EQ(
         ReadBytes(lines),
         "         0         0         0         0         0         3\r\n"
-        "       -49       496         0       496         1         5\r\n"
+        "         0       496        49       496         1         5\r\n"
         "         0         0         0         0         0         7\r\n")
         << args;
   }
@@ -120,7 +120,7 @@ TEST_F(TraceCli, LinesFileInTheDumpFormat) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(ReadBytes(lines),
             "         0         0         0         0         0         3\r\n"
-            "       -49       496         0       496         1         6\r\n"
+            "         0       496        49       496         1         6\r\n"
             "         0         0         0         0         0         9\r\n");
 }
 
@@ -130,14 +130,14 @@ TEST_F(TraceCli, JsonAccount) {
                        Q(PathOf("t.bin")));
   ASSERT_EQ(r.code, 0) << r.err;
   for (const char* piece :
-       {"\"size_label\": \"Размеры детали в мм : 0 x 0\"",
-        "\"extents\": {\"min_x\": 60, \"min_y\": 10, \"max_x\": 60, "
+       {"\"size_label\": \"Размеры детали в мм : 50 x 0\"",
+        "\"extents\": {\"min_x\": 10, \"min_y\": 10, \"max_x\": 60, "
         "\"max_y\": 10}",
         "{\"block\": 3, \"contour\": 0, \"line\": 3, \"jet\": -1, \"start\": "
         "[0, 0], \"end\": [10, 10], \"start_speed\": 0, \"speed\": 100, "
         "\"end_speed\": 100}",
         "\"speed\": -1230", "\"line_table_count\": 3",
-        "[-49, 496, 0, 496, 1, 6]"}) {
+        "[0, 496, 49, 496, 1, 6]"}) {
     EXPECT_NE(r.out.find(piece), std::string::npos) << piece << "\n" << r.out;
   }
 }

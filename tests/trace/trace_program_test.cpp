@@ -94,7 +94,8 @@ TEST(TraceProgram, WorkedExampleGivesFiveRecordsAndItsLabels) {
 
   EXPECT_NEAR(run.view.RunTime, 11.2997, 0.0001);
   EXPECT_TRUE(run.view.LabelsSet);
-  EXPECT_EQ(run.view.SizeLabel, "Размеры детали в мм : 0 x 0");
+  // The cut from (10, 10) to (60, 10) is measured from end to end.
+  EXPECT_EQ(run.view.SizeLabel, "Размеры детали в мм : 50 x 0");
   EXPECT_EQ(run.view.TimeLabel, "Приблизительное время работы 11 сек.");
   EXPECT_TRUE(run.view.CommandsShown);
   EXPECT_EQ(run.fields.TraceDrawn, 1);
@@ -124,26 +125,27 @@ TEST(TraceProgram, WorkedExampleLineTableWithoutIdleMoves) {
     return std::vector<int>{r.X1, r.Y1, r.X2, r.Y2, r.Contour, r.LineNo};
   };
   EXPECT_EQ(row(1), (std::vector<int>{0, 0, 0, 0, 0, 3}));
-  EXPECT_EQ(row(2), (std::vector<int>{-49, base, 0, base, 1, 6}));
+  EXPECT_EQ(row(2), (std::vector<int>{0, base, 49, base, 1, 6}));
   EXPECT_EQ(row(3), (std::vector<int>{0, 0, 0, 0, 0, 9}));
   EXPECT_EQ(row(4), (std::vector<int>{0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(run.fields.HighlightLine, 0);
   EXPECT_EQ(run.fields.HighlightContour, 0);
 
-  // The whole drawing: the origin (0, 0) lies 60 mm left of and 10 mm
-  // below (60, 10), at Scale 0.98.
+  // The whole drawing: the cut starts at the lower left corner; the origin
+  // (0, 0) lies 10 mm left of and below (10, 10). The extents are 0 high,
+  // so Scale is 0.98.
   const std::vector<TCanvasOp> expected = {
       TCanvasOp::Make(Kind::kRemovePicture),
       TCanvasOp::Make(Kind::kHide),
       TCanvasOp::Make(Kind::kFillRect, 0, 0, 500, 500),
       TCanvasOp::Make(Kind::kSetPenColor),
-      TCanvasOp::Make(Kind::kMoveTo, -59, 506),
-      TCanvasOp::Make(Kind::kEllipse, -62, 503, -56, 509),
-      TCanvasOp::Make(Kind::kEllipse, -61, 504, -57, 508),
-      TCanvasOp::Make(Kind::kEllipse, -60, 505, -58, 507),
+      TCanvasOp::Make(Kind::kMoveTo, -10, 506),
+      TCanvasOp::Make(Kind::kEllipse, -13, 503, -7, 509),
+      TCanvasOp::Make(Kind::kEllipse, -12, 504, -8, 508),
+      TCanvasOp::Make(Kind::kEllipse, -11, 505, -9, 507),
       TCanvasOp::Make(Kind::kSetPenColor),
-      TCanvasOp::Make(Kind::kMoveTo, -49, base),
-      TCanvasOp::Make(Kind::kLineTo, 0, base),
+      TCanvasOp::Make(Kind::kMoveTo, 0, base),
+      TCanvasOp::Make(Kind::kLineTo, 49, base),
       TCanvasOp::Make(Kind::kShow),
   };
   std::vector<TCanvasOp> ops = run.canvas.Ops();
@@ -335,23 +337,52 @@ TEST(TraceProgram, EmptyProgramEndsInOrder) {
   }
 }
 
-TEST(TraceProgram, MovesAwayFromWorkSpeedStillDrawWithoutExtents) {
-  // The working speed was changed after conversion: no end point enters
-  // the extents, the working move is drawn relative to the origin.
+TEST(TraceProgram, CutsAreMeasuredWhateverTheWorkingSpeed) {
+  // The working speed was changed after conversion: the cut is measured
+  // all the same, because the jet is on.
   TraceRun run;
   run.params.WorkSpeed = 800;
   run.Trace(WorkedExample());
-  EXPECT_EQ(run.view.SizeLabel, "Размеры детали не определены");
+  EXPECT_EQ(run.view.SizeLabel, "Размеры детали в мм : 50 x 0");
   ASSERT_EQ(run.fields.LineTableCount, 3);
   const TLineRow& row = run.fields.LineTable[2];
+  EXPECT_EQ(row.X1, 0);
+  EXPECT_EQ(row.Y1, 496);
+  EXPECT_EQ(row.X2, 49);
+  EXPECT_EQ(row.Y2, 496);
+}
+
+TEST(TraceProgram, MovesAwayFromWorkSpeedWithoutJetWordsDrawWithoutExtents) {
+  // Without a jet word only the feed tells a cut, and no move runs at the
+  // working speed: no point enters the extents, the moves are drawn
+  // relative to the origin.
+  TraceRun shown;
+  shown.params.WorkSpeed = 800;
+  shown.params.ShowIdle = true;
+  shown.Trace(Program({"N1 G1 X10 Y10 F600", "N2 G1 X60 Y10"}));
+  // Shown idle moves are measured whatever the feed.
+  EXPECT_EQ(shown.view.SizeLabel, "Размеры детали в мм : 60 x 10");
+  TraceRun run;
+  run.params.WorkSpeed = 800;
+  run.Trace(Program({"N1 G1 X10 Y10 F600", "N2 G1 X60 Y10"}));
+  EXPECT_EQ(run.view.SizeLabel, "Размеры детали не определены");
+  // An arc made with the jet off keeps the contour counter and is drawn,
+  // but a traverse after a jet word is not measured.
+  TraceRun arc;
+  arc.Trace(
+      Program({"N1 G1 X10 Y10 F6000", "N2 M3 M5", "N3 G3 X12 Y10 I11 J10"}));
+  EXPECT_EQ(arc.view.SizeLabel, "Размеры детали не определены");
+  ASSERT_EQ(arc.fields.LineTableCount, 2);
+  const TLineRow& row = arc.fields.LineTable[2];
+  EXPECT_EQ(row.Contour, 1);
   EXPECT_EQ(row.X1, 10);  // Round(10 * 0.98)
   EXPECT_EQ(row.Y1, 486);
-  EXPECT_EQ(row.X2, 59);  // Round(58.8)
+  EXPECT_EQ(row.X2, 12);  // Round(11.76): a one-chord arc of R = 1
   EXPECT_EQ(row.Y2, 486);
   // The origin marker, though, is where no point in the extents puts it:
   // in the fallback corner.
   std::vector<std::vector<int>> rings;
-  for (const auto& op : run.canvas.Ops()) {
+  for (const auto& op : arc.canvas.Ops()) {
     if (op.Kind == Kind::kEllipse) rings.push_back({op.A, op.B, op.C, op.D});
   }
   EXPECT_EQ(rings, (std::vector<std::vector<int>>{
@@ -366,7 +397,9 @@ TEST(TraceProgram, FeedZeroAddsNoTimeAndShowsNoInfinity) {
   EXPECT_TRUE(run.view.Completed);
   EXPECT_EQ(run.view.RunTime, 2.0);
   EXPECT_EQ(run.view.TimeLabel, "Приблизительное время работы 2 сек.");
-  EXPECT_EQ(run.view.SizeLabel, "Размеры детали в мм : 10 x 5");
+  // No jet word and the feed at the working speed: every move is measured,
+  // the half circle around (15, 0) with its top at (15, 5).
+  EXPECT_EQ(run.view.SizeLabel, "Размеры детали в мм : 20 x 5");
 }
 
 TEST(TraceProgram, SecondShorterRunReplacesTheFile) {
