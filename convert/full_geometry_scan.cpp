@@ -67,6 +67,7 @@ void DxfConverter::GeometryScan(PathSink& sink, bool all_kinds) {
   EntityReader reader(pairs);
   TBlockTable blocks;
   PathBuilder all(blocks, sink, [this] { desktop_.ProcessMessages(); });
+  all.KeepExact(params_.CutOrder);
   StandardKinds standard(all, report_.Skipped);
   EntityConsumer& builder =
       all_kinds ? static_cast<EntityConsumer&>(all) : standard;

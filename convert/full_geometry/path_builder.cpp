@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <variant>
 
@@ -33,6 +34,13 @@ TPathPiece ArcPiece(TVec2 to, TVec2 centre, bool clockwise) {
 }
 
 bool Finite(double v) { return std::isfinite(v); }
+
+// Cut-ready order joins points within hundredths of a millimetre; a
+// thousand kilometres out, a drawing is no sheet and its points would
+// crowd the joining's index. Such a drawing is refused.
+constexpr double kFarthestJoined = 1e9;  // mm
+
+bool Near(double v, double limit) { return v >= -limit && v <= limit; }
 
 // " at line N" in the style of the conversion's other messages.
 std::string AtLine(std::int64_t line_no) {
@@ -72,10 +80,12 @@ TPath PathBuilder::StartPath(const TEntityCommon& common, TVec2 start) const {
 }
 
 void PathBuilder::Emit(TPath&& path, const TEntityCommon& common) {
-  bool finite = Finite(path.StartX) && Finite(path.StartY);
+  const double limit =
+      exact_ ? kFarthestJoined : std::numeric_limits<double>::max();
+  bool finite = Near(path.StartX, limit) && Near(path.StartY, limit);
   for (const TPathPiece& p : path.Pieces) {
-    finite = finite && Finite(p.X) && Finite(p.Y) && Finite(p.CenterX) &&
-             Finite(p.CenterY);
+    finite = finite && Near(p.X, limit) && Near(p.Y, limit) &&
+             Near(p.CenterX, limit) && Near(p.CenterY, limit);
   }
   if (!finite) {
     throw TDrawingError{"Слишком большая координата" + AtLine(common.LineNo)};
@@ -85,7 +95,7 @@ void PathBuilder::Emit(TPath&& path, const TEntityCommon& common) {
 
 void PathBuilder::Line(const TLineEntity& e) {
   TVec2 a, b;
-  if (frame_.Plain) {
+  if (frame_.Plain && !exact_) {
     // The drawing's own lines: rounded as they are read, as ever.
     a = {RoundCoord(e.Start.X), RoundCoord(e.Start.Y)};
     b = {RoundCoord(e.End.X), RoundCoord(e.End.Y)};
@@ -104,7 +114,7 @@ void PathBuilder::Arc(const TArcEntity& e) {
   double cx = e.Centre.X;
   double cy = e.Centre.Y;
   double r = e.Radius;
-  if (frame_.Plain && map.IsIdentity()) {
+  if (frame_.Plain && map.IsIdentity() && !exact_) {
     cx = RoundCoord(cx);
     cy = RoundCoord(cy);
     r = RoundCoord(r);
@@ -164,7 +174,7 @@ void PathBuilder::PlanePolyline(const TPolylineEntity& e, TPath& path) {
   const bool similar = map.IsSimilarity();
   const bool mirrored = map.Det() < 0;
   auto place = [&](const TVertex& v) -> TVec2 {
-    if (plain) return {RoundCoord(v.Point.X), RoundCoord(v.Point.Y)};
+    if (plain && !exact_) return {RoundCoord(v.Point.X), RoundCoord(v.Point.Y)};
     return map.Point({v.Point.X, v.Point.Y});
   };
   path = StartPath(e.Common, place(vertices_[0]));

@@ -32,6 +32,12 @@ class PathBuilder final : public EntityConsumer {
   PathBuilder(const TBlockTable& blocks, PathSink& sink,
               std::function<void()> pump);
 
+  // The drawing's own lines, arcs and polylines are rounded as they are
+  // read, as the standard conversion rounds them, unless `exact` is set:
+  // then every point stays as drawn, so that pieces that meet in the
+  // drawing can be joined before anything is rounded.
+  void KeepExact(bool exact) { exact_ = exact; }
+
   void Line(const TLineEntity& e) override;
   void Arc(const TArcEntity& e) override;
   void Polyline(const TPolylineEntity& e) override;
@@ -62,6 +68,7 @@ class PathBuilder final : public EntityConsumer {
   PathSink& sink_;
   std::function<void()> pump_;
   Frame frame_;
+  bool exact_ = false;
   std::vector<const std::string*> open_blocks_;  // being expanded
   double expanded_ = 0;  // entity copies made by references so far
   std::unordered_map<const TBlockDef*, double> copies_;
