@@ -223,7 +223,10 @@ void DxfConverter::EntityLoop() {
   // dispatched.
   while (!file_.AtEnd()) {
     if (code_ == 0) {
-      if (cuts_ != nullptr) cuts_->StartEntity();
+      if (cuts_ != nullptr) {
+        if (cuts_->TooFar()) Computed(HUGE_VAL);  // refused as too large
+        cuts_->StartEntity();
+      }
       if (value_ == "ENDSEC") return;
       if (value_ == "EOF") FailTruncated();
       if (value_ == "LINE") {

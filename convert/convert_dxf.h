@@ -57,6 +57,8 @@ struct TCutOrderReport {
   double CutLength = 0;            // mm
   double IdleTravel = 0;           // mm
   double FileOrderIdleTravel = 0;  // mm, the same pieces in the file's order
+  std::int64_t Specks = 0;         // chains too short to cut (0.1 mm), left out
+  double OverlapLength = 0;        // mm drawn over pieces already cut, left out
 };
 
 // The unit the drawing declares ($INSUNITS in its HEADER section), the

@@ -82,9 +82,13 @@ class DxfConverter {
   // A coordinate as read, in millimetres (scaled from the drawing's unit
   // when the operator chose so), rounded to 0.01.
   double Coord() {
-    return RoundCoord(units_scale_ == 1 ? Number()
-                                        : Computed(Number() * units_scale_));
+    return Grid(units_scale_ == 1 ? Number()
+                                  : Computed(Number() * units_scale_));
   }
+  // A coordinate on the program's grid. Cut-ready order gathers the
+  // standard cuts as drawn, joins them on the drawing's own numbers and
+  // rounds them only when it writes them.
+  double Grid(double v) const { return cuts_ != nullptr ? v : RoundCoord(v); }
   // The radius of a CIRCLE or ARC without group 40: one unit.
   double DefaultRadius() const {
     return units_scale_ == 1 ? 1 : RoundCoord(units_scale_);

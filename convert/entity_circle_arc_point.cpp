@@ -40,8 +40,8 @@ void DxfConverter::ConvertCircle() {
   // The circle starts and ends at its point of angle 0. Whether the tool is
   // there is asked of the sum before rounding.
   const double sum = cx + radius;
-  const double sx = Computed(RoundCoord(sum));
-  const double sy = RoundCoord(cy);
+  const double sx = Computed(Grid(sum));
+  const double sy = Grid(cy);
   if (!writer_.AtCurrentPosition(sum, cy)) writer_.IdleMove(sx, sy);
   writer_.WorkArc(sx, sy, cx, cy, false);
   CountEntityNotes();
@@ -93,10 +93,10 @@ void DxfConverter::ConvertArc() {
   const double sdy = radius * std::sin(a1);
   const double edx = radius * std::cos(a2);
   const double edy = radius * std::sin(a2);
-  start_x_ = Computed(RoundCoord(cx + sdx));
-  start_y_ = Computed(RoundCoord(cy + sdy));
-  end_x_ = Computed(RoundCoord(cx + edx));
-  end_y_ = Computed(RoundCoord(cy + edy));
+  start_x_ = Computed(Grid(cx + sdx));
+  start_y_ = Computed(Grid(cy + sdy));
+  end_x_ = Computed(Grid(cx + edx));
+  end_y_ = Computed(Grid(cy + edy));
   writer_.IdleMoveUnlessThere(start_x_, start_y_);
   // Always counter-clockwise from start to end, whatever the angles.
   writer_.WorkArc(end_x_, end_y_, cx, cy, false);

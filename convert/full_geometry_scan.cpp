@@ -47,6 +47,7 @@ void DxfConverter::GeometryScan(PathSink& sink) {
   TBlockTable blocks;
   PathBuilder builder(
       blocks, sink, [this] { desktop_.ProcessMessages(); }, &report_.Skipped);
+  builder.KeepExact(params_.CutOrder);
   try {
     while (NextSection()) {
       in_header_ = value_ == "HEADER" && !units_fixed_;

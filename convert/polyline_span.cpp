@@ -38,8 +38,8 @@ void DxfConverter::EmitSpan(const TPolyVertex& start, double end_x,
   double yc = centre.Y;
   // A semicircle's centre stays unrounded on the closing span.
   if (!BulgeIsSemicircle(b) || !closing) {
-    xc = RoundCoord(xc);
-    yc = RoundCoord(yc);
+    xc = Grid(xc);
+    yc = Grid(yc);
   }
   Computed(xc);
   Computed(yc);

@@ -34,6 +34,8 @@ class StandardCuts final : public MoveRecorder {
       path_.Layer = layer_;
       open_ = true;
     }
+    far_ = far_ || Far(from_x) || Far(from_y) || Far(x) || Far(y) ||
+           (arc && (Far(i) || Far(j)));
     TPathPiece piece;
     // An arc that ends where it starts is cut as a full circle.
     const bool round = arc && SamePoint(from_x, from_y, x, y);
@@ -57,7 +59,14 @@ class StandardCuts final : public MoveRecorder {
 
   std::vector<TPath> Paths;
 
+  // True once a cut reached farther out than cut-ready order joins points:
+  // a thousand kilometres out, a drawing is no sheet, and its points would
+  // crowd the joining's index.
+  bool TooFar() const { return far_; }
+
  private:
+  static bool Far(double v) { return !(v >= -1e9 && v <= 1e9); }
+  bool far_ = false;
   std::string layer_ = "0";
   TPath path_;
   bool open_ = false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "convert/cut_order/chains.h"
@@ -73,6 +74,14 @@ class ChainBuilder {
   // The piece a walk takes next at `at`: one that leads back to the walk's
   // start first, then the earliest.
   std::uint32_t Choose(std::uint32_t at, std::uint32_t start);
+  // The earliest piece not cut yet between two points, one of them crowded
+  // (more than kScannedPieces pieces meet there), or kNone. Where many
+  // pieces meet, looking through all of them at every step would cost the
+  // square of their number.
+  std::uint32_t UnusedBetween(std::uint32_t a, std::uint32_t b);
+  static std::uint64_t PairKey(std::uint32_t a, std::uint32_t b) {
+    return a < b ? std::uint64_t{a} << 32 | b : std::uint64_t{b} << 32 | a;
+  }
   // Walks from `start` along unused pieces, `first` first, until no piece
   // is left at the point reached or the walk is back at its start. A walk
   // that ends elsewhere leaves each loop it went round on the way (a point
@@ -109,6 +118,12 @@ class ChainBuilder {
   void EmitSpeck(const TAttachment& a);
   void EmitLoop(std::uint32_t e);
 
+  static constexpr std::uint32_t kScannedPieces = 32;
+  struct TPiecesBetween {
+    std::vector<std::uint32_t> Pieces;  // in the file's order
+    std::size_t Next = 0;               // none before it is left
+  };
+
   const std::vector<TPath>& paths_;
   PointClusters ends_{kJoinTolerance};
   std::vector<TEdge> edges_;
@@ -132,6 +147,8 @@ class ChainBuilder {
   std::vector<std::uint32_t> kept_ids_;
   std::vector<std::uint32_t> kept_nodes_;
   std::vector<std::uint32_t> place_;
+  std::unordered_map<std::uint64_t, TPiecesBetween> between_;
+  bool between_built_ = false;
 };
 
 }  // namespace kerflow::chain_building

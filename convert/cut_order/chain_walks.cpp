@@ -31,12 +31,42 @@ std::uint32_t ChainBuilder::NextUnused(std::uint32_t n) {
 
 std::uint32_t ChainBuilder::Choose(std::uint32_t at, std::uint32_t start) {
   if (remaining_[at] > 1 && at != start) {
-    for (std::uint32_t i = cursor_[at]; i < offsets_[at + 1]; ++i) {
-      const std::uint32_t e = adjacent_[i];
-      if (!used_[e] && Other(e, at) == start) return e;
+    if (PiecesAt(at) > kScannedPieces) {
+      const std::uint32_t e = UnusedBetween(at, start);
+      if (e != kNone) return e;
+    } else {
+      for (std::uint32_t i = cursor_[at]; i < offsets_[at + 1]; ++i) {
+        const std::uint32_t e = adjacent_[i];
+        if (!used_[e] && Other(e, at) == start) return e;
+      }
     }
   }
   return NextUnused(at);
+}
+
+std::uint32_t ChainBuilder::UnusedBetween(std::uint32_t a, std::uint32_t b) {
+  if (!between_built_) {
+    between_built_ = true;
+    // Once, for the crowded points only: each pair of points with the
+    // pieces between them, in the file's order.
+    for (std::uint32_t e = 0; e < edges_.size(); ++e) {
+      const TEdge& edge = edges_[e];
+      if (used_[e] || (PiecesAt(edge.From) <= kScannedPieces &&
+                       PiecesAt(edge.To) <= kScannedPieces)) {
+        continue;
+      }
+      between_[PairKey(edge.From, edge.To)].Pieces.push_back(e);
+    }
+  }
+  const auto found = between_.find(PairKey(a, b));
+  if (found == between_.end()) return kNone;
+  TPiecesBetween& pieces = found->second;
+  while (pieces.Next < pieces.Pieces.size() &&
+         used_[pieces.Pieces[pieces.Next]]) {
+    ++pieces.Next;
+  }
+  return pieces.Next < pieces.Pieces.size() ? pieces.Pieces[pieces.Next]
+                                            : kNone;
 }
 
 void ChainBuilder::Walk(std::uint32_t start, std::uint32_t first) {

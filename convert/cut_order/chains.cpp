@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <utility>
 
 #include "convert/cut_order/chain_builder.h"
@@ -97,8 +98,9 @@ void ChainBuilder::SplitIntoEdges() {
 
 void ChainBuilder::SortOutLoops() {
   PointClusters centres(kJoinTolerance);
-  std::vector<std::uint32_t> first_at_centre;
-  std::vector<std::uint32_t> next_at_centre(edges_.size(), kNone);
+  // The radii of the circles kept about each centre, so that a circle drawn
+  // again is found in a look-up however many circles share the centre.
+  std::vector<std::set<double>> radii_at_centre;
   for (std::uint32_t e = 0; e < edges_.size(); ++e) {
     const TEdge& edge = edges_[e];
     if (edge.From != edge.To) continue;
@@ -118,17 +120,12 @@ void ChainBuilder::SortOutLoops() {
       continue;
     }
     const std::uint32_t c = centres.Add(span.Piece.CenterX, span.Piece.CenterY);
-    if (c == first_at_centre.size()) first_at_centre.push_back(kNone);
+    if (c == radii_at_centre.size()) radii_at_centre.emplace_back();
+    std::set<double>& radii = radii_at_centre[c];
     const double radius = RadiusOf(span);
-    bool duplicate = false;
-    for (std::uint32_t o = first_at_centre[c]; o != kNone && !duplicate;
-         o = next_at_centre[o]) {
-      duplicate =
-          std::fabs(RadiusOf(SpanOf(edges_[o])) - radius) <= kJoinTolerance;
-    }
-    if (duplicate) continue;
-    next_at_centre[e] = first_at_centre[c];
-    first_at_centre[c] = e;
+    const auto nearest = radii.lower_bound(radius - kJoinTolerance);
+    if (nearest != radii.end() && *nearest <= radius + kJoinTolerance) continue;
+    radii.insert(radius);
     loops_.push_back(e);
     loop_points_.push_back(edge.From);
   }
@@ -159,6 +156,7 @@ void ChainBuilder::BuildAdjacency() {
 
 void ChainBuilder::DropDuplicates() {
   std::vector<std::uint32_t> here;
+  std::vector<std::uint32_t> kept;  // the distinct pieces to one point
   for (std::uint32_t n = 0; n < remaining_.size(); ++n) {
     here.clear();
     for (std::uint32_t i = offsets_[n]; i < offsets_[n + 1]; ++i) {
@@ -172,16 +170,19 @@ void ChainBuilder::DropDuplicates() {
     });
     for (std::size_t i = 0; i < here.size(); ++i) {
       const std::uint32_t e = here[i];
-      for (std::size_t j = i; j-- > 0 && Other(here[j], n) == Other(e, n);) {
-        const TEdge& other = edges_[here[j]];
-        if (!used_[here[j]] &&
-            SamePiece(other, PieceOf(other), edges_[e], PieceOf(edges_[e]))) {
-          used_[e] = true;
-          --remaining_[edges_[e].From];
-          --remaining_[edges_[e].To];
-          break;
-        }
+      if (i == 0 || Other(here[i - 1], n) != Other(e, n)) kept.clear();
+      const bool drawn_before =
+          std::any_of(kept.begin(), kept.end(), [&](std::uint32_t k) {
+            return SamePiece(edges_[k], PieceOf(edges_[k]), edges_[e],
+                             PieceOf(edges_[e]));
+          });
+      if (!drawn_before) {
+        kept.push_back(e);
+        continue;
       }
+      used_[e] = true;
+      --remaining_[edges_[e].From];
+      --remaining_[edges_[e].To];
     }
   }
 }

@@ -5,6 +5,7 @@
 #include "convert/cut_order/chains.h"
 #include "convert/cut_order/layer_filter.h"
 #include "convert/cut_order/nesting.h"
+#include "convert/cut_order/overlaps.h"
 #include "convert/cut_order/piece_geometry.h"
 #include "convert/cut_order/sequence.h"
 #include "convert/program_writer.h"
@@ -27,6 +28,9 @@ bool Finite(const TPath& path) {
   }
   return true;
 }
+
+// A chain that cuts no more than this is not cut at all (mm).
+constexpr double kShortestCut = 0.1;
 
 // The path on the program's grid: every point rounded as the program writes
 // it. A piece that vanishes in the rounding is left out, but an arc that
@@ -124,15 +128,17 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   const LayerFilter filter(skip_layers);
   std::size_t kept = 0;
   for (TPath& path : paths) {
-    if (filter.Skips(path.Layer) || !Finite(path)) continue;
-    RoundToProgramGrid(path);
-    if (path.Pieces.empty()) continue;
+    if (filter.Skips(path.Layer) || !Finite(path) || path.Pieces.empty())
+      continue;
     if (&paths[kept] != &path) paths[kept] = std::move(path);
     ++kept;
   }
   paths.resize(kept);
   report.FileOrderIdleTravel = FileOrderTravel(paths);
   if (pump) pump();
+  report.OverlapLength = RemoveOverlaps(paths, pump);
+  // Joined, nested and ordered on the drawing's own coordinates: pieces
+  // that meet in the drawing meet in the program, whatever the rounding.
   std::vector<TChain> chains = JoinIntoChains(paths);
   if (pump) pump();
   paths = std::vector<TPath>{};
@@ -160,8 +166,19 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   double y = 0;
   for (const TCutStep& step : best) {
     TPath path = Arranged(std::move(chains[step.Chain]), step);
+    // A pierce that cuts next to nothing only scars the plate.
+    if (CutLengthOf(path) <= kShortestCut) {
+      ++report.Specks;
+      continue;
+    }
+    // Written as the program writes it, so that the figures are the
+    // program's; the joints are shared, so what was closed stays closed.
+    RoundToProgramGrid(path);
     DropStillPieces(path);
-    if (path.Pieces.empty()) continue;
+    if (path.Pieces.empty()) {
+      ++report.Specks;
+      continue;
+    }
     if (ordered.empty() || !SamePoint(x, y, path.StartX, path.StartY))
       ++report.Pierces;
     report.IdleTravel += Distance(x, y, path.StartX, path.StartY);

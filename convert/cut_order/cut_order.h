@@ -14,7 +14,9 @@
 namespace kerflow {
 
 // The paths to cut, in cutting order, each one run without lifting the
-// jet. `paths` are the drawing's paths in the file's order. Their points
+// jet. `paths` are the drawing's paths in the file's order, on the
+// drawing's own coordinates: they are joined, nested and ordered as drawn.
+// A chain that cuts no more than 0.1 mm is left out. Their points
 // come back rounded to the program's 0.01 mm, so that the program writes
 // them as they stand and the figures are those of the program. `pump`
 // lets the desktop process pending events now and then.

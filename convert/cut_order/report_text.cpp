@@ -29,12 +29,32 @@ std::string Shortest(double v) {
 
 std::string Metres(double millimetres) { return Fixed(millimetres / 1000, 3); }
 
+namespace {
+
+// What was drawn but not cut, said only where there is some.
+std::string LeftOut(const TCutOrderReport& report) {
+  std::string text;
+  if (report.OverlapLength > 0) {
+    text +=
+        ", наложения не прорезаны повторно: " + Metres(report.OverlapLength) +
+        " м";
+  }
+  if (report.Specks > 0) {
+    text += ", контуров короче 0.1 мм не вырезано: " +
+            std::to_string(report.Specks);
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string CutOrderSummary(const TCutOrderReport& report) {
   return "Контуров: " + std::to_string(report.Contours) +
          ", врезок: " + std::to_string(report.Pierces) +
          ", рез: " + Metres(report.CutLength) +
          " м, холостой ход: " + Metres(report.IdleTravel) +
-         " м (в порядке файла: " + Metres(report.FileOrderIdleTravel) + " м)";
+         " м (в порядке файла: " + Metres(report.FileOrderIdleTravel) + " м)" +
+         LeftOut(report);
 }
 
 std::string CutOrderJson(const TCutOrderReport& report) {
@@ -46,7 +66,10 @@ std::string CutOrderJson(const TCutOrderReport& report) {
          ",\"cut_length_mm\":" + Shortest(report.CutLength) +
          ",\"idle_travel_mm\":" + Shortest(report.IdleTravel) +
          ",\"file_order_idle_travel_mm\":" +
-         Shortest(report.FileOrderIdleTravel) + "}";
+         Shortest(report.FileOrderIdleTravel) +
+         ",\"overlap_m\":" + Metres(report.OverlapLength) +
+         ",\"overlap_mm\":" + Shortest(report.OverlapLength) +
+         ",\"specks\":" + std::to_string(report.Specks) + "}";
 }
 
 }  // namespace kerflow

@@ -13,7 +13,8 @@ namespace kerflow {
 std::string Metres(double millimetres);
 
 // "Контуров: 3, врезок: 2, рез: 1.234 м, холостой ход: 0.567 м (в порядке
-// файла: 0.890 м)".
+// файла: 0.890 м)", then what was left out where there is some: the length
+// drawn over pieces already cut, and the contours too short to cut.
 std::string CutOrderSummary(const TCutOrderReport& report);
 
 // One line: {"contours":3,"pierces":2,"cut_length_m":1.234,...}, the

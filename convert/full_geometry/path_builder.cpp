@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <variant>
 
@@ -34,6 +35,13 @@ TPathPiece ArcPiece(TVec2 to, TVec2 centre, bool clockwise) {
 }
 
 bool Finite(double v) { return std::isfinite(v); }
+
+// Cut-ready order joins points within hundredths of a millimetre; a
+// thousand kilometres out, a drawing is no sheet and its points would
+// crowd the joining's index. Such a drawing is refused.
+constexpr double kFarthestJoined = 1e9;  // mm
+
+bool Near(double v, double limit) { return v >= -limit && v <= limit; }
 
 // " at line N" in the style of the conversion's other messages.
 std::string AtLine(std::int64_t line_no) {
@@ -116,10 +124,12 @@ TPath PathBuilder::StartPath(const TEntityCommon& common, TVec2 start) const {
 }
 
 void PathBuilder::Emit(TPath&& path, const TEntityCommon& common) {
-  bool finite = Finite(path.StartX) && Finite(path.StartY);
+  const double limit =
+      exact_ ? kFarthestJoined : std::numeric_limits<double>::max();
+  bool finite = Near(path.StartX, limit) && Near(path.StartY, limit);
   for (const TPathPiece& p : path.Pieces) {
-    finite = finite && Finite(p.X) && Finite(p.Y) && Finite(p.CenterX) &&
-             Finite(p.CenterY);
+    finite = finite && Near(p.X, limit) && Near(p.Y, limit) &&
+             Near(p.CenterX, limit) && Near(p.CenterY, limit);
   }
   if (!finite) {
     throw TDrawingError{"Слишком большая координата" + AtLine(common.LineNo)};
@@ -129,7 +139,7 @@ void PathBuilder::Emit(TPath&& path, const TEntityCommon& common) {
 
 void PathBuilder::Line(const TLineEntity& e) {
   TVec2 a, b;
-  if (frame_.Plain) {
+  if (frame_.Plain && !exact_) {
     // The drawing's own lines: rounded as they are read, as ever.
     a = {Rounded(e.Start.X), Rounded(e.Start.Y)};
     b = {Rounded(e.End.X), Rounded(e.End.Y)};
@@ -151,7 +161,7 @@ void PathBuilder::PlaceArc(const TArcEntity& e) {
   double cx = e.Centre.X;
   double cy = e.Centre.Y;
   double r = e.Radius;
-  if (PlainScale(map)) {
+  if (PlainScale(map) && !exact_) {
     cx = Rounded(cx);
     cy = Rounded(cy);
     r = Rounded(r);
@@ -220,7 +230,7 @@ void PathBuilder::PlanePolyline(const TPolylineEntity& e, TPath& path) {
   const bool similar = map.IsSimilarity();
   const bool mirrored = map.Det() < 0;
   auto place = [&](const TVertex& v) -> TVec2 {
-    if (plain) return {Rounded(v.Point.X), Rounded(v.Point.Y)};
+    if (plain && !exact_) return {Rounded(v.Point.X), Rounded(v.Point.Y)};
     return map.Point({v.Point.X, v.Point.Y});
   };
   path = StartPath(e.Common, place(vertices_[0]));

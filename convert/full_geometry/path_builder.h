@@ -43,6 +43,12 @@ class PathBuilder final : public EntityConsumer {
   // of the drawing); set before the first entity.
   void SetScale(double scale);
 
+  // The drawing's own lines, arcs and polylines are rounded as they are
+  // read, as the standard conversion rounds them, unless `exact` is set:
+  // then every point stays as drawn, so that pieces that meet in the
+  // drawing can be joined before anything is rounded.
+  void KeepExact(bool exact) { exact_ = exact; }
+
   void Line(const TLineEntity& e) override;
   void Arc(const TArcEntity& e) override;
   void Polyline(const TPolylineEntity& e) override;
@@ -92,6 +98,7 @@ class PathBuilder final : public EntityConsumer {
   std::function<void()> pump_;
   Frame frame_;
   double scale_ = 1;
+  bool exact_ = false;
   std::vector<const std::string*> open_blocks_;  // being expanded
   double expanded_ = 0;  // entity copies made by references so far
   std::unordered_map<const TBlockDef*, double> copies_;

@@ -16,6 +16,7 @@
 #include "convert/convert_dxf.h"
 #include "convert/cut_order/chains.h"
 #include "convert/cut_order/cut_order.h"
+#include "convert/cut_order/overlaps.h"
 #include "platform/program_lines.h"
 #include "tests/convert/cut_order/drawing_paths.h"
 #include "tests/convert/cut_order/simple_runs.h"
@@ -78,6 +79,9 @@ std::vector<TSpan> SpansOf(const std::vector<TPath>& paths) {
   return spans;
 }
 
+// A contour no longer than this is not cut (mm).
+constexpr double kShortestCut = 0.1;
+
 // Points along a span: its ends and points between, at most a millimetre
 // apart and never fewer than eight.
 template <typename Visit>
@@ -118,6 +122,104 @@ double Farthest(const std::vector<TSpan>& from, const std::vector<TSpan>& to) {
     });
   }
   return worst;
+}
+
+// The direction of travel along the span at (x, y), a point of it or near.
+void DirectionAt(const TSpan& s, double x, double y, double& dx, double& dy) {
+  if (s.Piece.Arc) {
+    dx = -(y - s.Piece.CenterY);
+    dy = x - s.Piece.CenterX;
+    if (s.Piece.Clockwise) {
+      dx = -dx;
+      dy = -dy;
+    }
+  } else {
+    dx = s.Piece.X - s.X0;
+    dy = s.Piece.Y - s.Y0;
+  }
+  const double length = std::hypot(dx, dy);
+  if (length > 0) {
+    dx /= length;
+    dy /= length;
+  }
+}
+
+// The length of the program's cuts that runs again along a cut made
+// before, within 0.03 mm of it, where the kerf has already taken the
+// metal. Cuts that cross at more than 15 degrees run along each other for
+// no more than the kerf, and a stretch just cut is not counted: a cut
+// always runs close to its own last tenth of a millimetre.
+double DoubleCutLength(const TracedCuts& cuts) {
+  constexpr double kStep = 0.05;
+  constexpr double kKerfReach = 0.0299;  // closer than 0.03
+  constexpr double kJustCut = 0.15;
+  std::vector<TSpan> spans;
+  std::vector<double> ends;  // where along the program each span ends
+  double along = 0;
+  for (const auto& c : cuts.Cuts) {
+    spans.push_back(c.Span);
+    along += LengthOf(c.Span);
+    ends.push_back(along);
+  }
+  const SpanGrid grid(spans, GridCell(spans));
+  double twice = 0;
+  for (std::uint32_t i = 0; i < spans.size(); ++i) {
+    const double length = LengthOf(spans[i]);
+    const double start = ends[i] - length;
+    const int steps = std::clamp(static_cast<int>(length / kStep), 1, 100000);
+    for (int k = 0; k < steps; ++k) {
+      const double t = (k + 0.5) / steps;
+      const TSpan& s = spans[i];
+      double x = s.X0 + t * (s.Piece.X - s.X0);
+      double y = s.Y0 + t * (s.Piece.Y - s.Y0);
+      if (s.Piece.Arc) {
+        const double a0 =
+            std::atan2(s.Y0 - s.Piece.CenterY, s.X0 - s.Piece.CenterX);
+        const double a = a0 + (s.Piece.Clockwise ? -1 : 1) * SweepOf(s) * t;
+        x = s.Piece.CenterX + RadiusOf(s) * std::cos(a);
+        y = s.Piece.CenterY + RadiusOf(s) * std::sin(a);
+      }
+      const double here = start + t * length;
+      double dx = 0;
+      double dy = 0;
+      DirectionAt(s, x, y, dx, dy);
+      bool again = false;
+      grid.ForEachWithin(x, y, kKerfReach, [&](std::uint32_t j) {
+        if (again || j >= i || ends[j] >= here - kJustCut) return;
+        double ex = 0;
+        double ey = 0;
+        DirectionAt(spans[j], x, y, ex, ey);
+        again = std::fabs(dx * ey - dy * ex) <= std::sin(kTwoPi / 24);
+      });
+      if (again) twice += length / steps;
+    }
+  }
+  return twice;
+}
+
+// The share of the cut length that may run again: 0.2 %, but for drawings
+// whose own geometry runs along itself closer than the kerf without being
+// the same stretch twice.
+double DoubleCutAllowed(const std::string& drawing) {
+  static const std::pair<const char*, double> kOwnGeometry[] = {
+      // A line turns back along the tangent arc it ends.
+      {"ArcadeMachine__cote.dxf", 0.003},
+      // Strokes of 0.01 mm steps, below the program's grid.
+      {"dxf2gcode-plasma__Crash-Test.dxf", 0.25},
+      // A drawing half a millimetre across, whose curves come within
+      // 0.03 mm of themselves.
+      {"dxf2gcode-plasma__SchlittenBack.dxf", 0.005},
+      // Lines that cross at a few degrees, and features 0.02 to 0.03 mm
+      // apart.
+      {"dxf2gcode-plasma__UAP_212718.dxf", 0.006},
+      // A truck some 7 mm long whose outlines run 0.02 to 0.03 mm apart
+      // (its sizes read as inches would make it a plate).
+      {"plasmaticdocs__truck.dxf", 0.09},
+  };
+  for (const auto& [name, share] : kOwnGeometry) {
+    if (drawing == name) return share;
+  }
+  return 0.002;
 }
 
 // The program's contours as runs of working spans with one counter.
@@ -210,11 +312,22 @@ TEST(CorpusInCutReadyOrder, ProgramsCutTheDrawingInAWorkableOrder) {
     for (const auto& c : cuts.Cuts) cut_spans.push_back(c.Span);
     const std::vector<TSpan> drawn_spans = SpansOf(drawn);
     EXPECT_LE(Farthest(cut_spans, drawn_spans), kReach) << name;
-    std::vector<TSpan> file_spans;
-    for (const auto& c : file_cuts.Cuts) file_spans.push_back(c.Span);
     // What the file's order cuts (the drawing as written, pieces too
-    // short to keep left out) is covered.
-    EXPECT_LE(Farthest(file_spans, cut_spans), kReach) << name;
+    // short to keep left out) is covered, but for contours too short to
+    // cut: cut-ready order pierces for none of them.
+    std::vector<TSpan> file_spans;
+    for (const auto& contour : ContoursOf(file_cuts)) {
+      if (std::hypot(contour.Box.MaxX - contour.Box.MinX,
+                     contour.Box.MaxY - contour.Box.MinY) <=
+          kShortestCut + kReach) {
+        continue;
+      }
+      file_spans.insert(file_spans.end(), contour.Spans.begin(),
+                        contour.Spans.end());
+    }
+    // A loop too short to cut that hangs off a contour lies within its
+    // length of the contour.
+    EXPECT_LE(Farthest(file_spans, cut_spans), kReach + kShortestCut) << name;
 
     // No closed contour after a closed contour around it.
     const std::vector<TProgramContour> contours = ContoursOf(cuts);
@@ -232,16 +345,36 @@ TEST(CorpusInCutReadyOrder, ProgramsCutTheDrawingInAWorkableOrder) {
     // Each run of pieces that join only one another is cut in one contour:
     // some contour passes every sampled point of it.
     const SpanGrid cut_grid(cut_spans, GridCell(cut_spans));
+    // A run that other geometry runs along in places is cut there once,
+    // with whatever was drawn first, and joins it: such runs are left out.
+    std::vector<std::uint32_t> path_of_span;
+    for (std::uint32_t p = 0; p < drawn.size(); ++p)
+      path_of_span.insert(path_of_span.end(), drawn[p].Pieces.size(), p);
+    const SpanGrid drawn_grid(drawn_spans, GridCell(drawn_spans));
+    std::vector<bool> in_run(drawn.size(), false);
     std::vector<std::int32_t> common;
     std::vector<std::int32_t> here;
     for (const auto& run : testing::SimpleRuns(drawn, 0.75 * kJoinTolerance,
                                                2 * kJoinTolerance)) {
-      ++runs_checked;
+      // A run that fits within the shortest cut is too short to cut.
+      TBox box{drawn[run[0]].StartX, drawn[run[0]].StartY, drawn[run[0]].StartX,
+               drawn[run[0]].StartY};
+      for (const std::uint32_t p : run) {
+        for (const TSpan& s : SpansOf({drawn[p]})) ExtendBox(box, s);
+      }
+      if (std::hypot(box.MaxX - box.MinX, box.MaxY - box.MinY) <= kShortestCut)
+        continue;
+      for (const std::uint32_t p : run) in_run[p] = true;
+      bool overlapped = false;
       bool first = true;
       common.clear();
       for (const std::uint32_t p : run) {
         for (const TSpan& s : SpansOf({drawn[p]})) {
           Sample(s, [&](double x, double y) {
+            drawn_grid.ForEachWithin(x, y, kOverlapTolerance,
+                                     [&](std::uint32_t i) {
+                                       overlapped |= !in_run[path_of_span[i]];
+                                     });
             here.clear();
             cut_grid.ForEachWithin(x, y, kReach, [&](std::uint32_t i) {
               here.push_back(cuts.Cuts[i].Contour);
@@ -259,6 +392,9 @@ TEST(CorpusInCutReadyOrder, ProgramsCutTheDrawingInAWorkableOrder) {
           });
         }
       }
+      for (const std::uint32_t p : run) in_run[p] = false;
+      if (overlapped) continue;
+      ++runs_checked;
       EXPECT_FALSE(common.empty())
           << name << ": the run of " << run.size() << " paths from path "
           << run.front() + 1 << " is pierced more than once";
@@ -275,6 +411,14 @@ TEST(CorpusInCutReadyOrder, ProgramsCutTheDrawingInAWorkableOrder) {
     }
     file_order_outer_first += outer_first;
 
+    // Each stretch is cut once: the kerf never runs again where it has
+    // already taken the metal, but for a sliver at joints and crossings.
+    if (report.CutLength > 0) {
+      EXPECT_LE(DoubleCutLength(cuts) / report.CutLength,
+                DoubleCutAllowed(name))
+          << name;
+    }
+
     // Pierces: one per program contour, as the report says.
     EXPECT_EQ(report.Pierces, static_cast<std::int64_t>(contours.size()))
         << name;
@@ -287,7 +431,9 @@ TEST(CorpusInCutReadyOrder, ProgramsCutTheDrawingInAWorkableOrder) {
         << name;
     EXPECT_LE(cuts.Idle, file_cuts.Idle + 0.01 * contours.size()) << name;
   }
-  EXPECT_GT(runs_checked, 500u);
+  // Some runs of the corpus run along other geometry and are not asked
+  // about (see above).
+  EXPECT_GT(runs_checked, 450u);
   EXPECT_GT(file_order_outer_first, 0u);
 }
 

@@ -1,5 +1,6 @@
 // A drawing's geometry with full geometry, as paths in the file's order:
-// the typed entity reader and the path builder, with no program written.
+// the typed entity reader and the path builder, with no program written,
+// every point as drawn (as cut-ready order reads it).
 #pragma once
 
 #include <string>
@@ -49,6 +50,7 @@ inline std::vector<TPath> DrawingPaths(const std::string& dxf_path) {
   EntityReader reader(pairs);
   TBlockTable blocks;
   PathBuilder builder(blocks, collected, [] {});
+  builder.KeepExact(true);  // as cut-ready order reads the drawing
   try {
     while (!file.AtEnd()) {
       pairs.Next();

@@ -1,0 +1,271 @@
+// Every stretch of a drawing cut once: pieces drawn over one another are
+// cut as their union, pieces that meet in the drawing meet in the program
+// whatever the rounding, a pierce always cuts something, and crowded
+// drawings stay correct.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "convert/cut_order/cut_order.h"
+#include "convert/cut_order/overlaps.h"
+#include "tests/convert/convert_fixture.h"
+#include "tests/convert/cut_order/path_builders.h"
+
+namespace kerflow {
+namespace {
+
+using testing::ArcPath;
+using testing::CirclePath;
+using testing::LinePath;
+using testing::Polyline;
+using testing::SquarePath;
+using testing::XY;
+
+constexpr double kPi = kTwoPi / 2;
+
+TCutOrderReport ReportOf(std::vector<TPath> paths) {
+  TCutOrderReport report;
+  OrderForCutting(std::move(paths), {}, report);
+  return report;
+}
+
+// A quarter circle of radius 10 about the origin, as a run of short lines
+// whose corners lie `off` outside the circle.
+TPath QuarterAsLines(double off, bool reversed) {
+  std::vector<XY> points;
+  for (int i = 0; i <= 64; ++i) {
+    const double a = (reversed ? 64 - i : i) * kPi / 128;
+    points.push_back({(10 + off) * std::cos(a), (10 + off) * std::sin(a)});
+  }
+  return Polyline(points);
+}
+
+struct TOverlapCase {
+  const char* name;
+  std::vector<TPath> paths;
+  double cut;      // mm, the union of what is drawn
+  double overlap;  // mm left out
+  int contours;
+};
+
+class Overlaps : public ::testing::TestWithParam<TOverlapCase> {};
+
+TEST_P(Overlaps, AreCutOnceAsTheirUnion) {
+  const TOverlapCase& c = GetParam();
+  const TCutOrderReport report = ReportOf(c.paths);
+  EXPECT_NEAR(report.CutLength, c.cut, 0.05);
+  EXPECT_NEAR(report.OverlapLength, c.overlap, 0.05);
+  EXPECT_EQ(report.Contours, c.contours);
+  EXPECT_EQ(report.Pierces, c.contours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CutOnce, Overlaps,
+    ::testing::Values(
+        TOverlapCase{"DuplicateLineRunningBack",
+                     {LinePath({0, 0}, {100, 0}), LinePath({100, 0}, {0, 0})},
+                     100,
+                     100,
+                     1},
+        TOverlapCase{"CollinearLinesOverlappingInPart",
+                     {LinePath({0, 0}, {10, 0}), LinePath({5, 0}, {15, 0})},
+                     15,
+                     5,
+                     1},
+        TOverlapCase{"ALineInsideALongerOne",
+                     {LinePath({0, 0}, {10, 0}), LinePath({3, 0}, {5, 0})},
+                     10,
+                     2,
+                     1},
+        // The longer line drawn second: it is cut on both sides of the
+        // short one, and the three join.
+        TOverlapCase{"ALongerLineOverAShortOne",
+                     {LinePath({3, 0}, {5, 0}), LinePath({0, 0}, {10, 0})},
+                     10,
+                     2,
+                     1},
+        TOverlapCase{
+            "ArcsOfOneCircleWithOverlappingRanges",
+            {ArcPath({10, 0}, {0, 10}, {0, 0}, false),
+             ArcPath({7.0710678118654755, 7.0710678118654755},
+                     {-7.0710678118654755, 7.0710678118654755}, {0, 0}, false)},
+            10 * 3 * kPi / 4,
+            10 * kPi / 4,
+            1},
+        TOverlapCase{
+            "AnArcOverPartOfItsCircle",
+            {CirclePath({0, 0}, 10), ArcPath({0, 10}, {-10, 0}, {0, 0}, false)},
+            10 * kTwoPi,
+            10 * kPi / 2,
+            1},
+        TOverlapCase{
+            "ACircleOverAnArcDrawnFirst",
+            {ArcPath({0, 10}, {-10, 0}, {0, 0}, false), CirclePath({0, 0}, 10)},
+            10 * kTwoPi,
+            10 * kPi / 2,
+            1},
+        // The same curve twice, once as an arc and once, the other way
+        // round, as lines a thousandth of a millimetre off it.
+        TOverlapCase{"NearIdenticalCurvesRunningOppositeWays",
+                     {ArcPath({10, 0}, {0, 10}, {0, 0}, false),
+                      QuarterAsLines(0.001, true)},
+                     10 * kPi / 2,
+                     10 * kPi / 2,
+                     1},
+        // Neither runs along the other: both are cut whole.
+        TOverlapCase{
+            "LinesCrossingAtASmallAngle",
+            {LinePath({-50, 0}, {50, 0}), LinePath({-50, -2.6}, {50, 2.6})},
+            100 + std::hypot(100, 5.2),
+            0,
+            2},
+        TOverlapCase{
+            "ParallelLinesFartherApartThanTheTolerance",
+            {LinePath({0, 0}, {10, 0}), LinePath({0, 0.05}, {10, 0.05})},
+            20,
+            0,
+            2}),
+    [](const ::testing::TestParamInfo<TOverlapCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(CutOnce, AnOutlineDrawnOverAnotherOneWhereTheyMeetStaysJoined) {
+  // A square, and a line from its corner along its bottom and on: what
+  // hangs off beyond the square is cut from the corner it leaves.
+  const TCutOrderReport report =
+      ReportOf({SquarePath({0, 0}, 10), LinePath({0, 0}, {15, 0}),
+                LinePath({15, 0}, {15, -5})});
+  EXPECT_NEAR(report.CutLength, 40 + 5 + 5, 1e-9);
+  EXPECT_NEAR(report.OverlapLength, 10, 1e-9);
+  // The square is closed and the run off its corner open: two contours,
+  // however the stretch they share is divided.
+  EXPECT_EQ(report.Contours, 2);
+}
+
+TEST(CutOnce, PiecesTooShortToCutAreNotPiercedButCounted) {
+  // A speck of a line, and a circle so small that it cuts 0.063 mm, beside
+  // a part: only the part is cut.
+  const TCutOrderReport report =
+      ReportOf({LinePath({50, 50}, {50.05, 50}), CirclePath({70, 70}, 0.01),
+                SquarePath({0, 0}, 10)});
+  EXPECT_EQ(report.Contours, 1);
+  EXPECT_EQ(report.Pierces, 1);
+  EXPECT_EQ(report.Specks, 2);
+  EXPECT_NEAR(report.CutLength, 40, 1e-9);
+}
+
+TEST(CutOnce, ACrowdedPointKeepsEveryPieceOnce) {
+  // Lines from one centre to 200 points around it, each drawn twice, and
+  // the rim: every spoke and the rim are cut once, in as few contours as
+  // the loose ends allow.
+  std::vector<TPath> paths;
+  for (int copy = 0; copy < 2; ++copy) {
+    for (int i = 0; i < 200; ++i) {
+      const double a = i * kTwoPi / 200;
+      paths.push_back(LinePath({0, 0}, {100 * std::cos(a), 100 * std::sin(a)}));
+    }
+  }
+  paths.push_back(CirclePath({0, 0}, 100));
+  const TCutOrderReport report = ReportOf(paths);
+  EXPECT_NEAR(report.CutLength, 200 * 100 + 100 * kTwoPi, 0.5);
+  EXPECT_NEAR(report.OverlapLength, 200 * 100, 0.5);
+  // Each spoke ends loose on the rim: two spokes through the centre make a
+  // contour, and the rim is one of its own.
+  EXPECT_EQ(report.Contours, 101);
+}
+
+TEST(CutOnce, ConcentricCirclesAndDuplicatesAreSortedOutOnce) {
+  std::vector<TPath> paths;
+  for (int i = 1; i <= 500; ++i) paths.push_back(CirclePath({0, 0}, i));
+  for (int i = 1; i <= 500; ++i) paths.push_back(CirclePath({0, 0}, i));
+  const TCutOrderReport report = ReportOf(paths);
+  EXPECT_EQ(report.Contours, 500);
+  EXPECT_NEAR(report.CutLength, kTwoPi * 500 * 501 / 2, 1);
+}
+
+std::string Number(double v) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// An ARC entity from the angles of two points about its centre.
+std::string ArcEntity(double cx, double cy, double r, XY from, XY to) {
+  const double a0 = std::atan2(from.y - cy, from.x - cx) * 180 / kPi;
+  const double a1 = std::atan2(to.y - cy, to.x - cx) * 180 / kPi;
+  return "0 ARC|10 " + Number(cx) + "|20 " + Number(cy) + "|40 " + Number(r) +
+         "|50 " + Number(a0) + "|51 " + Number(a1) + "|";
+}
+
+std::string LineEntity(XY a, XY b) {
+  return "0 LINE|10 " + Number(a.x) + "|20 " + Number(a.y) + "|11 " +
+         Number(b.x) + "|21 " + Number(b.y) + "|";
+}
+
+TEST(CutOnce, ALensWhoseArcsMeetExactlyStaysClosedWhateverTheRounding) {
+  // Two circles whose centres and radii round to the program's grid in
+  // opposite directions: worked out from the rounded centre and radius,
+  // the arcs' ends would miss each other by 0.0224 mm.
+  const double x1 = 0.005, y1 = 0, r1 = 50.005;
+  const double x2 = 59.995, y2 = 0, r2 = 50.007;
+  const double d = std::hypot(x2 - x1, y2 - y1);
+  const double a = (d * d - r2 * r2 + r1 * r1) / (2 * d);
+  const double h = std::sqrt(r1 * r1 - a * a);
+  const double ux = (x2 - x1) / d, uy = (y2 - y1) / d;
+  const XY top{x1 + a * ux - h * uy, y1 + a * uy + h * ux};
+  const XY bottom{x1 + a * ux + h * uy, y1 + a * uy - h * ux};
+  const std::string lens =
+      ArcEntity(x1, y1, r1, bottom, top) + ArcEntity(x2, y2, r2, top, bottom);
+  const std::string hole =
+      LineEntity({25, -5}, {35, -5}) + LineEntity({35, -5}, {35, 5}) +
+      LineEntity({35, 5}, {25, 5}) + LineEntity({25, 5}, {25, -5});
+  for (const bool full_geometry : {false, true}) {
+    testing::Conversion out;
+    TConvertParams params = testing::MachineParams();
+    params.CutOrder = true;
+    params.FullGeometry = full_geometry;
+    testing::Convert(testing::EntitiesDxf(lens + hole), out, params);
+    ASSERT_FALSE(out.failed);
+    // The hole, then the lens in one piece around it.
+    EXPECT_EQ(out.report.CutOrder.Contours, 2) << full_geometry;
+    EXPECT_EQ(out.report.CutOrder.Pierces, 2) << full_geometry;
+    std::size_t first_arc = 0;
+    std::size_t last_line = 0;
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
+      if (out.lines[i].find(" G3") != std::string::npos && first_arc == 0)
+        first_arc = i;
+      if (out.lines[i].find(" G1 X35 Y5") != std::string::npos) last_line = i;
+    }
+    EXPECT_LT(last_line, first_arc) << "the hole is cut before the lens";
+  }
+}
+
+TEST(CutOnce, LinesWithAGapUnderTheToleranceAreOneCut) {
+  testing::Conversion out;
+  TConvertParams params = testing::MachineParams();
+  params.CutOrder = true;
+  testing::Convert(testing::EntitiesDxf(LineEntity({130.195, 0}, {140.195, 0}) +
+                                        LineEntity({140.21, 0}, {150.21, 0})),
+                   out, params);
+  ASSERT_FALSE(out.failed);
+  EXPECT_EQ(out.report.CutOrder.Pierces, 1);
+  EXPECT_EQ(out.report.CutOrder.Contours, 1);
+}
+
+TEST(CutOnce, ADrawingAThousandKilometresOutIsRefused) {
+  testing::Conversion out;
+  TConvertParams params = testing::MachineParams();
+  params.CutOrder = true;
+  testing::Convert(testing::EntitiesDxf(LineEntity({3e9, 0}, {3e9 + 1, 0})),
+                   out, params);
+  EXPECT_TRUE(out.failed);
+  ASSERT_EQ(out.desktop.messages.size(), 1u);
+  EXPECT_EQ(out.desktop.messages[0].text.rfind("Слишком большая координата", 0),
+            0u);
+}
+
+}  // namespace
+}  // namespace kerflow
