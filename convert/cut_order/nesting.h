@@ -16,8 +16,9 @@ constexpr std::uint32_t kNoSurrounding = 0xFFFFFFFFu;
 
 // For each chain, the smallest closed chain that surrounds it, or
 // kNoSurrounding; open chains surround nothing and are in nothing.
-// Candidates are found through a grid of the contours' bounds, so that a
-// drawing of many parts costs little more than its size.
+// Candidates are found through grids of the contours' bounds, from the
+// smallest up, so that a drawing of many parts, or of outlines one around
+// another, costs little more than its size.
 std::vector<std::uint32_t> SurroundingContours(
     const std::vector<TChain>& chains, const TPump& pump = {});
 

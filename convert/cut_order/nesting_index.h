@@ -1,0 +1,118 @@
+// The look-ups under the nesting test: which side of an outline a point
+// lies on, an outline of many pieces sorted into horizontal bands, and a
+// grid of the closed contours' bounds. Both indexes grow with the drawing,
+// not with its square: an outline's tall pieces and a contour's wide bounds
+// are kept apart rather than entered in every band or cell they reach.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "convert/cut_order/chains.h"
+#include "convert/cut_order/piece_geometry.h"
+
+namespace kerflow::nesting {
+
+// A test point this close to the other outline says nothing: the two
+// outlines touch there.
+constexpr double kClearance = 2.5 * kJoinTolerance;
+
+enum class TSide { kInside, kOutside, kOnOutline };
+
+// Where (px, y) lies against the closed outline, looking at every piece.
+TSide SideOf(const TPath& outline, double px, double py);
+
+// An outline of many pieces with its spans sorted into horizontal bands:
+// only the spans of the band at a point's height can cross the ray from it
+// or pass within the clearance of it. A span that reaches more than a few
+// dozen bands is not entered in each of them but kept in a list of tall
+// spans that every look-up goes through.
+class BandedOutline {
+ public:
+  explicit BandedOutline(const TPath& outline);
+  TSide SideOf(double px, double py) const;
+  // How many band entries and tall spans the index holds.
+  std::size_t Entries() const;
+
+ private:
+  std::size_t Band(double y) const;
+
+  std::vector<TSpan> spans_;
+  double min_y_ = 0;
+  double band_height_ = 0;
+  std::size_t bands_ = 1;
+  std::vector<std::size_t> offsets_;
+  std::vector<std::uint32_t> members_;
+  std::vector<std::uint32_t> tall_;
+};
+
+// The bounds of closed contours, each grown by the joining tolerance, in
+// grids of square cells, each grid's cells twice as wide as the one below:
+// a contour is entered in the finest grid where its bounds reach at most
+// two cells each way. So every contour takes at most four entries, and a
+// look-up goes through one cell of each grid.
+class ContourGrid {
+ public:
+  // `contours` in the order look-ups visit them; `boxes` by contour.
+  ContourGrid(const std::vector<std::uint32_t>& contours,
+              const std::vector<TBox>& boxes);
+
+  // Calls visit(i) for every place i, from `from` on, in the order given
+  // to the constructor, whose contour's grown bounds may hold (x, y), in
+  // increasing order, until visit returns true. Places whose bounds do not
+  // hold the point may be visited too.
+  template <typename Visit>
+  void ForEachAt(double x, double y, std::size_t from, Visit visit) const;
+
+  // How many cells and cell entries the grids hold.
+  std::size_t Entries() const;
+
+ private:
+  struct TLevel {
+    double Cell = 0;
+    std::int64_t Columns = 1;
+    std::int64_t Rows = 1;
+    std::vector<std::size_t> Offsets;    // by cell, then one past the last
+    std::vector<std::uint32_t> Members;  // places, increasing in each cell
+  };
+  std::int64_t Index(double v, double from, const TLevel& level,
+                     std::int64_t count) const;
+  std::size_t CellOf(const TLevel& level, double x, double y) const;
+
+  TBox all_;
+  std::vector<TLevel> levels_;
+};
+
+template <typename Visit>
+void ContourGrid::ForEachAt(double x, double y, std::size_t from,
+                            Visit visit) const {
+  // The cells of (x, y), one in each grid, merged by place.
+  struct TCursor {
+    const std::uint32_t* At;
+    const std::uint32_t* End;
+  };
+  std::vector<TCursor> cursors;
+  cursors.reserve(levels_.size());
+  for (const TLevel& level : levels_) {
+    const std::size_t cell = CellOf(level, x, y);
+    const std::uint32_t* begin = level.Members.data() + level.Offsets[cell];
+    const std::uint32_t* end = level.Members.data() + level.Offsets[cell + 1];
+    begin = std::lower_bound(begin, end, from);
+    if (begin != end) cursors.push_back(TCursor{begin, end});
+  }
+  while (!cursors.empty()) {
+    std::size_t next = 0;
+    for (std::size_t k = 1; k < cursors.size(); ++k) {
+      if (*cursors[k].At < *cursors[next].At) next = k;
+    }
+    if (visit(static_cast<std::size_t>(*cursors[next].At))) return;
+    if (++cursors[next].At == cursors[next].End) {
+      cursors[next] = cursors.back();
+      cursors.pop_back();
+    }
+  }
+}
+
+}  // namespace kerflow::nesting
