@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
+#include <utility>
 
 #include "convert/cut_order/nesting_index.h"
 #include "convert/cut_order/piece_geometry.h"
@@ -46,9 +48,12 @@ double AreaOf(const TPath& path) {
 // Outlines of more pieces than this are looked at through their bands.
 constexpr std::size_t kBandedPieces = 48;
 
+// Where the inner contour lies against the outer outline: the first test
+// point clear of the outline tells; kOnOutline when none is, the outlines
+// running together.
 template <typename SideOfPoint>
-bool LiesInside(const TPath& inner, const TBox& outer_box,
-                SideOfPoint side_of) {
+TSide SideOfContour(const TPath& inner, const TBox& outer_box,
+                    SideOfPoint side_of) {
   const std::size_t pieces = inner.Pieces.size();
   const std::size_t step =
       pieces <= kMaxTestPieces ? 1 : pieces / kMaxTestPieces;
@@ -61,34 +66,154 @@ bool LiesInside(const TPath& inner, const TBox& outer_box,
     double my = 0;
     MidpointOf(span, mx, my);
     for (const auto& [px, py] : {std::pair{span.X0, span.Y0}, {mx, my}}) {
-      if (!outer_box.Contains(TBox{px, py, px, py}, kClearance)) return false;
+      if (!outer_box.Contains(TBox{px, py, px, py}, kClearance))
+        return TSide::kOutside;
       const TSide side = side_of(px, py);
-      if (side != TSide::kOnOutline) return side == TSide::kInside;
+      if (side != TSide::kOnOutline) return side;
     }
   }
-  return false;  // the outlines run together
+  return TSide::kOnOutline;
 }
 
 // A bounds' or outline's area for comparing sizes: one too large to
 // measure counts as the largest.
 double Measure(double area) { return std::isnan(area) ? HUGE_VAL : area; }
 
-bool Inside(const TPath& inner, const TPath& outer, const TBox& outer_box,
-            std::uint32_t outer_no,
-            std::unordered_map<std::uint32_t, BandedOutline>& banded) {
-  if (outer.Pieces.size() <= kBandedPieces) {
-    return LiesInside(inner, outer_box, [&outer](double x, double y) {
-      return nesting::SideOf(outer, x, y);
-    });
+// True when the closed chain passes one of its points twice before it is
+// back at its start. Its pieces start exactly where the one before ends,
+// so the points compare exactly.
+bool PassesAPointTwice(const TPath& path) {
+  std::vector<std::pair<double, double>> points;
+  points.reserve(path.Pieces.size());
+  points.emplace_back(path.StartX, path.StartY);
+  for (std::size_t i = 0; i + 1 < path.Pieces.size(); ++i)
+    points.emplace_back(path.Pieces[i].X, path.Pieces[i].Y);
+  if (points.size() <= 16) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      for (std::size_t j = i + 1; j < points.size(); ++j) {
+        if (points[i] == points[j]) return true;
+      }
+    }
+    return false;
   }
-  auto found = banded.find(outer_no);
-  if (found == banded.end())
-    found = banded.emplace(outer_no, BandedOutline(outer)).first;
-  const BandedOutline& bands = found->second;
-  return LiesInside(inner, outer_box, [&bands](double x, double y) {
-    return bands.SideOf(x, y);
-  });
+  std::sort(points.begin(), points.end());
+  return std::adjacent_find(points.begin(), points.end()) != points.end();
 }
+
+// The simple loops of a closed chain that passes a point twice: two
+// outlines joined where they touch, a figure-8 or one loop within another,
+// are taken one by one, each the run between two passes of a point.
+std::vector<TPath> LoopsOf(const TPath& path) {
+  std::vector<TPath> loops;
+  std::map<std::pair<double, double>, std::size_t> reached;  // stack sizes
+  std::vector<TSpan> stack;
+  reached[{path.StartX, path.StartY}] = 0;
+  ForEachSpan(path, [&](const TSpan& s) {
+    stack.push_back(s);
+    const std::pair<double, double> end{s.Piece.X, s.Piece.Y};
+    const auto found = reached.find(end);
+    if (found == reached.end()) {
+      reached.emplace(end, stack.size());
+      return;
+    }
+    const std::size_t from = found->second;
+    TPath loop;
+    loop.Layer = path.Layer;
+    loop.StartX = stack[from].X0;
+    loop.StartY = stack[from].Y0;
+    for (std::size_t k = from; k < stack.size(); ++k) {
+      loop.Pieces.push_back(stack[k].Piece);
+      if (k + 1 < stack.size())
+        reached.erase({stack[k].Piece.X, stack[k].Piece.Y});
+    }
+    stack.resize(from);
+    loops.push_back(std::move(loop));
+  });
+  return loops;
+}
+
+// Closed outlines as the inner contours are tested against them: a chain
+// as it is, or each simple loop of one that passes a point twice, each
+// with its bounds and area, and its bands when it has many pieces.
+class OuterOutlines {
+ public:
+  OuterOutlines(const std::vector<TChain>& chains,
+                const std::vector<TBox>& boxes)
+      : chains_(chains), boxes_(boxes) {}
+
+  // True when the inner contour lies inside a loop of the outer chain.
+  // Where the two run together all round (every test point within the
+  // clearance of the outline), the one of the smaller area is inside.
+  template <typename AreaOfChain>
+  bool Inside(std::uint32_t inner, std::uint32_t outer, AreaOfChain area_of) {
+    const TLoops& loops = LoopsFor(outer);
+    if (loops.Paths.empty()) {
+      return Holds(
+          chains_[inner].Path, boxes_[outer], chains_[outer].Path,
+          Key(outer, 0), [&] { return area_of(outer); },
+          [&] { return area_of(inner); });
+    }
+    for (std::size_t k = 0; k < loops.Paths.size(); ++k) {
+      if (!loops.Boxes[k].Contains(boxes_[inner], kJoinTolerance)) continue;
+      const TPath& loop = loops.Paths[k];
+      if (Holds(
+              chains_[inner].Path, loops.Boxes[k], loop, Key(outer, k + 1),
+              [&] { return Measure(AreaOf(loop)); },
+              [&] { return area_of(inner); })) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct TLoops {
+    std::vector<TPath> Paths;
+    std::vector<TBox> Boxes;
+  };
+
+  static std::uint64_t Key(std::uint32_t chain, std::size_t loop) {
+    return (static_cast<std::uint64_t>(chain) << 32) | loop;
+  }
+
+  const TLoops& LoopsFor(std::uint32_t chain) {
+    auto found = loops_.find(chain);
+    if (found != loops_.end()) return found->second;
+    TLoops loops;
+    const TPath& path = chains_[chain].Path;
+    if (PassesAPointTwice(path)) {
+      loops.Paths = LoopsOf(path);
+      for (const TPath& loop : loops.Paths) loops.Boxes.push_back(BoxOf(loop));
+    }
+    return loops_.emplace(chain, std::move(loops)).first->second;
+  }
+
+  template <typename OuterArea, typename InnerArea>
+  bool Holds(const TPath& inner, const TBox& outer_box, const TPath& outer,
+             std::uint64_t key, OuterArea outer_area, InnerArea inner_area) {
+    TSide side;
+    if (outer.Pieces.size() <= kBandedPieces) {
+      side = SideOfContour(inner, outer_box, [&outer](double x, double y) {
+        return nesting::SideOf(outer, x, y);
+      });
+    } else {
+      auto found = banded_.find(key);
+      if (found == banded_.end())
+        found = banded_.emplace(key, BandedOutline(outer)).first;
+      const BandedOutline& bands = found->second;
+      side = SideOfContour(inner, outer_box, [&bands](double x, double y) {
+        return bands.SideOf(x, y);
+      });
+    }
+    if (side == TSide::kOnOutline) return inner_area() < outer_area();
+    return side == TSide::kInside;
+  }
+
+  const std::vector<TChain>& chains_;
+  const std::vector<TBox>& boxes_;
+  std::unordered_map<std::uint32_t, TLoops> loops_;
+  std::unordered_map<std::uint64_t, BandedOutline> banded_;
+};
 
 }  // namespace
 
@@ -139,7 +264,7 @@ std::vector<std::uint32_t> SurroundingContours(
                     : i + 1;
   }
   const ContourGrid grid(order, boxes);
-  std::unordered_map<std::uint32_t, BandedOutline> banded;
+  OuterOutlines outlines(chains, boxes);
   PumpEvery pumping(pump, 4096);
   for (const std::uint32_t c : closed) {
     pumping.Step();
@@ -151,8 +276,7 @@ std::vector<std::uint32_t> SurroundingContours(
                      const std::uint32_t o = order[i];
                      if (!boxes[o].Contains(boxes[c], kJoinTolerance))
                        return false;
-                     if (!Inside(path, chains[o].Path, boxes[o], o, banded))
-                       return false;
+                     if (!outlines.Inside(c, o, area_of)) return false;
                      surrounding[c] = o;
                      return true;
                    });

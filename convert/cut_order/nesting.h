@@ -1,7 +1,11 @@
 // Which closed contour lies inside which: a hole inside its part, a part
 // inside a frame. A contour lies inside another when a point of its outline
 // that is clear of the other's outline lies inside that outline; arcs are
-// taken exactly, not as chords.
+// taken exactly, not as chords. Two outlines that run within the clearance
+// (0.05 mm) of each other all round are nested by size: the smaller bounds
+// and area are inside. A chain that passes one of its points twice (two
+// outlines joined where they touch) is judged loop by loop: what lies in
+// any of its loops lies in it.
 #pragma once
 
 #include <cstdint>

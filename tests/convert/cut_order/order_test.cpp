@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <random>
 #include <string>
@@ -144,6 +145,73 @@ INSTANTIATE_TEST_SUITE_P(
         LayerCase{"\xB8\xEB\xEA\xE0", "\xA8\xCB\xCA\xC0", false},
         LayerCase{"HELPER2", "HELPER", true}, LayerCase{"HELPER", "", true},
         LayerCase{"CENTER", "HELPER", true}));
+
+// A closed loop of two half circles round `centre`, counter-clockwise from
+// `start` to the opposite point and back.
+TPath RoundLoop(XY centre, XY start) {
+  TPath loop = testing::ArcPath(
+      start, {2 * centre.x - start.x, 2 * centre.y - start.y}, centre, false);
+  TPathPiece back = loop.Pieces[0];
+  back.X = start.x;
+  back.Y = start.y;
+  loop.Pieces.push_back(back);
+  return loop;
+}
+
+struct HeldCase {
+  const char* name;
+  std::vector<TPath> drawn;
+  XY inner;  // a point of the contour to be cut first
+  XY outer;  // a point of the contour to be cut after it
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
+
+class NestingThatHolds : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(NestingThatHolds, CutsTheInnerContourFirst) {
+  const HeldCase& c = GetParam();
+  const std::vector<TPath> cut = Ordered(c.drawn);
+  const int inner = PlaceOf(cut, c.inner);
+  const int outer = PlaceOf(cut, c.outer);
+  ASSERT_GE(inner, 0) << c.name;
+  ASSERT_GE(outer, 0) << c.name;
+  EXPECT_LT(inner, outer) << c.name;
+}
+
+// A triangle 0.18 mm across with its corner at (x, y).
+TPath Speck(XY at) {
+  return testing::Polyline(
+      {at, {at.x + 0.18, at.y}, {at.x + 0.09, at.y + 0.15}, at});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CutOrder, NestingThatHolds,
+    ::testing::Values(
+        // Outlines 0.03 apart all round: the smaller one is inside.
+        HeldCase{"hugging outlines",
+                 {SquarePath({0, 0}, 50), SquarePath({0.03, 0.03}, 49.94)},
+                 {25, 0.03},
+                 {25, 0}},
+        // Two loops touching within 0.0023 are one figure-8 contour; the
+        // speck inside a lobe is cut before it.
+        HeldCase{"figure-8 side by side",
+                 {RoundLoop({10, 10}, {15, 10}),
+                  RoundLoop({20.0023, 10}, {15.0023, 10}), Speck({20, 10})},
+                 {20.09, 10},
+                 {5, 10}},
+        HeldCase{"figure-8 one lobe in the other",
+                 {RoundLoop({10, 10}, {15, 10}),
+                  RoundLoop({12.0023, 10}, {15.0023, 10}), Speck({12, 10})},
+                 {12.09, 10},
+                 {5, 10}}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
 
 TEST(CutOrder, TheReportCountsContoursPiercesLengthAndTravel) {
   // A square of four reversed lines: in the file's order every line is a
