@@ -13,6 +13,7 @@ namespace kerflow {
 namespace {
 
 using nesting::BandedOutline;
+using nesting::BoxOf;
 using nesting::ContourGrid;
 using nesting::kClearance;
 using nesting::TSide;
@@ -31,12 +32,6 @@ void ForEachSpan(const TPath& path, Visit visit) {
     span.X0 = piece.X;
     span.Y0 = piece.Y;
   }
-}
-
-TBox BoxOf(const TPath& path) {
-  TBox box{path.StartX, path.StartY, path.StartX, path.StartY};
-  ForEachSpan(path, [&box](const TSpan& s) { ExtendBox(box, s); });
-  return box;
 }
 
 double AreaOf(const TPath& path) {

@@ -26,4 +26,17 @@ constexpr std::uint32_t kNoSurrounding = 0xFFFFFFFFu;
 std::vector<std::uint32_t> SurroundingContours(
     const std::vector<TChain>& chains, const TPump& pump = {});
 
+// The closed contours each open chain is cut before: those whose outline
+// it crosses, touches or comes within the clearance of, or lies inside.
+// An open chain that reaches the bounds of more than a few contours, or is
+// too long to be measured against them, is cut before every closed contour.
+struct TOpenChainReach {
+  std::vector<bool> BeforeAll;          // by chain
+  std::vector<std::size_t> Offsets;     // by chain, then one past the last
+  std::vector<std::uint32_t> Contours;  // the closed contours reached
+};
+
+TOpenChainReach ContoursReachedByOpenChains(const std::vector<TChain>& chains,
+                                            const TPump& pump = {});
+
 }  // namespace kerflow

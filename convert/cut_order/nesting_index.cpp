@@ -48,6 +48,12 @@ TSide Side(int crossings, bool near) {
 
 }  // namespace
 
+TBox BoxOf(const TPath& path) {
+  TBox box{path.StartX, path.StartY, path.StartX, path.StartY};
+  ForEachSpan(path, [&box](const TSpan& s) { ExtendBox(box, s); });
+  return box;
+}
+
 TSide SideOf(const TPath& outline, double px, double py) {
   int crossings = 0;
   bool near = false;

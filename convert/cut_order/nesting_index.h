@@ -21,6 +21,9 @@ constexpr double kClearance = 2.5 * kJoinTolerance;
 
 enum class TSide { kInside, kOutside, kOnOutline };
 
+// The bounds of a path, arcs taken exactly.
+TBox BoxOf(const TPath& path);
+
 // Where (px, y) lies against the closed outline, looking at every piece.
 TSide SideOf(const TPath& outline, double px, double py);
 
@@ -65,6 +68,13 @@ class ContourGrid {
   // hold the point may be visited too.
   template <typename Visit>
   void ForEachAt(double x, double y, std::size_t from, Visit visit) const;
+
+  // Calls visit(i) for every place i whose contour's grown bounds may reach
+  // into the box, some more than once, in no particular order. False, with
+  // nothing visited, when the box reaches more than `max_cells` cells that
+  // hold contours.
+  template <typename Visit>
+  bool ForEachNear(const TBox& box, std::size_t max_cells, Visit visit) const;
 
   // How many cells and cell entries the grids hold.
   std::size_t Entries() const;
@@ -113,6 +123,34 @@ void ContourGrid::ForEachAt(double x, double y, std::size_t from,
       cursors.pop_back();
     }
   }
+}
+
+template <typename Visit>
+bool ContourGrid::ForEachNear(const TBox& box, std::size_t max_cells,
+                              Visit visit) const {
+  std::size_t cells = 0;
+  for (const TLevel& l : levels_) {
+    const std::int64_t x0 = Index(box.MinX, all_.MinX, l, l.Columns);
+    const std::int64_t x1 = Index(box.MaxX, all_.MinX, l, l.Columns);
+    const std::int64_t y0 = Index(box.MinY, all_.MinY, l, l.Rows);
+    const std::int64_t y1 = Index(box.MaxY, all_.MinY, l, l.Rows);
+    cells += static_cast<std::size_t>((x1 - x0 + 1) * (y1 - y0 + 1));
+    if (cells > max_cells) return false;
+  }
+  for (const TLevel& l : levels_) {
+    const std::int64_t x0 = Index(box.MinX, all_.MinX, l, l.Columns);
+    const std::int64_t x1 = Index(box.MaxX, all_.MinX, l, l.Columns);
+    const std::int64_t y0 = Index(box.MinY, all_.MinY, l, l.Rows);
+    const std::int64_t y1 = Index(box.MaxY, all_.MinY, l, l.Rows);
+    for (std::int64_t y = y0; y <= y1; ++y) {
+      for (std::int64_t x = x0; x <= x1; ++x) {
+        const auto cell = static_cast<std::size_t>(y * l.Columns + x);
+        for (std::size_t k = l.Offsets[cell]; k < l.Offsets[cell + 1]; ++k)
+          visit(static_cast<std::size_t>(l.Members[k]));
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace kerflow::nesting

@@ -91,6 +91,29 @@ TEST(CutOrder, OpenChainsComeFirstEvenInsideAPart) {
   EXPECT_EQ(PlaceOf(cut, {15, 10}), 0);
 }
 
+TEST(CutOrder, AnOpenChainThatRunsIntoAPartIsCutBeforeIt) {
+  // Each chain runs into the part with its ends and middle outside it;
+  // cutting it after the part, as drawn, would travel less.
+  const double pi = kTwoPi / 2;
+  const XY arc_start{100 + 75 * std::cos(-100 * pi / 180),
+                     100 + 75 * std::sin(-100 * pi / 180)};
+  const struct {
+    TPath open;
+    XY on_it;
+  } cases[] = {
+      // A line right through the part.
+      {LinePath({200, 25}, {-10, 25}), {100, 25}},
+      // An arc across the part's corner at (50, 50), clockwise from -100
+      // to 90 degrees round (100, 100).
+      {testing::ArcPath(arc_start, {100, 175}, {100, 100}, true), {100, 175}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<TPath> cut = Ordered({SquarePath({0, 0}, 50), c.open});
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(PlaceOf(cut, c.on_it), 0) << c.on_it.x;
+  }
+}
+
 TEST(CutOrder, AClosedContourStartsAtTheNearestVertexAndKeepsItsDirection) {
   // An open line ends at (70, 70), next to the square's far corner.
   const std::vector<TPath> cut =
@@ -226,8 +249,9 @@ TEST(CutOrder, TheReportCountsContoursPiercesLengthAndTravel) {
   EXPECT_EQ(report.Pierces, 1);
   EXPECT_NEAR(report.CutLength, 40, 1e-9);
   EXPECT_NEAR(report.IdleTravel, 2 * std::sqrt(200.0), 1e-9);
-  EXPECT_NEAR(report.FileOrderIdleTravel,
-              2 * std::sqrt(500.0) + 3 * std::sqrt(200.0), 1e-9);
+  // The file's order is that of the joined contour, begun where it was
+  // joined to start: at b, the start of the earliest line.
+  EXPECT_NEAR(report.FileOrderIdleTravel, 2 * std::sqrt(500.0), 1e-9);
 }
 
 TEST(CutOrder, AContourThatStartsWhereTheLastEndedIsNotPiercedAgain) {
