@@ -244,12 +244,28 @@ std::vector<std::uint32_t> SurroundingContours(
   // The contours from the smallest up, each candidate for the contours
   // before it; of contours as large, the earliest first. `larger[i]` is
   // the first place of a contour larger than the one at place i.
-  std::vector<std::uint32_t> order = closed;
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    if (smaller(a, b)) return true;
-    if (smaller(b, a)) return false;
-    return a < b;
-  });
+  // Sorted by the bounds first, then runs of equal bounds by area.
+  std::vector<std::pair<double, std::uint32_t>> by_bounds;
+  by_bounds.reserve(closed.size());
+  for (const std::uint32_t c : closed)
+    by_bounds.emplace_back(bounds_area[c], c);
+  std::sort(by_bounds.begin(), by_bounds.end());
+  std::vector<std::uint32_t> order;
+  order.reserve(closed.size());
+  for (const auto& entry : by_bounds) order.push_back(entry.second);
+  for (std::size_t i = 0; i < order.size();) {
+    std::size_t j = i + 1;
+    while (j < order.size() && by_bounds[j].first == by_bounds[i].first) ++j;
+    if (j - i > 1) {
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(i),
+                order.begin() + static_cast<std::ptrdiff_t>(j),
+                [&](std::uint32_t a, std::uint32_t b) {
+                  if (area_of(a) != area_of(b)) return area_of(a) < area_of(b);
+                  return a < b;
+                });
+    }
+    i = j;
+  }
   std::vector<std::size_t> larger(order.size());
   std::vector<std::size_t> place(chains.size(), 0);
   for (std::size_t i = order.size(); i-- > 0;) {
