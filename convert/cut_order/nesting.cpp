@@ -78,19 +78,24 @@ double Measure(double area) { return std::isnan(area) ? HUGE_VAL : area; }
 // back at its start. Its pieces start exactly where the one before ends,
 // so the points compare exactly.
 bool PassesAPointTwice(const TPath& path) {
-  std::vector<std::pair<double, double>> points;
-  points.reserve(path.Pieces.size());
-  points.emplace_back(path.StartX, path.StartY);
-  for (std::size_t i = 0; i + 1 < path.Pieces.size(); ++i)
-    points.emplace_back(path.Pieces[i].X, path.Pieces[i].Y);
-  if (points.size() <= 16) {
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      for (std::size_t j = i + 1; j < points.size(); ++j) {
-        if (points[i] == points[j]) return true;
+  const std::size_t n = path.Pieces.size();  // points, the start first
+  const auto x = [&path](std::size_t i) {
+    return i == 0 ? path.StartX : path.Pieces[i - 1].X;
+  };
+  const auto y = [&path](std::size_t i) {
+    return i == 0 ? path.StartY : path.Pieces[i - 1].Y;
+  };
+  if (n <= 16) {
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = i + 1; j < n; ++j) {
+        if (x(i) == x(j) && y(i) == y(j)) return true;
       }
     }
     return false;
   }
+  std::vector<std::pair<double, double>> points;
+  points.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) points.emplace_back(x(i), y(i));
   std::sort(points.begin(), points.end());
   return std::adjacent_find(points.begin(), points.end()) != points.end();
 }
@@ -171,16 +176,23 @@ class OuterOutlines {
     return (static_cast<std::uint64_t>(chain) << 32) | loop;
   }
 
+  // The loops of a chain that passes a point twice, none for other chains.
   const TLoops& LoopsFor(std::uint32_t chain) {
-    auto found = loops_.find(chain);
-    if (found != loops_.end()) return found->second;
-    TLoops loops;
-    const TPath& path = chains_[chain].Path;
-    if (PassesAPointTwice(path)) {
-      loops.Paths = LoopsOf(path);
-      for (const TPath& loop : loops.Paths) loops.Boxes.push_back(BoxOf(loop));
+    static const TLoops kNoLoops;
+    if (looped_.empty()) looped_.assign(chains_.size(), kUnknown);
+    if (looped_[chain] == kUnknown) {
+      const TPath& path = chains_[chain].Path;
+      looped_[chain] = PassesAPointTwice(path) ? kLooped : kSimple;
+      if (looped_[chain] == kLooped) {
+        TLoops loops;
+        loops.Paths = LoopsOf(path);
+        for (const TPath& loop : loops.Paths)
+          loops.Boxes.push_back(BoxOf(loop));
+        loops_.emplace(chain, std::move(loops));
+      }
     }
-    return loops_.emplace(chain, std::move(loops)).first->second;
+    if (looped_[chain] == kSimple) return kNoLoops;
+    return loops_.find(chain)->second;
   }
 
   template <typename OuterArea, typename InnerArea>
@@ -206,6 +218,8 @@ class OuterOutlines {
 
   const std::vector<TChain>& chains_;
   const std::vector<TBox>& boxes_;
+  enum : std::uint8_t { kUnknown, kSimple, kLooped };
+  std::vector<std::uint8_t> looped_;  // by chain
   std::unordered_map<std::uint32_t, TLoops> loops_;
   std::unordered_map<std::uint64_t, BandedOutline> banded_;
 };

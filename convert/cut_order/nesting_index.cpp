@@ -157,6 +157,7 @@ ContourGrid::ContourGrid(const std::vector<std::uint32_t>& contours,
   }
   // The grids from the finest up to one of at most two cells each way.
   for (;;) {
+    if (levels_.size() + 1 == kMaxLevels) cell = 0;  // never reached
     TLevel level;
     level.Cell = cell;
     if (cell > 0) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -91,6 +92,10 @@ class ContourGrid {
                      std::int64_t count) const;
   std::size_t CellOf(const TLevel& level, double x, double y) const;
 
+  // Cells double in width from a finest width no less than a contour-count-th
+  // of the drawing's, until at most two cells span it: fewer than 64 grids.
+  static constexpr std::size_t kMaxLevels = 64;
+
   TBox all_;
   std::vector<TLevel> levels_;
 };
@@ -103,25 +108,23 @@ void ContourGrid::ForEachAt(double x, double y, std::size_t from,
     const std::uint32_t* At;
     const std::uint32_t* End;
   };
-  std::vector<TCursor> cursors;
-  cursors.reserve(levels_.size());
+  std::array<TCursor, kMaxLevels> cursors;
+  std::size_t count = 0;
   for (const TLevel& level : levels_) {
     const std::size_t cell = CellOf(level, x, y);
     const std::uint32_t* begin = level.Members.data() + level.Offsets[cell];
     const std::uint32_t* end = level.Members.data() + level.Offsets[cell + 1];
     begin = std::lower_bound(begin, end, from);
-    if (begin != end) cursors.push_back(TCursor{begin, end});
+    if (begin != end) cursors[count++] = TCursor{begin, end};
   }
-  while (!cursors.empty()) {
+  while (count > 0) {
     std::size_t next = 0;
-    for (std::size_t k = 1; k < cursors.size(); ++k) {
+    for (std::size_t k = 1; k < count; ++k) {
       if (*cursors[k].At < *cursors[next].At) next = k;
     }
     if (visit(static_cast<std::size_t>(*cursors[next].At))) return;
-    if (++cursors[next].At == cursors[next].End) {
-      cursors[next] = cursors.back();
-      cursors.pop_back();
-    }
+    if (++cursors[next].At == cursors[next].End)
+      cursors[next] = cursors[--count];
   }
 }
 

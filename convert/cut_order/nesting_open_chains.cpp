@@ -25,6 +25,9 @@ constexpr std::size_t kMaxCells = 256;
 // Pieces of the chain times pieces of the outline: beyond this the chain
 // is taken to reach the contour without measuring.
 constexpr std::size_t kMaxPiecePairs = std::size_t{1} << 18;
+// The same over all open chains of the drawing: once it is spent, the open
+// chains left are cut before every closed contour.
+constexpr std::size_t kMaxAllPiecePairs = std::size_t{1} << 26;
 // Outlines of more pieces than this are looked at through their bands.
 constexpr std::size_t kBandedPieces = 48;
 
@@ -154,10 +157,16 @@ bool SpansMeet(const TSpan& a, const TSpan& b) {
 
 // True when the open chain has a point inside the closed outline or within
 // the clearance of it, or crosses it.
+// The spans of a closed outline with their bounds.
+struct TSpans {
+  std::vector<TSpan> Spans;
+  std::vector<TBox> Boxes;
+};
+
 template <typename SideOfPoint>
-bool Reaches(const TPath& open, const TPath& outline, const TBox& outline_box,
+bool Reaches(const TPath& open, const TSpans& outer, const TBox& outline_box,
              SideOfPoint side_of) {
-  if (open.Pieces.size() * outline.Pieces.size() > kMaxPiecePairs) return true;
+  if (open.Pieces.size() * outer.Spans.size() > kMaxPiecePairs) return true;
   const TBox near = Grown(outline_box, kClearance);
   bool reached = false;
   const auto test = [&](double x, double y) {
@@ -173,18 +182,12 @@ bool Reaches(const TPath& open, const TPath& outline, const TBox& outline_box,
     test(s.Piece.X, s.Piece.Y);
   });
   if (reached) return true;
-  std::vector<TSpan> outer;
-  std::vector<TBox> outer_boxes;
-  ForEachSpan(outline, [&](const TSpan& s) {
-    outer.push_back(s);
-    outer_boxes.push_back(SpanBox(s));
-  });
   ForEachSpan(open, [&](const TSpan& s) {
     if (reached) return;
     const TBox box = SpanBox(s);
     if (!Overlap(box, outline_box)) return;
-    for (std::size_t k = 0; k < outer.size() && !reached; ++k) {
-      if (Overlap(box, outer_boxes[k])) reached = SpansMeet(s, outer[k]);
+    for (std::size_t k = 0; k < outer.Spans.size() && !reached; ++k) {
+      if (Overlap(box, outer.Boxes[k])) reached = SpansMeet(s, outer.Spans[k]);
     }
   });
   return reached;
@@ -211,7 +214,9 @@ TOpenChainReach ContoursReachedByOpenChains(const std::vector<TChain>& chains,
   for (const std::uint32_t c : closed) boxes[c] = BoxOf(chains[c].Path);
   const ContourGrid grid(closed, boxes);
   std::unordered_map<std::uint32_t, BandedOutline> banded;
+  std::unordered_map<std::uint32_t, TSpans> spans;
   std::vector<std::uint32_t> near;
+  std::size_t budget = kMaxAllPiecePairs;
   PumpEvery pumping(pump, 1024);
   for (std::uint32_t e = 0; e < chains.size(); ++e) {
     reach.Offsets[e + 1] = reach.Offsets[e];
@@ -225,15 +230,30 @@ TOpenChainReach ContoursReachedByOpenChains(const std::vector<TChain>& chains,
     });
     std::sort(near.begin(), near.end());
     near.erase(std::unique(near.begin(), near.end()), near.end());
-    if (!few_cells || near.size() > kMaxReached) {
+    std::size_t work = 0;
+    for (const std::uint32_t o : near)
+      work += open.Pieces.size() *
+              std::min(chains[o].Path.Pieces.size(), kMaxPiecePairs);
+    if (!few_cells || near.size() > kMaxReached || work > budget) {
       reach.BeforeAll[e] = true;
       continue;
     }
+    budget -= work;
     for (const std::uint32_t o : near) {
       const TPath& outline = chains[o].Path;
+      auto prepared = spans.find(o);
+      if (prepared == spans.end()) {
+        TSpans s;
+        ForEachSpan(outline, [&s](const TSpan& span) {
+          s.Spans.push_back(span);
+          s.Boxes.push_back(SpanBox(span));
+        });
+        prepared = spans.emplace(o, std::move(s)).first;
+      }
+      const TSpans& outer = prepared->second;
       bool reached = false;
       if (outline.Pieces.size() <= kBandedPieces) {
-        reached = Reaches(open, outline, boxes[o], [&](double x, double y) {
+        reached = Reaches(open, outer, boxes[o], [&](double x, double y) {
           return nesting::SideOf(outline, x, y);
         });
       } else {
@@ -241,7 +261,7 @@ TOpenChainReach ContoursReachedByOpenChains(const std::vector<TChain>& chains,
         if (found == banded.end())
           found = banded.emplace(o, BandedOutline(outline)).first;
         const BandedOutline& bands = found->second;
-        reached = Reaches(open, outline, boxes[o], [&](double x, double y) {
+        reached = Reaches(open, outer, boxes[o], [&](double x, double y) {
           return bands.SideOf(x, y);
         });
       }
