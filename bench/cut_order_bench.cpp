@@ -126,6 +126,41 @@ BENCHMARK(BM_OrderForCutting)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond);
 
+// Squares one around another, drawn from the outermost in: every contour
+// lies in the next larger one, and the bounds of the large ones reach
+// across the whole drawing. The time should grow with the count, at most
+// 1.5 times per doubling.
+std::vector<TPath> ConcentricSquares(std::int64_t count) {
+  std::vector<TPath> paths;
+  for (std::int64_t i = count; i > 0; --i) {
+    const double h = 0.5 * static_cast<double>(i);
+    TPath square = Single(-h, -h, Straight(h, -h));
+    square.Pieces.push_back(Straight(h, h));
+    square.Pieces.push_back(Straight(-h, h));
+    square.Pieces.push_back(Straight(-h, -h));
+    paths.push_back(square);
+  }
+  return paths;
+}
+
+void BM_ConcentricSquares(benchmark::State& state) {
+  const std::vector<TPath> paths = ConcentricSquares(state.range(0));
+  for (auto _ : state) {
+    TCutOrderReport report;
+    auto ordered = OrderForCutting(paths, {}, report);
+    benchmark::DoNotOptimize(ordered.data());
+  }
+  state.counters["contours"] =
+      benchmark::Counter(static_cast<double>(paths.size()),
+                         benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ConcentricSquares)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kerflow
 

@@ -91,20 +91,6 @@ void DropStillPieces(TPath& path) {
   path.Pieces.resize(kept);
 }
 
-// The idle travel of the paths cut one after another as they come, each
-// from where it was drawn to start, from the origin and back to it.
-double FileOrderTravel(const std::vector<TPath>& paths) {
-  double travel = 0;
-  double x = 0;
-  double y = 0;
-  for (const TPath& p : paths) {
-    travel += Distance(x, y, p.StartX, p.StartY);
-    x = p.Pieces.back().X;
-    y = p.Pieces.back().Y;
-  }
-  return travel + Distance(x, y, 0, 0);
-}
-
 double CutLengthOf(const TPath& path) {
   double length = 0;
   TSpan span;
@@ -134,7 +120,6 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
     ++kept;
   }
   paths.resize(kept);
-  report.FileOrderIdleTravel = FileOrderTravel(paths);
   if (pump) pump();
   report.OverlapLength = RemoveOverlaps(paths, pump);
   // Joined, nested and ordered on the drawing's own coordinates: pieces
@@ -145,20 +130,28 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   const std::vector<std::uint32_t> surrounding =
       SurroundingContours(chains, pump);
 
-  // The nearest next contour each time is the rule; the file's order within
-  // the rule is kept instead where it travels less, so that the order never
-  // travels more than the file's.
+  // The nearest next contour each time is the rule; the file's order is
+  // kept instead where it travels less, made valid where it cuts a contour
+  // before one inside it or an open chain after a contour it reaches. The
+  // report's figure for the file's order is that valid file order as
+  // joined, so the order written never travels more than it. Travel is
+  // measured as the report measures the program.
+  const TOpenChainReach reach = ContoursReachedByOpenChains(chains, pump);
   std::vector<TCutStep> best = NearestNextOrder(chains, surrounding, pump);
   double best_travel = IdleTravelOf(chains, best);
-  for (const bool nearest_start : {true, false}) {
-    std::vector<TCutStep> steps =
-        FileOrderWithinRule(chains, surrounding, nearest_start);
+  const auto consider = [&](std::vector<TCutStep>&& steps) {
     const double travel = IdleTravelOf(chains, steps);
     if (travel < best_travel) {
       best = std::move(steps);
       best_travel = travel;
     }
-  }
+    return travel;
+  };
+  report.FileOrderIdleTravel =
+      consider(ValidFileOrder(chains, surrounding, reach, false));
+  consider(ValidFileOrder(chains, surrounding, reach, true));
+  for (const bool nearest_start : {true, false})
+    consider(FileOrderWithinRule(chains, surrounding, nearest_start));
 
   std::vector<TPath> ordered;
   ordered.reserve(best.size());

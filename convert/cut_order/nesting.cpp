@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
+#include <utility>
 
+#include "convert/cut_order/nesting_index.h"
 #include "convert/cut_order/piece_geometry.h"
 
 namespace kerflow {
 namespace {
 
-// A test point this close to the other outline says nothing: the two
-// outlines touch there.
-constexpr double kClearance = 2.5 * kJoinTolerance;
+using nesting::BandedOutline;
+using nesting::BoxOf;
+using nesting::ContourGrid;
+using nesting::kClearance;
+using nesting::TSide;
+
 // A contour that hugs another is judged by this many of its pieces at most.
 constexpr std::size_t kMaxTestPieces = 16;
 
@@ -28,129 +34,21 @@ void ForEachSpan(const TPath& path, Visit visit) {
   }
 }
 
-TBox BoxOf(const TPath& path) {
-  TBox box{path.StartX, path.StartY, path.StartX, path.StartY};
-  ForEachSpan(path, [&box](const TSpan& s) { ExtendBox(box, s); });
-  return box;
-}
-
 double AreaOf(const TPath& path) {
   double area = 0;
   ForEachSpan(path, [&area](const TSpan& s) { area += SignedAreaTerm(s); });
   return std::fabs(area);
 }
 
-enum class TSide { kInside, kOutside, kOnOutline };
-
-// Adds what one span of an outline tells about a point: whether the ray
-// from it crosses the span, and whether the span passes close by.
-void Weigh(const TSpan& s, double px, double py, int& crossings, bool& near) {
-  if (s.Piece.Arc) {
-    const double r = RadiusOf(s);
-    const double cx = s.Piece.CenterX;
-    const double cy = s.Piece.CenterY;
-    const double dx = px - cx;
-    const double dy = py - cy;
-    // The distance to the whole circle bounds the distance to the arc.
-    if (!near && std::fabs(std::sqrt(dx * dx + dy * dy) - r) <= kClearance)
-      near = DistanceTo(s, px, py) <= kClearance;
-    if (py > cy + r || py < cy - r || px > cx + r) return;
-  } else if (!near) {
-    near = DistanceTo(s, px, py) <= kClearance;
-  }
-  crossings += RayCrossings(s, px, py);
-}
-
-TSide Side(int crossings, bool near) {
-  if (near) return TSide::kOnOutline;
-  return crossings % 2 == 1 ? TSide::kInside : TSide::kOutside;
-}
-
-TSide SideOf(const TPath& outline, double px, double py) {
-  int crossings = 0;
-  bool near = false;
-  ForEachSpan(outline,
-              [&](const TSpan& s) { Weigh(s, px, py, crossings, near); });
-  return Side(crossings, near);
-}
-
-// An outline of many pieces with its spans sorted into horizontal bands:
-// only the spans of the band at a point's height can cross the ray from it
-// or pass within the clearance of it.
-class BandedOutline {
- public:
-  explicit BandedOutline(const TPath& outline) {
-    TBox all{outline.StartX, outline.StartY, outline.StartX, outline.StartY};
-    std::vector<TBox> boxes;
-    ForEachSpan(outline, [&](const TSpan& s) {
-      TBox box{s.X0, s.Y0, s.X0, s.Y0};
-      ExtendBox(box, s);
-      ExtendBox(all, s);
-      spans_.push_back(s);
-      boxes.push_back(box);
-    });
-    min_y_ = all.MinY - kClearance;
-    const double height = all.MaxY + kClearance - min_y_;
-    bands_ = spans_.size() / 4 + 1;
-    band_height_ = height / static_cast<double>(bands_);
-    if (!(band_height_ > 0) || !std::isfinite(band_height_)) {
-      bands_ = 1;
-      band_height_ = 0;
-    }
-    offsets_.assign(bands_ + 1, 0);
-    for (int pass = 0; pass < 2; ++pass) {
-      std::vector<std::uint32_t> fill;
-      if (pass == 1) {
-        for (std::size_t b = 0; b < bands_; ++b) offsets_[b + 1] += offsets_[b];
-        members_.resize(offsets_[bands_]);
-        fill.assign(offsets_.begin(), offsets_.end() - 1);
-      }
-      for (std::uint32_t i = 0; i < spans_.size(); ++i) {
-        const std::size_t b0 = Band(boxes[i].MinY - kClearance);
-        const std::size_t b1 = Band(boxes[i].MaxY + kClearance);
-        for (std::size_t b = b0; b <= b1; ++b) {
-          if (pass == 0) {
-            ++offsets_[b + 1];
-          } else {
-            members_[fill[b]++] = i;
-          }
-        }
-      }
-    }
-  }
-
-  TSide SideOf(double px, double py) const {
-    int crossings = 0;
-    bool near = false;
-    const std::size_t b = Band(py);
-    for (std::size_t k = offsets_[b]; k < offsets_[b + 1]; ++k)
-      Weigh(spans_[members_[k]], px, py, crossings, near);
-    return Side(crossings, near);
-  }
-
- private:
-  std::size_t Band(double y) const {
-    if (!(band_height_ > 0)) return 0;
-    const double b = std::floor((y - min_y_) / band_height_);
-    if (!(b > 0)) return 0;
-    if (b >= static_cast<double>(bands_ - 1)) return bands_ - 1;
-    return static_cast<std::size_t>(b);
-  }
-
-  std::vector<TSpan> spans_;
-  double min_y_ = 0;
-  double band_height_ = 0;
-  std::size_t bands_ = 1;
-  std::vector<std::uint32_t> offsets_;
-  std::vector<std::uint32_t> members_;
-};
-
 // Outlines of more pieces than this are looked at through their bands.
 constexpr std::size_t kBandedPieces = 48;
 
+// Where the inner contour lies against the outer outline: the first test
+// point clear of the outline tells; kOnOutline when none is, the outlines
+// running together.
 template <typename SideOfPoint>
-bool LiesInside(const TPath& inner, const TBox& outer_box,
-                SideOfPoint side_of) {
+TSide SideOfContour(const TPath& inner, const TBox& outer_box,
+                    SideOfPoint side_of) {
   const std::size_t pieces = inner.Pieces.size();
   const std::size_t step =
       pieces <= kMaxTestPieces ? 1 : pieces / kMaxTestPieces;
@@ -163,88 +61,167 @@ bool LiesInside(const TPath& inner, const TBox& outer_box,
     double my = 0;
     MidpointOf(span, mx, my);
     for (const auto& [px, py] : {std::pair{span.X0, span.Y0}, {mx, my}}) {
-      if (!outer_box.Contains(TBox{px, py, px, py}, kClearance)) return false;
+      if (!outer_box.Contains(TBox{px, py, px, py}, kClearance))
+        return TSide::kOutside;
       const TSide side = side_of(px, py);
-      if (side != TSide::kOnOutline) return side == TSide::kInside;
+      if (side != TSide::kOnOutline) return side;
     }
   }
-  return false;  // the outlines run together
+  return TSide::kOnOutline;
 }
 
-// A grid over the bounds of all closed contours; each cell lists the
-// contours whose bounds reach into it.
-class ContourGrid {
- public:
-  ContourGrid(const std::vector<std::uint32_t>& contours,
-              const std::vector<TBox>& boxes) {
-    all_ = boxes[contours.front()];
-    for (const std::uint32_t c : contours) {
-      const TBox& b = boxes[c];
-      all_.MinX = std::min(all_.MinX, b.MinX);
-      all_.MinY = std::min(all_.MinY, b.MinY);
-      all_.MaxX = std::max(all_.MaxX, b.MaxX);
-      all_.MaxY = std::max(all_.MaxY, b.MaxY);
-    }
-    side_ = static_cast<std::int64_t>(
-        std::ceil(std::sqrt(static_cast<double>(contours.size()))));
-    cell_w_ = (all_.MaxX - all_.MinX) / static_cast<double>(side_);
-    cell_h_ = (all_.MaxY - all_.MinY) / static_cast<double>(side_);
-    if (!(cell_w_ > 0) || !std::isfinite(cell_w_)) cell_w_ = 0;
-    if (!(cell_h_ > 0) || !std::isfinite(cell_h_)) cell_h_ = 0;
-    const auto cells = static_cast<std::size_t>(side_ * side_);
-    offsets_.assign(cells + 1, 0);
-    for (int pass = 0; pass < 2; ++pass) {
-      std::vector<std::uint32_t> fill;
-      if (pass == 1) {
-        for (std::size_t i = 0; i < cells; ++i) offsets_[i + 1] += offsets_[i];
-        members_.resize(offsets_[cells]);
-        fill.assign(offsets_.begin(), offsets_.end() - 1);
-      }
-      for (const std::uint32_t c : contours) {
-        const TBox& b = boxes[c];
-        const std::int64_t x0 = Column(b.MinX);
-        const std::int64_t x1 = Column(b.MaxX);
-        const std::int64_t y0 = Row(b.MinY);
-        const std::int64_t y1 = Row(b.MaxY);
-        for (std::int64_t y = y0; y <= y1; ++y) {
-          for (std::int64_t x = x0; x <= x1; ++x) {
-            const auto cell = static_cast<std::size_t>(y * side_ + x);
-            if (pass == 0) {
-              ++offsets_[cell + 1];
-            } else {
-              members_[fill[cell]++] = c;
-            }
-          }
-        }
-      }
-    }
-  }
+// A bounds' or outline's area for comparing sizes: one too large to
+// measure counts as the largest.
+double Measure(double area) { return std::isnan(area) ? HUGE_VAL : area; }
 
-  // The contours whose bounds reach the cell of (x, y).
-  template <typename Visit>
-  void ForEachAt(double x, double y, Visit visit) const {
-    const auto cell = static_cast<std::size_t>(Row(y) * side_ + Column(x));
-    for (std::size_t i = offsets_[cell]; i < offsets_[cell + 1]; ++i)
-      visit(members_[i]);
+// True when the closed chain passes one of its points twice before it is
+// back at its start. Its pieces start exactly where the one before ends,
+// so the points compare exactly.
+bool PassesAPointTwice(const TPath& path) {
+  const std::size_t n = path.Pieces.size();  // points, the start first
+  const auto x = [&path](std::size_t i) {
+    return i == 0 ? path.StartX : path.Pieces[i - 1].X;
+  };
+  const auto y = [&path](std::size_t i) {
+    return i == 0 ? path.StartY : path.Pieces[i - 1].Y;
+  };
+  if (n <= 16) {
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = i + 1; j < n; ++j) {
+        if (x(i) == x(j) && y(i) == y(j)) return true;
+      }
+    }
+    return false;
+  }
+  std::vector<std::pair<double, double>> points;
+  points.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) points.emplace_back(x(i), y(i));
+  std::sort(points.begin(), points.end());
+  return std::adjacent_find(points.begin(), points.end()) != points.end();
+}
+
+// The simple loops of a closed chain that passes a point twice: two
+// outlines joined where they touch, a figure-8 or one loop within another,
+// are taken one by one, each the run between two passes of a point.
+std::vector<TPath> LoopsOf(const TPath& path) {
+  std::vector<TPath> loops;
+  std::map<std::pair<double, double>, std::size_t> reached;  // stack sizes
+  std::vector<TSpan> stack;
+  reached[{path.StartX, path.StartY}] = 0;
+  ForEachSpan(path, [&](const TSpan& s) {
+    stack.push_back(s);
+    const std::pair<double, double> end{s.Piece.X, s.Piece.Y};
+    const auto found = reached.find(end);
+    if (found == reached.end()) {
+      reached.emplace(end, stack.size());
+      return;
+    }
+    const std::size_t from = found->second;
+    TPath loop;
+    loop.Layer = path.Layer;
+    loop.StartX = stack[from].X0;
+    loop.StartY = stack[from].Y0;
+    for (std::size_t k = from; k < stack.size(); ++k) {
+      loop.Pieces.push_back(stack[k].Piece);
+      if (k + 1 < stack.size())
+        reached.erase({stack[k].Piece.X, stack[k].Piece.Y});
+    }
+    stack.resize(from);
+    loops.push_back(std::move(loop));
+  });
+  return loops;
+}
+
+// Closed outlines as the inner contours are tested against them: a chain
+// as it is, or each simple loop of one that passes a point twice, each
+// with its bounds and area, and its bands when it has many pieces.
+class OuterOutlines {
+ public:
+  OuterOutlines(const std::vector<TChain>& chains,
+                const std::vector<TBox>& boxes)
+      : chains_(chains), boxes_(boxes) {}
+
+  // True when the inner contour lies inside a loop of the outer chain.
+  // Where the two run together all round (every test point within the
+  // clearance of the outline), the one of the smaller area is inside.
+  template <typename AreaOfChain>
+  bool Inside(std::uint32_t inner, std::uint32_t outer, AreaOfChain area_of) {
+    const TLoops& loops = LoopsFor(outer);
+    if (loops.Paths.empty()) {
+      return Holds(
+          chains_[inner].Path, boxes_[outer], chains_[outer].Path,
+          Key(outer, 0), [&] { return area_of(outer); },
+          [&] { return area_of(inner); });
+    }
+    for (std::size_t k = 0; k < loops.Paths.size(); ++k) {
+      if (!loops.Boxes[k].Contains(boxes_[inner], kJoinTolerance)) continue;
+      const TPath& loop = loops.Paths[k];
+      if (Holds(
+              chains_[inner].Path, loops.Boxes[k], loop, Key(outer, k + 1),
+              [&] { return Measure(AreaOf(loop)); },
+              [&] { return area_of(inner); })) {
+        return true;
+      }
+    }
+    return false;
   }
 
  private:
-  std::int64_t Index(double v, double from, double width) const {
-    if (!(width > 0)) return 0;
-    const double i = std::floor((v - from) / width);
-    if (!(i > 0)) return 0;
-    if (i >= static_cast<double>(side_ - 1)) return side_ - 1;
-    return static_cast<std::int64_t>(i);
-  }
-  std::int64_t Column(double x) const { return Index(x, all_.MinX, cell_w_); }
-  std::int64_t Row(double y) const { return Index(y, all_.MinY, cell_h_); }
+  struct TLoops {
+    std::vector<TPath> Paths;
+    std::vector<TBox> Boxes;
+  };
 
-  TBox all_;
-  std::int64_t side_ = 1;
-  double cell_w_ = 0;
-  double cell_h_ = 0;
-  std::vector<std::uint32_t> offsets_;
-  std::vector<std::uint32_t> members_;
+  static std::uint64_t Key(std::uint32_t chain, std::size_t loop) {
+    return (static_cast<std::uint64_t>(chain) << 32) | loop;
+  }
+
+  // The loops of a chain that passes a point twice, none for other chains.
+  const TLoops& LoopsFor(std::uint32_t chain) {
+    static const TLoops kNoLoops;
+    if (looped_.empty()) looped_.assign(chains_.size(), kUnknown);
+    if (looped_[chain] == kUnknown) {
+      const TPath& path = chains_[chain].Path;
+      looped_[chain] = PassesAPointTwice(path) ? kLooped : kSimple;
+      if (looped_[chain] == kLooped) {
+        TLoops loops;
+        loops.Paths = LoopsOf(path);
+        for (const TPath& loop : loops.Paths)
+          loops.Boxes.push_back(BoxOf(loop));
+        loops_.emplace(chain, std::move(loops));
+      }
+    }
+    if (looped_[chain] == kSimple) return kNoLoops;
+    return loops_.find(chain)->second;
+  }
+
+  template <typename OuterArea, typename InnerArea>
+  bool Holds(const TPath& inner, const TBox& outer_box, const TPath& outer,
+             std::uint64_t key, OuterArea outer_area, InnerArea inner_area) {
+    TSide side;
+    if (outer.Pieces.size() <= kBandedPieces) {
+      side = SideOfContour(inner, outer_box, [&outer](double x, double y) {
+        return nesting::SideOf(outer, x, y);
+      });
+    } else {
+      auto found = banded_.find(key);
+      if (found == banded_.end())
+        found = banded_.emplace(key, BandedOutline(outer)).first;
+      const BandedOutline& bands = found->second;
+      side = SideOfContour(inner, outer_box, [&bands](double x, double y) {
+        return bands.SideOf(x, y);
+      });
+    }
+    if (side == TSide::kOnOutline) return inner_area() < outer_area();
+    return side == TSide::kInside;
+  }
+
+  const std::vector<TChain>& chains_;
+  const std::vector<TBox>& boxes_;
+  enum : std::uint8_t { kUnknown, kSimple, kLooped };
+  std::vector<std::uint8_t> looped_;  // by chain
+  std::unordered_map<std::uint32_t, TLoops> loops_;
+  std::unordered_map<std::uint64_t, BandedOutline> banded_;
 };
 
 }  // namespace
@@ -266,11 +243,11 @@ std::vector<std::uint32_t> SurroundingContours(
   std::vector<double> area(chains.size(), -1);
   for (const std::uint32_t c : closed) {
     boxes[c] = BoxOf(chains[c].Path);
-    bounds_area[c] =
-        (boxes[c].MaxX - boxes[c].MinX) * (boxes[c].MaxY - boxes[c].MinY);
+    bounds_area[c] = Measure((boxes[c].MaxX - boxes[c].MinX) *
+                             (boxes[c].MaxY - boxes[c].MinY));
   }
   const auto area_of = [&](std::uint32_t c) {
-    if (area[c] < 0) area[c] = AreaOf(chains[c].Path);
+    if (area[c] < 0) area[c] = Measure(AreaOf(chains[c].Path));
     return area[c];
   };
   const auto smaller = [&](std::uint32_t a, std::uint32_t b) {
@@ -278,45 +255,56 @@ std::vector<std::uint32_t> SurroundingContours(
       return bounds_area[a] < bounds_area[b];
     return area_of(a) < area_of(b);
   };
-  const ContourGrid grid(closed, boxes);
-  std::vector<std::uint32_t> candidates;
-  std::unordered_map<std::uint32_t, BandedOutline> banded;
+  // The contours from the smallest up, each candidate for the contours
+  // before it; of contours as large, the earliest first. `larger[i]` is
+  // the first place of a contour larger than the one at place i.
+  // Sorted by the bounds first, then runs of equal bounds by area.
+  std::vector<std::pair<double, std::uint32_t>> by_bounds;
+  by_bounds.reserve(closed.size());
+  for (const std::uint32_t c : closed)
+    by_bounds.emplace_back(bounds_area[c], c);
+  std::sort(by_bounds.begin(), by_bounds.end());
+  std::vector<std::uint32_t> order;
+  order.reserve(closed.size());
+  for (const auto& entry : by_bounds) order.push_back(entry.second);
+  for (std::size_t i = 0; i < order.size();) {
+    std::size_t j = i + 1;
+    while (j < order.size() && by_bounds[j].first == by_bounds[i].first) ++j;
+    if (j - i > 1) {
+      std::sort(order.begin() + static_cast<std::ptrdiff_t>(i),
+                order.begin() + static_cast<std::ptrdiff_t>(j),
+                [&](std::uint32_t a, std::uint32_t b) {
+                  if (area_of(a) != area_of(b)) return area_of(a) < area_of(b);
+                  return a < b;
+                });
+    }
+    i = j;
+  }
+  std::vector<std::size_t> larger(order.size());
+  std::vector<std::size_t> place(chains.size(), 0);
+  for (std::size_t i = order.size(); i-- > 0;) {
+    place[order[i]] = i;
+    larger[i] = i + 1 < order.size() && !smaller(order[i], order[i + 1])
+                    ? larger[i + 1]
+                    : i + 1;
+  }
+  const ContourGrid grid(order, boxes);
+  OuterOutlines outlines(chains, boxes);
   PumpEvery pumping(pump, 4096);
   for (const std::uint32_t c : closed) {
     pumping.Step();
-    candidates.clear();
     const TPath& path = chains[c].Path;
-    grid.ForEachAt(path.StartX, path.StartY, [&](std::uint32_t o) {
-      if (boxes[o].Contains(boxes[c], kJoinTolerance) && smaller(c, o))
-        candidates.push_back(o);
-    });
-    std::sort(candidates.begin(), candidates.end(),
-              [&](std::uint32_t a, std::uint32_t b) {
-                if (smaller(a, b)) return true;
-                if (smaller(b, a)) return false;
-                return a < b;
-              });
-    for (const std::uint32_t o : candidates) {
-      const TPath& outer = chains[o].Path;
-      bool inside = false;
-      if (outer.Pieces.size() > kBandedPieces) {
-        auto found = banded.find(o);
-        if (found == banded.end())
-          found = banded.emplace(o, BandedOutline(outer)).first;
-        const BandedOutline& bands = found->second;
-        inside = LiesInside(path, boxes[o], [&bands](double x, double y) {
-          return bands.SideOf(x, y);
-        });
-      } else {
-        inside = LiesInside(path, boxes[o], [&outer](double x, double y) {
-          return SideOf(outer, x, y);
-        });
-      }
-      if (inside) {
-        surrounding[c] = o;
-        break;
-      }
-    }
+    // The smallest larger contour whose bounds hold this one's and whose
+    // outline holds it.
+    grid.ForEachAt(path.StartX, path.StartY, larger[place[c]],
+                   [&](std::size_t i) {
+                     const std::uint32_t o = order[i];
+                     if (!boxes[o].Contains(boxes[c], kJoinTolerance))
+                       return false;
+                     if (!outlines.Inside(c, o, area_of)) return false;
+                     surrounding[c] = o;
+                     return true;
+                   });
   }
   return surrounding;
 }

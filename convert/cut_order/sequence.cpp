@@ -1,6 +1,7 @@
 #include "convert/cut_order/sequence.h"
 
 #include <cmath>
+#include <utility>
 
 #include "convert/cut_order/nearest_points.h"
 #include "convert/cut_order/nesting.h"
@@ -70,6 +71,17 @@ std::uint32_t NearestStart(const TChain& chain, double x, double y) {
     }
   }
   return best;
+}
+
+// True when every piece of the chain ends where it starts, so that the
+// program leaves the chain out; a single arc is a full circle.
+bool CutsNothing(const TChain& chain) {
+  const TPath& p = chain.Path;
+  if (p.Pieces.size() == 1 && p.Pieces[0].Arc) return false;
+  for (const TPathPiece& piece : p.Pieces) {
+    if (piece.X != p.StartX || piece.Y != p.StartY) return false;
+  }
+  return true;
 }
 
 // Counts, for each closed contour, the closed contours right inside it that
@@ -167,6 +179,65 @@ std::vector<TCutStep> FileOrderWithinRule(
   return steps;
 }
 
+std::vector<TCutStep> ValidFileOrder(
+    const std::vector<TChain>& chains,
+    const std::vector<std::uint32_t>& surrounding, const TOpenChainReach& reach,
+    bool nearest_start) {
+  const auto n = static_cast<std::uint32_t>(chains.size());
+  // What must come before each closed contour, in the file's order: the
+  // contours right inside it and the open chains that reach it.
+  std::vector<std::size_t> offsets(n + 1, 0);
+  for (std::uint32_t c = 0; c < n; ++c) {
+    if (surrounding[c] != kNoSurrounding) ++offsets[surrounding[c] + 1];
+    if (reach.BeforeAll[c]) continue;
+    for (std::size_t k = reach.Offsets[c]; k < reach.Offsets[c + 1]; ++k)
+      ++offsets[reach.Contours[k] + 1];
+  }
+  for (std::uint32_t c = 0; c < n; ++c) offsets[c + 1] += offsets[c];
+  std::vector<std::uint32_t> before(offsets[n]);
+  std::vector<std::size_t> fill(offsets.begin(), offsets.end() - 1);
+  for (std::uint32_t c = 0; c < n; ++c) {  // so each list is in file order
+    if (surrounding[c] != kNoSurrounding) before[fill[surrounding[c]]++] = c;
+    if (reach.BeforeAll[c]) continue;
+    for (std::size_t k = reach.Offsets[c]; k < reach.Offsets[c + 1]; ++k)
+      before[fill[reach.Contours[k]]++] = c;
+  }
+
+  std::vector<TCutStep> steps;
+  steps.reserve(chains.size());
+  std::vector<bool> cut(chains.size(), false);
+  double x = 0;
+  double y = 0;
+  const auto cut_chain = [&](std::uint32_t c) {
+    const std::uint32_t v = nearest_start ? NearestStart(chains[c], x, y) : 0;
+    steps.push_back(TCutStep{c, v});
+    EndOf(chains[c], v, x, y);
+    cut[c] = true;
+  };
+  for (std::uint32_t c = 0; c < n; ++c) {
+    if (reach.BeforeAll[c]) cut_chain(c);
+  }
+  // Depth first without recursion: nesting may run thousands deep.
+  std::vector<std::pair<std::uint32_t, std::size_t>> stack;
+  for (std::uint32_t c = 0; c < n; ++c) {
+    if (cut[c]) continue;
+    stack.emplace_back(c, offsets[c]);
+    while (!stack.empty()) {
+      auto& [chain, next] = stack.back();
+      while (next < offsets[chain + 1] && cut[before[next]]) ++next;
+      if (next < offsets[chain + 1]) {
+        const std::uint32_t first = before[next++];
+        stack.emplace_back(first, offsets[first]);
+        continue;
+      }
+      const std::uint32_t done = chain;
+      stack.pop_back();
+      if (!cut[done]) cut_chain(done);
+    }
+  }
+  return steps;
+}
+
 TPath Arranged(TChain&& chain, const TCutStep& step) {
   const TPath& p = chain.Path;
   if (step.Vertex == 0) return std::move(chain.Path);
@@ -201,6 +272,7 @@ double IdleTravelOf(const std::vector<TChain>& chains,
   double x = 0;
   double y = 0;
   for (const TCutStep& step : steps) {
+    if (CutsNothing(chains[step.Chain])) continue;
     double sx = 0;
     double sy = 0;
     OwnEndPoint(chains[step.Chain], step.Vertex, sx, sy);

@@ -375,9 +375,11 @@ TEST(CliConvert, CutOrderTellsItsFigures) {
                   "0 LINE|8 Helper|10 100|20 100|11 200|21 100"));
   const std::string target =
       (fs::path(drawing.path()).parent_path() / "square.iso").string();
+  // The file's order cuts the joined contour from where it was joined to
+  // start, (20, 10): out and back.
   const std::string figures =
       "Контуров: 1, врезок: 1, рез: 0.040 м, холостой ход: 0.028 м "
-      "(в порядке файла: 0.087 м)\n";
+      "(в порядке файла: 0.045 м)\n";
   const CliRun r = RunCli(
       {drawing.path(), "--cut-order", "--skip-layers", "HELPER", "-o", target},
       drawing);

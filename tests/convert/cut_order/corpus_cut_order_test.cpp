@@ -47,10 +47,11 @@ struct TConverted {
   TConvertReport report;
 };
 
-TConverted Convert(const fs::path& drawing, bool cut_order) {
+TConverted Convert(const fs::path& drawing, bool cut_order,
+                   bool full_geometry = true) {
   TConvertParams params;
   params.DxfPath = drawing.string();
-  params.FullGeometry = true;
+  params.FullGeometry = full_geometry;
   params.CutOrder = cut_order;
   testing::RecordingDesktop desktop;
   ProgramLines program;
@@ -275,6 +276,64 @@ bool Surrounds(const TProgramContour& outer, const TProgramContour& inner) {
     (crossings % 2 == 1 ? inside : outside) += 1;
   }
   return inside > 0 && outside == 0;
+}
+
+// The golden drawings and, where it lies beside the project, the corpus.
+std::vector<fs::path> GoldenAndCorpusDrawings() {
+  std::vector<fs::path> drawings;
+  for (const auto& entry : fs::directory_iterator(KERFLOW_CONVERT_GOLDEN_DIR)) {
+    const fs::path drawing = entry.path() / "drawing.dxf";
+    if (fs::is_regular_file(drawing)) drawings.push_back(drawing);
+  }
+  if (fs::is_directory(KERFLOW_CORPUS_DIR)) {
+    for (const auto& entry : fs::directory_iterator(KERFLOW_CORPUS_DIR)) {
+      if (entry.is_regular_file() && IsDxf(entry.path()))
+        drawings.push_back(entry.path());
+    }
+  }
+  std::sort(drawings.begin(), drawings.end());
+  return drawings;
+}
+
+// In both modes of cut-ready order, the idle travel reported is no longer
+// than that of the file's order made valid, which the report gives beside
+// it, and is the program's own.
+TEST(CorpusInCutReadyOrder, IdleTravelIsNoLongerThanInTheValidFileOrder) {
+  for (const fs::path& drawing : GoldenAndCorpusDrawings()) {
+    for (const bool full_geometry : {false, true}) {
+      const std::string name =
+          drawing.string() + (full_geometry ? " (full geometry)" : "");
+      const TConverted ordered = Convert(drawing, true, full_geometry);
+      if (ordered.failed) continue;
+      ASSERT_TRUE(ordered.report.CutOrdered) << name;
+      const TCutOrderReport& report = ordered.report.CutOrder;
+      EXPECT_LE(report.IdleTravel, report.FileOrderIdleTravel) << name;
+      const TracedCuts cuts = testing::TraceCuts(ordered.lines);
+      EXPECT_NEAR(cuts.Idle, report.IdleTravel,
+                  0.02 * (2 * static_cast<double>(report.Contours) + 2))
+          << name;
+    }
+  }
+}
+
+// A drawing whose file order cuts no contour before one inside it: that
+// order is valid as it stands, and the order written travels no more.
+TEST(CorpusInCutReadyOrder, AValidFileOrderIsTheFigureToBeat) {
+  const fs::path drawing =
+      fs::path(KERFLOW_CONVERT_GOLDEN_DIR) / "r12_polylines" / "drawing.dxf";
+  const TConverted file_order = Convert(drawing, false);
+  ASSERT_FALSE(file_order.failed);
+  const double file_idle = testing::TraceCuts(file_order.lines).Idle;
+  for (const bool full_geometry : {false, true}) {
+    const TConverted ordered = Convert(drawing, true, full_geometry);
+    ASSERT_FALSE(ordered.failed);
+    const TCutOrderReport& report = ordered.report.CutOrder;
+    if (full_geometry) {
+      EXPECT_NEAR(report.FileOrderIdleTravel, file_idle, 1e-6);
+    }
+    EXPECT_LE(report.IdleTravel, report.FileOrderIdleTravel) << full_geometry;
+    EXPECT_LE(report.IdleTravel, file_idle) << full_geometry;
+  }
 }
 
 TEST(CorpusInCutReadyOrder, ProgramsCutTheDrawingInAWorkableOrder) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <random>
 #include <string>
@@ -90,6 +91,29 @@ TEST(CutOrder, OpenChainsComeFirstEvenInsideAPart) {
   EXPECT_EQ(PlaceOf(cut, {15, 10}), 0);
 }
 
+TEST(CutOrder, AnOpenChainThatRunsIntoAPartIsCutBeforeIt) {
+  // Each chain runs into the part with its ends and middle outside it;
+  // cutting it after the part, as drawn, would travel less.
+  const double pi = kTwoPi / 2;
+  const XY arc_start{100 + 75 * std::cos(-100 * pi / 180),
+                     100 + 75 * std::sin(-100 * pi / 180)};
+  const struct {
+    TPath open;
+    XY on_it;
+  } cases[] = {
+      // A line right through the part.
+      {LinePath({200, 25}, {-10, 25}), {100, 25}},
+      // An arc across the part's corner at (50, 50), clockwise from -100
+      // to 90 degrees round (100, 100).
+      {testing::ArcPath(arc_start, {100, 175}, {100, 100}, true), {100, 175}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<TPath> cut = Ordered({SquarePath({0, 0}, 50), c.open});
+    ASSERT_EQ(cut.size(), 2u);
+    EXPECT_EQ(PlaceOf(cut, c.on_it), 0) << c.on_it.x;
+  }
+}
+
 TEST(CutOrder, AClosedContourStartsAtTheNearestVertexAndKeepsItsDirection) {
   // An open line ends at (70, 70), next to the square's far corner.
   const std::vector<TPath> cut =
@@ -145,6 +169,73 @@ INSTANTIATE_TEST_SUITE_P(
         LayerCase{"HELPER2", "HELPER", true}, LayerCase{"HELPER", "", true},
         LayerCase{"CENTER", "HELPER", true}));
 
+// A closed loop of two half circles round `centre`, counter-clockwise from
+// `start` to the opposite point and back.
+TPath RoundLoop(XY centre, XY start) {
+  TPath loop = testing::ArcPath(
+      start, {2 * centre.x - start.x, 2 * centre.y - start.y}, centre, false);
+  TPathPiece back = loop.Pieces[0];
+  back.X = start.x;
+  back.Y = start.y;
+  loop.Pieces.push_back(back);
+  return loop;
+}
+
+struct HeldCase {
+  const char* name;
+  std::vector<TPath> drawn;
+  XY inner;  // a point of the contour to be cut first
+  XY outer;  // a point of the contour to be cut after it
+};
+
+void PrintTo(const HeldCase& c, std::ostream* out) { *out << c.name; }
+
+class NestingThatHolds : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(NestingThatHolds, CutsTheInnerContourFirst) {
+  const HeldCase& c = GetParam();
+  const std::vector<TPath> cut = Ordered(c.drawn);
+  const int inner = PlaceOf(cut, c.inner);
+  const int outer = PlaceOf(cut, c.outer);
+  ASSERT_GE(inner, 0) << c.name;
+  ASSERT_GE(outer, 0) << c.name;
+  EXPECT_LT(inner, outer) << c.name;
+}
+
+// A triangle 0.18 mm across with its corner at (x, y).
+TPath Speck(XY at) {
+  return testing::Polyline(
+      {at, {at.x + 0.18, at.y}, {at.x + 0.09, at.y + 0.15}, at});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CutOrder, NestingThatHolds,
+    ::testing::Values(
+        // Outlines 0.03 apart all round: the smaller one is inside.
+        HeldCase{"hugging outlines",
+                 {SquarePath({0, 0}, 50), SquarePath({0.03, 0.03}, 49.94)},
+                 {25, 0.03},
+                 {25, 0}},
+        // Two loops touching within 0.0023 are one figure-8 contour; the
+        // speck inside a lobe is cut before it.
+        HeldCase{"figure-8 side by side",
+                 {RoundLoop({10, 10}, {15, 10}),
+                  RoundLoop({20.0023, 10}, {15.0023, 10}), Speck({20, 10})},
+                 {20.09, 10},
+                 {5, 10}},
+        HeldCase{"figure-8 one lobe in the other",
+                 {RoundLoop({10, 10}, {15, 10}),
+                  RoundLoop({12.0023, 10}, {15.0023, 10}), Speck({12, 10})},
+                 {12.09, 10},
+                 {5, 10}}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
 TEST(CutOrder, TheReportCountsContoursPiercesLengthAndTravel) {
   // A square of four reversed lines: in the file's order every line is a
   // contour of its own.
@@ -158,8 +249,9 @@ TEST(CutOrder, TheReportCountsContoursPiercesLengthAndTravel) {
   EXPECT_EQ(report.Pierces, 1);
   EXPECT_NEAR(report.CutLength, 40, 1e-9);
   EXPECT_NEAR(report.IdleTravel, 2 * std::sqrt(200.0), 1e-9);
-  EXPECT_NEAR(report.FileOrderIdleTravel,
-              2 * std::sqrt(500.0) + 3 * std::sqrt(200.0), 1e-9);
+  // The file's order is that of the joined contour, begun where it was
+  // joined to start: at b, the start of the earliest line.
+  EXPECT_NEAR(report.FileOrderIdleTravel, 2 * std::sqrt(500.0), 1e-9);
 }
 
 TEST(CutOrder, AContourThatStartsWhereTheLastEndedIsNotPiercedAgain) {
