@@ -105,6 +105,15 @@ double CutLengthOf(const TPath& path) {
   return length;
 }
 
+// A pierce that cuts next to nothing only scars the plate: such a chain
+// keeps its start and cuts nothing.
+void LeaveStill(TPath& path) {
+  TPathPiece still;
+  still.X = path.StartX;
+  still.Y = path.StartY;
+  path.Pieces.assign(1, still);
+}
+
 }  // namespace
 
 std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
@@ -129,6 +138,19 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   paths = std::vector<TPath>{};
   const std::vector<std::uint32_t> surrounding =
       SurroundingContours(chains, pump);
+  const TOpenChainReach reach = ContoursReachedByOpenChains(chains, pump);
+  // From here on the chains stand as the program writes them, so that the
+  // orders are compared on the figures the report gives. A chain too short
+  // to cut keeps its place in the nesting but cuts nothing.
+  for (TChain& chain : chains) {
+    if (CutLengthOf(chain.Path) > kShortestCut) {
+      RoundToProgramGrid(chain.Path);
+      DropStillPieces(chain.Path);
+      if (!chain.Path.Pieces.empty()) continue;
+    }
+    ++report.Specks;
+    LeaveStill(chain.Path);
+  }
 
   // The nearest next contour each time is the rule; the file's order is
   // kept instead where it travels less, made valid where it cuts a contour
@@ -136,7 +158,6 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   // report's figure for the file's order is that valid file order as
   // joined, so the order written never travels more than it. Travel is
   // measured as the report measures the program.
-  const TOpenChainReach reach = ContoursReachedByOpenChains(chains, pump);
   std::vector<TCutStep> best = NearestNextOrder(chains, surrounding, pump);
   double best_travel = IdleTravelOf(chains, best);
   const auto consider = [&](std::vector<TCutStep>&& steps) {
@@ -159,19 +180,8 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   double y = 0;
   for (const TCutStep& step : best) {
     TPath path = Arranged(std::move(chains[step.Chain]), step);
-    // A pierce that cuts next to nothing only scars the plate.
-    if (CutLengthOf(path) <= kShortestCut) {
-      ++report.Specks;
-      continue;
-    }
-    // Written as the program writes it, so that the figures are the
-    // program's; the joints are shared, so what was closed stays closed.
-    RoundToProgramGrid(path);
     DropStillPieces(path);
-    if (path.Pieces.empty()) {
-      ++report.Specks;
-      continue;
-    }
+    if (path.Pieces.empty()) continue;  // too short to cut
     if (ordered.empty() || !SamePoint(x, y, path.StartX, path.StartY))
       ++report.Pierces;
     report.IdleTravel += Distance(x, y, path.StartX, path.StartY);
