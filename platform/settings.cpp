@@ -22,7 +22,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 void ReadDelay(const TIniProfile& profile, std::string_view key,
                std::string_view defaultText, std::string& text, double& value) {
   const std::string read = profile.ReadString(kSpeedSection, key, defaultText);
-  if (const std::optional<double> number = ParseDelayText(read)) {
+  // A delay outside the fields' range (a negative one, above all, which
+  // would drop the dwell) is as bad as one that is not a number.
+  if (const std::optional<double> number = ParseDelayInput(read)) {
     text = read;
     value = *number;
     return;
@@ -85,6 +87,38 @@ std::optional<std::int32_t> ParseSpeedText(std::string_view text) {
       value > TMachineSettings::kMaxSpeed) {
     return std::nullopt;
   }
+  return value;
+}
+
+std::optional<std::int32_t> ParseSpeedInput(std::string_view text) {
+  text = TrimProfileBlanks(text);
+  // Digit groups: the first of one to three digits, each further one of
+  // exactly three after a single space.
+  std::string digits;
+  std::size_t group = 0;
+  bool grouped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ') {
+      if (group == 0 || (grouped && group != 3) || group > 3) return {};
+      grouped = true;
+      group = 0;
+      continue;
+    }
+    if (!IsDigit(c) && !(i == 0 && c == '+')) return {};
+    if (c == '+') continue;
+    digits += c;
+    ++group;
+  }
+  if (grouped && group != 3) return {};
+  return ParseSpeedText(digits);
+}
+
+std::optional<double> ParseDelayInput(std::string_view text) {
+  const std::optional<double> value = ParseDelayText(text);
+  if (!value || !(*value >= TMachineSettings::kMinDelay &&
+                  *value <= TMachineSettings::kMaxDelay))
+    return std::nullopt;
   return value;
 }
 

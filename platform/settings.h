@@ -40,14 +40,25 @@ std::optional<double> ParseDelayText(std::string_view text);
 // blanks around it allowed. Nothing otherwise.
 std::optional<std::int32_t> ParseSpeedText(std::string_view text);
 
+// A speed as the operator types it into a speed field: a whole number
+// within the speed fields' range, whose digits may be grouped by single
+// spaces in threes ("6 000", "60 000"), blanks around it allowed. Nothing
+// otherwise ("abc", "1,5", "99999", "6 00").
+std::optional<std::int32_t> ParseSpeedInput(std::string_view text);
+
+// A delay as the operator types it into a delay field: ParseDelayText
+// within the delay fields' range. Nothing otherwise.
+std::optional<double> ParseDelayInput(std::string_view text);
+
 // The names of a comma-separated list, without blanks around them; empty
 // names are dropped.
 std::vector<std::string> SplitLayerList(std::string_view text);
 
 // Reads the file; a missing file or key gives the defaults above. Values
 // lose their leading and trailing blanks; defaults keep theirs. A speed that
-// is not an integer and a delay that is not a number (ParseDelayText) give
-// their defaults, text and value, and the reading goes on. Section and key
+// is not an integer and a delay that is not a number in the delay fields'
+// range (ParseDelayInput) give their defaults, text and value, and the
+// reading goes on. Section and key
 // names are compared without regard to case.
 TSettings ReadSettings(const std::string& path);
 
