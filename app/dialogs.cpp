@@ -1,5 +1,7 @@
 #include "app/dialogs.h"
 
+#include "platform/desktop.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
+#include <cstdio>
 
 namespace kerflow {
 
@@ -35,6 +38,20 @@ int TDialogs::MessageBox(QWidget* owner, const QString& text,
   QMessageBox box(owner);
   box.setWindowTitle(caption);
   box.setText(MessageTextForDisplay(text));
+  if (flags == kMbQuestionYesNoCancel) {
+    box.setIcon(QMessageBox::Question);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No |
+                           QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+    const int answer = box.exec();
+    return answer == QMessageBox::Yes  ? 6
+           : answer == QMessageBox::No ? 7
+                                       : kIdCancel;
+  }
   if (flags == 36) {
     box.setIcon(QMessageBox::Question);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -48,6 +65,35 @@ int TDialogs::MessageBox(QWidget* owner, const QString& text,
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
   return 1;
+}
+
+int DefaultAnswer(int flags) {
+  return flags == 36 || flags == kMbQuestionYesNoCancel ? 6 : 1;
+}
+
+int TUnattendedDialogs::MessageBox(QWidget*, const QString& text,
+                                   const QString& caption, int flags) {
+  const int answer = DefaultAnswer(flags);
+  const QString shown = MessageTextForDisplay(text).replace(u'\n', u' ');
+  std::fprintf(stderr, "%s: %s [%s]\n", caption.toUtf8().constData(),
+               shown.toUtf8().constData(), answer == 6 ? "Да" : "OK");
+  std::fflush(stderr);
+  return answer;
+}
+
+std::optional<QString> TUnattendedDialogs::OpenFile(QWidget*,
+                                                    const TFileDialogSpec&) {
+  return std::nullopt;
+}
+
+std::optional<QString> TUnattendedDialogs::SaveFile(QWidget*,
+                                                    const TFileDialogSpec&) {
+  return std::nullopt;
+}
+
+std::optional<QStringList> TUnattendedDialogs::PickLayers(
+    QWidget*, const QList<TLayerRow>&) {
+  return std::nullopt;
 }
 
 static std::optional<QString> RunFileDialog(QWidget* owner,

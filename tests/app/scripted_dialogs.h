@@ -23,7 +23,7 @@ struct TShownMessage {
 
 struct TDialogScript {
   std::vector<TShownMessage> Messages;
-  std::deque<int> Answers;  // for questions (flags 36); empty: No
+  std::deque<int> Answers;  // for questions (flags 36, 35); empty: No
   std::deque<std::optional<QString>> OpenNames;  // empty queue: cancel
   std::deque<std::optional<QString>> SaveNames;
   std::vector<TFileDialogSpec> OpenSpecs;
@@ -47,7 +47,7 @@ class TScriptedDialogs final : public TDialogs {
                  int flags) override {
     script_->Messages.push_back({text, caption, flags});
     if (script_->OnMessage) script_->OnMessage(script_->Messages.back());
-    if (flags != 36) return 1;
+    if (flags != 36 && flags != kMbQuestionYesNoCancel) return 1;
     if (script_->Answers.empty()) return 7;
     const int answer = script_->Answers.front();
     script_->Answers.pop_front();
