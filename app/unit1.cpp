@@ -75,6 +75,18 @@ std::optional<std::int32_t> ParseSpeedField(QString text, int min, int max) {
   return value;
 }
 
+// Whether a program moves at all: a block with a coordinate word. The first
+// such block comes right after the header, so the look ends there.
+bool ProgramMoves(const ProgramText& program) {
+  for (std::size_t i = 0; i < program.LineCount(); ++i) {
+    const std::string_view line = program.Line(i);
+    if (line.find('X') != std::string_view::npos ||
+        line.find('Y') != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
 // The texts of the refusals: what the field takes, and in which range.
 QString SpeedRefusal(const char* which) {
   return QStringLiteral(
@@ -943,6 +955,10 @@ void TForm1::OpenFileUnguarded(const QString& file_name) {
     // off, perhaps, with the jet on), so the drawing, figures and program
     // from before come back rather than something to save or trace.
     if (failed) throw TUndone{};
+    if (!ProgramMoves(ProgramLines()))
+      MessageBox(QStringLiteral("В чертеже не найдено ничего для резки:\n\r"
+                                "программа не содержит ни одного перемещения."),
+                 QStringLiteral("Внимание"), kMbExclamationOk);
     TraceProgram();
     return;
   }

@@ -364,6 +364,25 @@ class TestOperator : public QObject {
     QVERIFY(f.Label3->isEnabled());
   }
 
+  void emptyDrawingSaysNothingWasConverted() {
+    TWindow w;
+    TForm1& f = *w.form;
+    WriteAll(w.File("empty.dxf"),
+             "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n  0\r\nENDSEC\r\n"
+             "  0\r\nEOF\r\n");
+    w.script->OpenNames.push_back(w.File("empty.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QVERIFY(w.Shown(QStringLiteral("В чертеже не найдено ничего для резки:\n\r"
+                                   "программа не содержит ни одного "
+                                   "перемещения."),
+                    QStringLiteral("Внимание"), 48));
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    // A drawing with something to cut says nothing of the kind.
+    w.script->OpenNames.push_back(Fixture("plate.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QCOMPARE(int(w.script->Messages.size()), 1);
+  }
+
   // ------------------------------------------------------------ abort
 
   void abortedTraceSaysSoInItsLabels_data() {
