@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -96,11 +98,45 @@ std::optional<QStringList> TUnattendedDialogs::PickLayers(
   return std::nullopt;
 }
 
+namespace {
+
+// The file dialog's list with the sizes in Russian units, as the rest of
+// the dialog speaks (Qt writes "KiB" whatever the language).
+class TRussianSizes final : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole && index.column() == 1) {
+      const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+      const QModelIndex source = mapToSource(index);
+      if (files != nullptr && !files->isDir(source))
+        return RussianFileSize(files->size(source));
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+}  // namespace
+
+QString RussianFileSize(qint64 bytes) {
+  if (bytes < 1024) return QString::number(bytes) + QStringLiteral(" байт");
+  static const char* const kUnits[] = {"КБ", "МБ", "ГБ", "ТБ"};
+  double amount = double(bytes) / 1024;
+  int unit = 0;
+  while (amount >= 1024 && unit < 3) {
+    amount /= 1024;
+    ++unit;
+  }
+  return QString::number(amount, 'f', 1).replace(u'.', u',') + u' ' +
+         QString::fromUtf8(kUnits[unit]);
+}
+
 static std::optional<QString> RunFileDialog(QWidget* owner,
                                             const TFileDialogSpec& spec,
                                             QFileDialog::AcceptMode mode) {
   QFileDialog dialog(owner, spec.Title, spec.Folder);
   dialog.setAcceptMode(mode);
+  dialog.setProxyModel(new TRussianSizes(&dialog));
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
   // The confirmation of every save is the window's own question.

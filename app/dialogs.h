@@ -69,6 +69,10 @@ class TUnattendedDialogs final : public TDialogs {
 // The answer a message box gives when its default button is taken.
 int DefaultAnswer(int flags);
 
+// A file's size as the file dialogs show it: "512 байт", "3,0 КБ",
+// "1,5 МБ".
+QString RussianFileSize(qint64 bytes);
+
 // Message texts are written with LF CR line breaks; the desktop shows each
 // such pair (and any lone CR or LF) as one line break.
 QString MessageTextForDisplay(const QString& text);

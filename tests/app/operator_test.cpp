@@ -3,10 +3,14 @@
 // fields refuse what they cannot take, a failed or a new open never leaves
 // a stale or half picture to work on, an aborted trace says so, and
 // looking into the drawing leaves the keyboard with the program text.
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -465,6 +469,53 @@ class TestOperator : public QObject {
   }
 
   // ------------------------------------------------------------ small
+
+  void dialogsSpeakRussianAndNumbersStayLocaleFree() {
+    TWindow w;
+    TForm1& f = *w.form;
+    // What Qt's file dialogs show of a file: its size and its type.
+    WriteAll(w.File("part.dxf"), QByteArray(3 * 1024, ' '));
+    QString type, size;
+    QTimer::singleShot(0, [&] {
+      auto* dialog =
+          qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      auto* files = dialog->findChild<QFileSystemModel*>();
+      QAbstractItemModel* list = dialog->proxyModel();
+      if (list == nullptr) list = files;  // the dialog's own list
+      if (files != nullptr) {
+        const QString name = w.File("part.dxf");
+        const bool read = QTest::qWaitFor([&] {
+          return !files->data(files->index(name, 1)).toString().isEmpty();
+        });
+        const QModelIndex shown =
+            list == files
+                ? files->index(name)
+                : static_cast<QAbstractProxyModel*>(list)->mapFromSource(
+                      files->index(name));
+        if (read) {
+          size = list->data(shown.siblingAtColumn(1)).toString();
+          type = list->data(shown.siblingAtColumn(2)).toString();
+        }
+      }
+      dialog->reject();
+    });
+    TFileDialogSpec spec;
+    spec.Folder = w.folder;
+    spec.Filters = {QStringLiteral("Файлы AutoCad (*.dxf)")};
+    TDialogs().OpenFile(&f, spec);
+    QCOMPARE(size, QStringLiteral("3,0 КБ"));
+    QCOMPARE(type, QStringLiteral("Векторное изображение DXF"));
+    // Numbers typed keep "." whatever the dialogs speak.
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QTest::mouseClick(f.Edit1, Qt::LeftButton);
+    f.Edit1->selectAll();
+    QTest::keyClicks(f.Edit1, QStringLiteral("2.5"));
+    QTest::mouseClick(f.Edit2, Qt::LeftButton);
+    QVERIFY(w.script->Messages.empty());
+    QCOMPARE(TForm1Probe::JetOnDelay(f), 2.5);
+  }
 
   void dialogsStartInTheLastFolderUsed() {
     TWindow w;
