@@ -109,6 +109,45 @@ TEST(Settings, DelaysOutOfRangeTakeTheirDefaults) {
                  " M5");
 }
 
+// Material presets live in [PRESETS], one key each, beside everything
+// else of the file; a preset the fields would refuse is not offered.
+TEST(Settings, PresetsRoundTripBesideTheRestOfTheFile) {
+  TempFolder folder;
+  const std::string path = folder.File(kSettingsFileName);
+  WriteBytes(path,
+             "[SPEED]\r\nSpeedWork=700\r\n"
+             "[PRESETS]\r\n"
+             "\xD1\xF2\xE0\xEB\xFC 10=450;1.5;0.5;2.2;5;3\r\n"
+             "Bad speed=99999;1;1;;;\r\n"
+             "Bad delay=600;-1;1;;;\r\n"
+             "Short=800;2;1\r\n");
+  const std::vector<TPreset> presets = ReadPresets(path);
+  ASSERT_EQ(presets.size(), 2u);
+  EXPECT_EQ(presets[0], (TPreset{"\xD1\xF2\xE0\xEB\xFC 10", 450, "1.5", "0.5",
+                                 "2.2", "5", "3"}));
+  EXPECT_EQ(presets[1], (TPreset{"Short", 800, "2", "1", "", "", ""}));
+
+  // A new preset joins, one of the same name (in any case) is replaced.
+  ASSERT_TRUE(WritePreset(path, {"Alu 3", 1200, "0.5", "0.2", "1.4", "", ""}));
+  ASSERT_TRUE(WritePreset(path, {"short", 900, "2.5", "1", "", "", ""}));
+  const std::vector<TPreset> again = ReadPresets(path);
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(again[1].WorkSpeed, 900);
+  EXPECT_EQ(again[2].Name, "Alu 3");
+  EXPECT_EQ(FindPreset(path, "ALU 3")->WorkSpeed, 1200);
+  EXPECT_FALSE(FindPreset(path, "Bad speed").has_value());
+  EXPECT_FALSE(FindPreset(path, "none").has_value());
+  EXPECT_EQ(ReadSettings(path).WorkSpeed, 700);
+  EXPECT_NE(ReadBytes(path).find("Bad speed=99999;1;1;;;\r\n"),
+            std::string::npos);
+
+  for (const char* name : {"", "  ", ";x", "[x]", "a=b", "a\nb"}) {
+    EXPECT_FALSE(PresetNameFits(name)) << '"' << name << '"';
+    EXPECT_FALSE(WritePreset(path, {name, 600, "1", "1", "", "", ""}));
+  }
+  EXPECT_TRUE(PresetNameFits("Сталь 10 мм, плазма 85 А"));
+}
+
 TEST(Settings, ForeignSectionsKeysAndCommentsAreKeptByteForByte) {
   TempFolder folder;
   const std::string path = folder.File(kSettingsFileName);
