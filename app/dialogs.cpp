@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -91,6 +92,25 @@ std::optional<QString> TUnattendedDialogs::OpenFile(QWidget*,
 std::optional<QString> TUnattendedDialogs::SaveFile(QWidget*,
                                                     const TFileDialogSpec&) {
   return std::nullopt;
+}
+
+std::optional<QString> TUnattendedDialogs::AskText(QWidget*, const QString&,
+                                                   const QString&,
+                                                   const QString&) {
+  return std::nullopt;
+}
+
+std::optional<QString> TDialogs::AskText(QWidget* owner, const QString& title,
+                                         const QString& label,
+                                         const QString& text) {
+  QInputDialog dialog(owner);
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(label);
+  dialog.setTextValue(text);
+  dialog.setOkButtonText(QStringLiteral("OK"));
+  dialog.setCancelButtonText(QStringLiteral("Отмена"));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
 }
 
 std::optional<QStringList> TUnattendedDialogs::PickLayers(

@@ -45,6 +45,11 @@ class TDialogs {
   // from 0 to 32 in the sense of the classic shell codes (2 file not found,
   // 3 path not found, 31 no application associated, ...).
   virtual int OpenDocument(const QString& path);
+  // A line of text the operator types (a preset's name, say), starting
+  // from `text`; nothing when the operator cancelled.
+  virtual std::optional<QString> AskText(QWidget* owner, const QString& title,
+                                         const QString& label,
+                                         const QString& text);
   // The layers cut-ready order leaves out, picked from the rows; nothing
   // when the operator cancelled.
   virtual std::optional<QStringList> PickLayers(QWidget* owner,
@@ -64,6 +69,9 @@ class TUnattendedDialogs final : public TDialogs {
                                   const TFileDialogSpec& spec) override;
   std::optional<QStringList> PickLayers(QWidget* owner,
                                         const QList<TLayerRow>& rows) override;
+  std::optional<QString> AskText(QWidget* owner, const QString& title,
+                                 const QString& label,
+                                 const QString& text) override;
 };
 
 // The answer a message box gives when its default button is taken.

@@ -409,6 +409,7 @@ void TForm1::BuildWindow() {
   inputs->addWidget(Edit2, 3, 1);
   inputs->setColumnStretch(0, 1);
   right_layout->addLayout(inputs);
+  AddPresetControls(right, right_layout);
 
   CheckBox1 = new QCheckBox(QStringLiteral("Холостой ход"), right);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -545,6 +546,7 @@ void TForm1::ReadSettingsFile() {
   Edit2->setText(good_off_text_);
   JetOnWord = s.JetOnWord;
   JetOffWord = s.JetOffWord;
+  FillPresetBox(QString());
   FullGeometryBox->setChecked(s.FullGeometry);
   CutOrderBox->setChecked(s.CutOrder);
   skip_layers_ = s.SkipLayers;

@@ -17,11 +17,13 @@
 #include "edit/line_table_index.h"
 #include "platform/file_places.h"
 #include "platform/machine_settings.h"
+#include "platform/settings.h"
 #include "trace/line_table.h"
 #include "trace/preview_fields.h"
 
 class QBoxLayout;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -133,6 +135,14 @@ class TForm1 final : public QMainWindow {
   QPushButton* LayersButton = nullptr;
   QLabel* CutOrderLabel = nullptr;
   void LayersButtonClick();
+  // Material presets (presets_ui.cpp): the list beside the speed fields,
+  // the note that a field was changed after the choice, and the button that
+  // saves the fields as a preset.
+  QComboBox* PresetBox = nullptr;
+  QLabel* PresetChangedLabel = nullptr;
+  QPushButton* PresetSaveButton = nullptr;
+  void PresetBoxChoose(int index);
+  void PresetSaveButtonClick();
   QLabel* Label3 = nullptr;
   QLabel* Label7 = nullptr;
   TProgramView* RichEdit1 = nullptr;
@@ -180,6 +190,9 @@ class TForm1 final : public QMainWindow {
   friend struct TForm1Probe;  // the tests look inside
 
   void AddCutOrderControls(QWidget* parent, QBoxLayout* layout);
+  void AddPresetControls(QWidget* parent, QBoxLayout* layout);
+  void FillPresetBox(const QString& current);
+  void NotePresetChange();
   void ShowCutOrderFigures(const TConvertReport& report);
 
   // The long operations; ConvertDxf returns true on failure.
@@ -250,7 +263,10 @@ class TForm1 final : public QMainWindow {
   // The machine settings as the window holds them now.
   TMachineSettings MachineSettings() const;
 
-  std::string skip_layers_;  // layers never cut in cut-ready order, "A,B"
+  std::string skip_layers_;
+  std::optional<TPreset>
+      chosen_preset_;  // the preset the fields came from  // layers never cut
+                       // in cut-ready order, "A,B"
   QString program_folder_;
   TFilePlaces places_;
   std::string trace_file_;

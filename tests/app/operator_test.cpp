@@ -6,6 +6,7 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -19,6 +20,7 @@
 
 #include "app/preview_zoom.h"
 #include "app/splash.h"
+#include "platform/cp1251.h"
 #include "window_harness.h"
 
 using namespace kerflow;
@@ -466,6 +468,73 @@ class TestOperator : public QObject {
     const std::int64_t line = f.RichEdit1->Caret().Line;
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QCOMPARE(f.RichEdit1->Caret().Line, line + 1);
+  }
+
+  // ------------------------------------------------------------ presets
+
+  void presetChosenChangedAndSaved() {
+    TWindow w(false);
+    const QByteArray steel =
+        QByteArray::fromStdString(Utf8ToCp1251("Сталь 10 мм, плазма 85 А"));
+    WriteAll(w.File("Parvolin.ini"), "[PRESETS]\r\n" + steel +
+                                         "=450;1.5;0.5;2.2;5;3\r\n"
+                                         "Alu=1200;0.5;0.2;;;\r\n");
+    w.form->show();
+    TForm1& f = *w.form;
+    f.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(f.PresetBox->count(), 3);
+    QCOMPARE(f.PresetBox->currentIndex(), 0);  // no preset
+    // Chosen from the list with the keyboard: the fields are filled.
+    f.PresetBox->setFocus();
+    QTRY_VERIFY(f.PresetBox->hasFocus());
+    QTest::keyClick(f.PresetBox, Qt::Key_Down);
+    QCOMPARE(f.PresetBox->currentText(),
+             QStringLiteral("Сталь 10 мм, плазма 85 А"));
+    QCOMPARE(f.SpinEdit3->text(), QStringLiteral("450"));
+    QCOMPARE(f.Edit1->text(), QStringLiteral("1.5"));
+    QCOMPARE(f.Edit2->text(), QStringLiteral("0.5"));
+    QCOMPARE(TForm1Probe::WorkSpeed(f), 450);
+    QVERIFY(!f.PresetChangedLabel->isVisible());
+    // A field edited afterwards: "(изменено)" beside the name; typed back
+    // as it was, the note goes.
+    QTest::mouseClick(f.Edit1, Qt::LeftButton);
+    f.Edit1->selectAll();
+    QTest::keyClicks(f.Edit1, QStringLiteral("2"));
+    QVERIFY(f.PresetChangedLabel->isVisible());
+    QCOMPARE(f.PresetChangedLabel->text(), QStringLiteral("(изменено)"));
+    f.Edit1->selectAll();
+    QTest::keyClicks(f.Edit1, QStringLiteral("1.50"));
+    QVERIFY(!f.PresetChangedLabel->isVisible());
+    f.Edit1->selectAll();
+    QTest::keyClicks(f.Edit1, QStringLiteral("2"));
+    QTest::mouseClick(f.Edit2, Qt::LeftButton);  // leave it
+    QCOMPARE(TForm1Probe::JetOnDelay(f), 2.0);
+    // Saved as a preset of its own with one button (and a name).
+    w.script->TextAnswers.push_back(QStringLiteral("Сталь 10, медленно"));
+    QTest::mouseClick(f.PresetSaveButton, Qt::LeftButton);
+    QCOMPARE(int(w.script->TextAsked.size()), 1);
+    QCOMPARE(f.PresetBox->count(), 4);
+    QCOMPARE(f.PresetBox->currentText(), QStringLiteral("Сталь 10, медленно"));
+    QVERIFY(!f.PresetChangedLabel->isVisible());
+    const QByteArray ini = ReadAll(w.File("Parvolin.ini"));
+    QVERIFY2(ini.contains(QByteArray::fromStdString(
+                 Utf8ToCp1251("Сталь 10, медленно=450;2;0.5;2.2;5;3"))),
+             ini.constData());
+    QVERIFY(ini.contains(steel + "=450;1.5;0.5;2.2;5;3"));
+    // The next program is written with the preset's values.
+    w.script->OpenNames.push_back(Fixture("plate.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    const QString program = f.RichEdit1->toPlainText();
+    QVERIFY(program.contains(QStringLiteral(" F450")));
+    QVERIFY(program.contains(QStringLiteral(" G4 P2000")));
+    QVERIFY(program.contains(QStringLiteral(" G4 P500")));
+    // The empty entry leaves the fields as they stand.
+    f.PresetBox->setFocus();
+    QTest::keyClick(f.PresetBox, Qt::Key_Home);
+    QCOMPARE(f.PresetBox->currentText(), QStringLiteral("(без набора)"));
+    QCOMPARE(f.SpinEdit3->text(), QStringLiteral("450"));
+    QVERIFY(!f.PresetChangedLabel->isVisible());
   }
 
   // ------------------------------------------------------------ small

@@ -34,6 +34,9 @@ struct TDialogScript {
   // (an empty queue: cancel).
   std::vector<QList<TLayerRow>> LayerRowsShown;
   std::deque<QStringList> LayerPicks;
+  // Typed lines (preset names) to answer with; an empty queue: cancel.
+  std::deque<std::optional<QString>> TextAnswers;
+  std::vector<QString> TextAsked;  // the labels asked with
   // Called on every message before it is answered.
   std::function<void(const TShownMessage&)> OnMessage;
 };
@@ -69,6 +72,12 @@ class TScriptedDialogs final : public TDialogs {
   int OpenDocument(const QString& path) override {
     script_->OpenedDocuments.push_back(path);
     return script_->DocumentResult;
+  }
+
+  std::optional<QString> AskText(QWidget*, const QString&, const QString& label,
+                                 const QString&) override {
+    script_->TextAsked.push_back(label);
+    return Next(script_->TextAnswers);
   }
 
   std::optional<QStringList> PickLayers(QWidget*,
