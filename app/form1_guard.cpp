@@ -25,6 +25,7 @@ struct TForm1::TEarlierState {
   std::int32_t trace_drawn = 0;
   QString file_label;
   std::string dxf_file;
+  bool retrace_note = false;
 };
 
 struct TForm1::TPutAside {
@@ -73,7 +74,8 @@ void TForm1::Guarded(const std::function<void()>& command, TKeep keep) {
       if (keep != TKeep::kNothing && put_aside_ == nullptr) {
         earlier.emplace(TEarlierState{Image1->Picture(), Label3->text(),
                                       Label7->text(), Label3->isVisible(),
-                                      TraceDrawn, Label1->text(), DxfFile});
+                                      TraceDrawn, Label1->text(), DxfFile,
+                                      RetraceNote->isVisible()});
         put_aside_ = &aside;
       }
       command();
@@ -129,6 +131,7 @@ void TForm1::PutBack(TEarlierState& earlier, TPutAside& aside) {
   Label3->setVisible(earlier.labels_shown);
   Label7->setVisible(earlier.labels_shown);
   Label1->setText(earlier.file_label);
+  RetraceNote->setVisible(earlier.retrace_note);
   DxfFile = earlier.dxf_file;
   SetPictureCurrent(true);
   if (aside.text_aside) {

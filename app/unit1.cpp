@@ -244,8 +244,12 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
   connect(escape, &QShortcut::activated, this, [this] { EscapePressed(); });
-  connect(RichEdit1, &TProgramView::textChanged, this,
-          [this] { program_edited_ = true; });
+  connect(RichEdit1, &TProgramView::textChanged, this, [this] {
+    program_edited_ = true;
+    // The drawing, its highlights and its picks follow the text as
+    // it was traced, with its old line numbers, until a new trace.
+    if (TraceDrawn != 0) RetraceNote->show();
+  });
 
   for (QObject* watched : std::initializer_list<QObject*>{
            BitBtn2, Panel1, Label1, Label3, Edit1, Edit2, SpinEdit4, SpinEdit3})
@@ -444,6 +448,14 @@ void TForm1::BuildWindow() {
   Label7->hide();
   right_layout->addWidget(Label3);
   right_layout->addWidget(Label7);
+  RetraceNote = MakeLabel(
+      right, "RetraceNote",
+      QStringLiteral("Текст изменён: рисунок и подсветка строк — по прежнему "
+                     "тексту до нажатия «Обновить»."));
+  RetraceNote->setWordWrap(true);
+  RetraceNote->setStyleSheet(QStringLiteral("color: rgb(200,0,0);"));
+  RetraceNote->hide();
+  right_layout->addWidget(RetraceNote);
 
   // The text box sits in a holder of its own, so that hiding it while it
   // fills leaves the inputs where they are.
@@ -881,6 +893,7 @@ void TForm1::TraceProgram() {
     Label7->setText(FromStd(view.TimeLabel) + aborted);
     Label3->show();
     Label7->show();
+    RetraceNote->hide();
   }
   SetPictureCurrent(true);
   if (view.CommandsShown) {
@@ -940,6 +953,7 @@ void TForm1::OpenFileUnguarded(const QString& file_name) {
   // The drawing and its figures are of the file before until the new one
   // is drawn.
   SetPictureCurrent(false);
+  RetraceNote->hide();
   const QString suffix = QFileInfo(file_name).suffix();
   const QString extension = QFileInfo(file_name).fileName().contains('.')
                                 ? "." + suffix.toUpper()

@@ -145,6 +145,8 @@ class TForm1 final : public QMainWindow {
   void PresetSaveButtonClick();
   QLabel* Label3 = nullptr;
   QLabel* Label7 = nullptr;
+  // Shown while the text holds edits made after the last trace.
+  QLabel* RetraceNote = nullptr;
   TProgramView* RichEdit1 = nullptr;
   QFrame* ImagePanel = nullptr;  // the white panel under the drawing
   TImage1* Image1 = nullptr;

@@ -470,6 +470,30 @@ class TestOperator : public QObject {
     QCOMPARE(f.RichEdit1->Caret().Line, line + 1);
   }
 
+  void editsAfterTheTraceSayThatObnovitIsNeeded() {
+    TWindow w;
+    TForm1& f = *w.form;
+    OpenAndEdit(w);
+    // A line inserted: the red highlight follows the old numbering until
+    // the next trace, and the window says so.
+    QTest::keyClick(f.RichEdit1, Qt::Key_Return);
+    QVERIFY(f.RetraceNote->isVisible());
+    QVERIFY(f.RetraceNote->text().contains(QStringLiteral("«Обновить»")));
+    QTest::mouseClick(f.BitBtn3, Qt::LeftButton);
+    QVERIFY(!f.RetraceNote->isVisible());
+    // Edited again, then a failed open puts the edited text back, and the
+    // note with it.
+    QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+    QTest::keyClicks(f.RichEdit1, QStringLiteral("Q7"));
+    QVERIFY(f.RetraceNote->isVisible());
+    w.script->Answers = {kIdNo};
+    w.script->OpenNames.push_back(Fixture("cut_off.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QVERIFY(f.RichEdit1->toPlainText().contains(QStringLiteral("Q7")));
+    QVERIFY(f.RetraceNote->isVisible());
+    QVERIFY(f.ProgramEdited());
+  }
+
   // ------------------------------------------------------------ presets
 
   void presetChosenChangedAndSaved() {
