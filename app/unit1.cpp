@@ -393,7 +393,7 @@ void TForm1::BuildWindow() {
   SpinEdit3->setToolTip(work_text);
   for (TSpinEdit* spin : {SpinEdit4, SpinEdit3}) {
     spin->setLocale(QLocale::c());
-    spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    spin->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     spin->setKeyboardTracking(false);
     spin->setMinimumWidth(90);
   }
