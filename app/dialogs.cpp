@@ -1,14 +1,20 @@
 #include "app/dialogs.h"
 
+#include "platform/desktop.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QUrl>
+#include <cstdio>
 
 namespace kerflow {
 
@@ -35,6 +41,20 @@ int TDialogs::MessageBox(QWidget* owner, const QString& text,
   QMessageBox box(owner);
   box.setWindowTitle(caption);
   box.setText(MessageTextForDisplay(text));
+  if (flags == kMbQuestionYesNoCancel) {
+    box.setIcon(QMessageBox::Question);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No |
+                           QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+    const int answer = box.exec();
+    return answer == QMessageBox::Yes  ? 6
+           : answer == QMessageBox::No ? 7
+                                       : kIdCancel;
+  }
   if (flags == 36) {
     box.setIcon(QMessageBox::Question);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -50,11 +70,93 @@ int TDialogs::MessageBox(QWidget* owner, const QString& text,
   return 1;
 }
 
+int DefaultAnswer(int flags) {
+  return flags == 36 || flags == kMbQuestionYesNoCancel ? 6 : 1;
+}
+
+int TUnattendedDialogs::MessageBox(QWidget*, const QString& text,
+                                   const QString& caption, int flags) {
+  const int answer = DefaultAnswer(flags);
+  const QString shown = MessageTextForDisplay(text).replace(u'\n', u' ');
+  std::fprintf(stderr, "%s: %s [%s]\n", caption.toUtf8().constData(),
+               shown.toUtf8().constData(), answer == 6 ? "Да" : "OK");
+  std::fflush(stderr);
+  return answer;
+}
+
+std::optional<QString> TUnattendedDialogs::OpenFile(QWidget*,
+                                                    const TFileDialogSpec&) {
+  return std::nullopt;
+}
+
+std::optional<QString> TUnattendedDialogs::SaveFile(QWidget*,
+                                                    const TFileDialogSpec&) {
+  return std::nullopt;
+}
+
+std::optional<QString> TUnattendedDialogs::AskText(QWidget*, const QString&,
+                                                   const QString&,
+                                                   const QString&) {
+  return std::nullopt;
+}
+
+std::optional<QString> TDialogs::AskText(QWidget* owner, const QString& title,
+                                         const QString& label,
+                                         const QString& text) {
+  QInputDialog dialog(owner);
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(label);
+  dialog.setTextValue(text);
+  dialog.setOkButtonText(QStringLiteral("OK"));
+  dialog.setCancelButtonText(QStringLiteral("Отмена"));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.textValue();
+}
+
+std::optional<QStringList> TUnattendedDialogs::PickLayers(
+    QWidget*, const QList<TLayerRow>&) {
+  return std::nullopt;
+}
+
+namespace {
+
+// The file dialog's list with the sizes in Russian units, as the rest of
+// the dialog speaks (Qt writes "KiB" whatever the language).
+class TRussianSizes final : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role == Qt::DisplayRole && index.column() == 1) {
+      const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+      const QModelIndex source = mapToSource(index);
+      if (files != nullptr && !files->isDir(source))
+        return RussianFileSize(files->size(source));
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+}  // namespace
+
+QString RussianFileSize(qint64 bytes) {
+  if (bytes < 1024) return QString::number(bytes) + QStringLiteral(" байт");
+  static const char* const kUnits[] = {"КБ", "МБ", "ГБ", "ТБ"};
+  double amount = double(bytes) / 1024;
+  int unit = 0;
+  while (amount >= 1024 && unit < 3) {
+    amount /= 1024;
+    ++unit;
+  }
+  return QString::number(amount, 'f', 1).replace(u'.', u',') + u' ' +
+         QString::fromUtf8(kUnits[unit]);
+}
+
 static std::optional<QString> RunFileDialog(QWidget* owner,
                                             const TFileDialogSpec& spec,
                                             QFileDialog::AcceptMode mode) {
   QFileDialog dialog(owner, spec.Title, spec.Folder);
   dialog.setAcceptMode(mode);
+  dialog.setProxyModel(new TRussianSizes(&dialog));
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
   // The confirmation of every save is the window's own question.

@@ -15,18 +15,18 @@
 
 namespace kerflow {
 
-namespace {
-
 // What the operator saw before a command that replaces the drawing: the
-// picture (shared, not copied, until it is drawn on) and the labels.
-struct TEarlierPicture {
+// picture (shared, not copied, until it is drawn on), the labels and the
+// file they belong to.
+struct TForm1::TEarlierState {
   QImage picture;
   QString size_label, time_label;
   bool labels_shown = false;
   std::int32_t trace_drawn = 0;
+  QString file_label;
+  std::string dxf_file;
+  bool retrace_note = false;
 };
-
-}  // namespace
 
 struct TForm1::TPutAside {
   bool table_aside = false;
@@ -34,6 +34,7 @@ struct TForm1::TPutAside {
   std::int32_t count = 0;
   bool text_aside = false;
   TProgramBuffer text;
+  bool text_edited = false;
 };
 
 void TForm1::PutTableAside() {
@@ -51,13 +52,16 @@ void TForm1::PutTextAside() {
   if (put_aside_ == nullptr || put_aside_->text_aside) return;
   std::swap(put_aside_->text, ProgramLines());
   put_aside_->text_aside = true;
+  put_aside_->text_edited = program_edited_;
+  program_edited_ = false;
   RichEdit1->TextReplaced();
 }
 
 void TForm1::Guarded(const std::function<void()>& command, TKeep keep) {
   QString text;
   {
-    std::optional<TEarlierPicture> earlier;
+    std::optional<TEarlierState> earlier;
+    bool told = false;  // the command told its failure itself
     TPutAside aside;
     // A command guarded inside another (run from an event pump) leaves the
     // outer one's place for what is put aside as it found it.
@@ -68,13 +72,16 @@ void TForm1::Guarded(const std::function<void()>& command, TKeep keep) {
     } scope{*this, put_aside_};
     try {
       if (keep != TKeep::kNothing && put_aside_ == nullptr) {
-        earlier.emplace(TEarlierPicture{Image1->Picture(), Label3->text(),
-                                        Label7->text(), Label3->isVisible(),
-                                        TraceDrawn});
+        earlier.emplace(TEarlierState{Image1->Picture(), Label3->text(),
+                                      Label7->text(), Label3->isVisible(),
+                                      TraceDrawn, Label1->text(), DxfFile,
+                                      RetraceNote->isVisible()});
         put_aside_ = &aside;
       }
       command();
       return;
+    } catch (const TUndone&) {
+      told = true;
     } catch (const std::bad_alloc&) {
       text = QStringLiteral("Недостаточно памяти для этой команды.");
     } catch (const std::exception& e) {
@@ -86,26 +93,10 @@ void TForm1::Guarded(const std::function<void()>& command, TKeep keep) {
     // again by now.
     try {
       if (earlier) {
-        HighlightLine = 0;
-        HighlightContour = 0;
-        if (aside.table_aside) {
-          DropLineIndex();
-          LineTable = std::move(aside.table);
-          LineTableCount = aside.count;
-        }
-        TraceDrawn = earlier->trace_drawn;
-        Image1->Picture() = earlier->picture;
-        Image1->update();
-        Label3->setText(earlier->size_label);
-        Label7->setText(earlier->time_label);
-        Label3->setVisible(earlier->labels_shown);
-        Label7->setVisible(earlier->labels_shown);
-        if (aside.text_aside) {
-          std::swap(aside.text, ProgramLines());
-          RichEdit1->TextReplaced();
-        }
-        text +=
-            QStringLiteral("\n\rПрежний чертёж и текст программы оставлены.");
+        PutBack(*earlier, aside);
+        if (!told)
+          text +=
+              QStringLiteral("\n\rПрежний чертёж и текст программы оставлены.");
       }
     } catch (const std::exception&) {
       LineTable.Create(1);
@@ -120,7 +111,34 @@ void TForm1::Guarded(const std::function<void()>& command, TKeep keep) {
     SetBusy(true);  // the commands again as a finished command leaves them
     SetBusy(false);
   }
-  MessageBox(text, QStringLiteral("Ошибка"), kMbExclamationOk);
+  if (!text.isEmpty())
+    MessageBox(text, QStringLiteral("Ошибка"), kMbExclamationOk);
+}
+
+void TForm1::PutBack(TEarlierState& earlier, TPutAside& aside) {
+  HighlightLine = 0;
+  HighlightContour = 0;
+  if (aside.table_aside) {
+    DropLineIndex();
+    LineTable = std::move(aside.table);
+    LineTableCount = aside.count;
+  }
+  TraceDrawn = earlier.trace_drawn;
+  Image1->Picture() = earlier.picture;
+  Image1->update();
+  Label3->setText(earlier.size_label);
+  Label7->setText(earlier.time_label);
+  Label3->setVisible(earlier.labels_shown);
+  Label7->setVisible(earlier.labels_shown);
+  Label1->setText(earlier.file_label);
+  RetraceNote->setVisible(earlier.retrace_note);
+  DxfFile = earlier.dxf_file;
+  SetPictureCurrent(true);
+  if (aside.text_aside) {
+    std::swap(aside.text, ProgramLines());
+    program_edited_ = aside.text_edited;
+    RichEdit1->TextReplaced();
+  }
 }
 
 }  // namespace kerflow

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "convert/cut_order/layer_filter.h"
 #include "platform/cp1251.h"
@@ -53,10 +55,17 @@ std::optional<QStringList> RunLayerPickDialog(QWidget* owner,
   layout->addWidget(new QLabel(QStringLiteral("Отмеченные слои не режутся:")));
   auto* list = new QListWidget;
   list->setObjectName(QStringLiteral("LayerList"));
+  // Rows tall enough for the whole check box and a gap between two boxes:
+  // the list's own rows are as tall as the text, which cuts the boxes off.
+  const int row_height =
+      std::max(list->fontMetrics().height(),
+               list->style()->pixelMetric(QStyle::PM_IndicatorHeight)) +
+      6;
   for (const TLayerRow& row : rows) {
     auto* item = new QListWidgetItem(row.Name, list);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setCheckState(row.Skipped ? Qt::Checked : Qt::Unchecked);
+    item->setSizeHint(QSize(0, row_height));
   }
   layout->addWidget(list);
   auto* buttons =

@@ -13,6 +13,8 @@
 //   --screenshot PNG   after that, save a picture of the window and quit
 //   --report           after that, print the seconds taken (and what
 //                      --zoom and --measure timed) and quit
+// With --open, --screenshot or --report nobody is at the screen: each
+// message goes to standard error and is answered with its default button.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,23 +64,26 @@ int main(int argc, char** argv) {
   double zoom = 0.0;
   bool measure = false;
   bool report = false;
+  bool automated = false;
   const QStringList args = QApplication::arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
     if (args[i] == QLatin1String("--open") && i + 1 < args.size())
-      open_file = args[++i];
+      open_file = args[++i], automated = true;
     else if (args[i] == QLatin1String("--screenshot") && i + 1 < args.size())
-      screenshot = args[++i];
+      screenshot = args[++i], automated = true;
     else if (args[i] == QLatin1String("--zoom") && i + 1 < args.size())
       zoom = args[++i].toDouble();
     else if (args[i] == QLatin1String("--measure"))
       measure = true;
     else if (args[i] == QLatin1String("--report"))
-      report = true;
+      report = automated = true;
     else if (!args[i].startsWith(QLatin1String("--")) && open_file.isEmpty())
       open_file = args[i];
   }
 
   kerflow::TForm1 form;
+  if (automated)
+    form.SetDialogs(std::make_unique<kerflow::TUnattendedDialogs>());
   // Without a window manager "maximised" means nothing: take the screen.
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     form.setGeometry(screen->availableGeometry());

@@ -31,11 +31,13 @@ int Round(double v) {
 TPreviewZoom::TPreviewZoom(TImage1* image, THooks hooks)
     : QObject(image), image_(image), hooks_(std::move(hooks)) {
   image_->installEventFilter(this);
-  image_->setFocusPolicy(Qt::ClickFocus);
+  // Looking into the drawing never takes the keyboard from the program
+  // text, whose caret the arrows keep moving.
+  image_->setFocusPolicy(Qt::NoFocus);
   fit_button_ = new QToolButton(image_);
   fit_button_->setObjectName(QStringLiteral("FitButton"));
   fit_button_->setText(QStringLiteral("Вписать"));
-  fit_button_->setToolTip(QStringLiteral("Показать чертёж целиком (Home)"));
+  fit_button_->setToolTip(QStringLiteral("Показать чертёж целиком"));
   fit_button_->setFocusPolicy(Qt::NoFocus);
   fit_button_->move(6, 6);
   fit_button_->hide();

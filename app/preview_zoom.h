@@ -1,10 +1,10 @@
 // Looking into the drawing: the mouse wheel zooms about the pointer, the
-// middle or right button drags it, Home or the fit button goes back to the
-// fit, and a resize fits the drawing into the new size. The fit drawn by the
-// trace stays the first view and what the line table holds; any other view
-// is drawn from the trace's segments kept in memory, with the caret's line,
-// the picked contour, the contour numbers and the origin marker at its own
-// scale.
+// middle or right button drags it, the fit button (or Home, sent to the
+// drawing) goes back to the fit, and a resize fits the drawing into the new
+// size. The fit drawn by the trace stays the first view and what the line table
+// holds; any other view is drawn from the trace's segments kept in memory, with
+// the caret's line, the picked contour, the contour numbers and the origin
+// marker at its own scale.
 #pragma once
 
 #include <QImage>

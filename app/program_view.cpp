@@ -459,7 +459,10 @@ bool TProgramView::EditByKey(QKeyEvent* event) {
     undo();
     return true;
   }
-  if (event->matches(QKeySequence::Redo)) {
+  // Ctrl+Y redoes on every desktop, as the operator's other tools do.
+  if (event->matches(QKeySequence::Redo) ||
+      (event->key() == Qt::Key_Y &&
+       event->modifiers() == Qt::ControlModifier)) {
     redo();
     return true;
   }

@@ -51,6 +51,7 @@ TQtDesktop::TQtDesktop(TDialogs*& dialogs, QWidget* owner)
 
 int TQtDesktop::MessageBox(std::string_view text, std::string_view caption,
                            int flags) {
+  TSplashOutOfSight out_of_sight;
   return dialogs_->MessageBox(owner_, FromUtf8(text), FromUtf8(caption), flags);
 }
 
@@ -88,6 +89,8 @@ void TImage1::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::white);
   const QImage& shown = zoomed_shown_ ? zoomed_ : picture_;
   if (!shown.isNull()) painter.drawImage(0, 0, shown);
+  // A drawing that no longer belongs to the file named is greyed.
+  if (!isEnabled()) painter.fillRect(rect(), QColor(255, 255, 255, 200));
 }
 
 void TImage1::mousePressEvent(QMouseEvent* event) {

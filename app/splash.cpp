@@ -1,6 +1,7 @@
 #include "app/splash.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -139,6 +140,14 @@ void TSplashForm::Panel2Click() {
   close();  // only hides the window; the job destroys it
 }
 
+void TSplashForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    Panel2Click();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
 void TSplashForm::Panel1MouseDown(const QPoint& global) {
   // The borderless window is moved by its body.
   if (QWindow* window = windowHandle(); window && window->startSystemMove())
@@ -176,6 +185,22 @@ bool TSplashForm::eventFilter(QObject* watched, QEvent* event) {
       return false;
     default:
       return false;
+  }
+}
+
+// ---------------------------------------------------------------- messages
+
+TSplashOutOfSight::TSplashOutOfSight() {
+  if (SplashForm != nullptr && SplashForm->isVisible()) {
+    hidden_ = SplashForm;
+    SplashForm->hide();
+  }
+}
+
+TSplashOutOfSight::~TSplashOutOfSight() {
+  if (hidden_ && hidden_->Panel2Tag() == 0) {
+    hidden_->show();
+    hidden_->raise();
   }
 }
 

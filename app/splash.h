@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QPoint>
+#include <QPointer>
 #include <cstdint>
 
 #include "platform/desktop.h"
@@ -40,6 +41,8 @@ class TSplashForm final : public QFrame {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Esc asks to abort, as a click on "Прервать" does.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void Panel1MouseDown(const QPoint& global);
@@ -55,6 +58,22 @@ class TSplashForm final : public QFrame {
 
 // The window that is showing now, while a job runs; none between jobs.
 extern TSplashForm* SplashForm;
+
+// Keeps the progress window out of sight while a message box is up: a
+// window manager keeps the stay-on-top progress window above the box,
+// which would then sit unseen beneath it with the whole window waiting for
+// its answer. The progress window comes back afterwards unless its job was
+// aborted meanwhile.
+class TSplashOutOfSight {
+ public:
+  TSplashOutOfSight();
+  ~TSplashOutOfSight();
+  TSplashOutOfSight(const TSplashOutOfSight&) = delete;
+  TSplashOutOfSight& operator=(const TSplashOutOfSight&) = delete;
+
+ private:
+  QPointer<TSplashForm> hidden_;
+};
 
 // The progress window as the core sees it.
 class TSplashProgress final : public ProgressWindow {

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -33,6 +34,7 @@
 #include "app/preview_zoom.h"
 #include "app/program_view.h"
 #include "app/qt_desktop.h"
+#include "app/splash.h"
 #include "convert/convert_dxf.h"
 #include "platform/atomic_file.h"
 #include "platform/cp1251.h"
@@ -64,17 +66,44 @@ std::string WindowTag() {
                      : ProcessTag() + "-" + std::to_string(number);
 }
 
-// The integer in a spin field's text, or nothing when it is not one.
-std::optional<std::int32_t> ParseSpinText(const QString& text) {
-  const std::string s = text.trimmed().toStdString();
-  if (s.empty()) return std::nullopt;
-  const char* first = s.data();
-  const char* last = s.data() + s.size();
-  if (*first == '+') ++first;
-  std::int32_t value = 0;
-  const auto [end, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || end != last) return std::nullopt;
+// The speed in a speed field's text within its limits, or nothing. The
+// desktop's group separators (no-break spaces) count as spaces.
+std::optional<std::int32_t> ParseSpeedField(QString text, int min, int max) {
+  text.replace(QChar(0x00A0), u' ').replace(QChar(0x202F), u' ');
+  const auto value = ParseSpeedInput(text.toStdString());
+  if (!value || *value < min || *value > max) return std::nullopt;
   return value;
+}
+
+// Whether a program moves at all: a block with a coordinate word. The first
+// such block comes right after the header, so the look ends there.
+bool ProgramMoves(const ProgramText& program) {
+  for (std::size_t i = 0; i < program.LineCount(); ++i) {
+    const std::string_view line = program.Line(i);
+    if (line.find('X') != std::string_view::npos ||
+        line.find('Y') != std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
+// The texts of the refusals: what the field takes, and in which range.
+QString SpeedRefusal(const char* which) {
+  return QStringLiteral(
+             "Ошибка ввода скорости %1.\n\rВводится целое число "
+             "мм/мин от %2 до %3 (можно с пробелами: 6 000).")
+      .arg(QString::fromUtf8(which))
+      .arg(TMachineSettings::kMinSpeed)
+      .arg(TMachineSettings::kMaxSpeed);
+}
+
+QString DelayRefusal(const char* which) {
+  return QStringLiteral(
+             "Ошибка ввода времени %1 струи.\n\rВводится число "
+             "секунд по формату x.xx от %2 до %3.")
+      .arg(QString::fromUtf8(which))
+      .arg(TMachineSettings::kMinDelay)
+      .arg(TMachineSettings::kMaxDelay);
 }
 
 // The exit button's two pictures: a door, grey when the mouse is away and
@@ -104,6 +133,23 @@ QPixmap ExitPicture(bool hover) {
   return pixmap;
 }
 
+// The open file's name: the middle of a long path gives way, never its
+// end, which names the file.
+class TPathLabel final : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(
+        area, Qt::AlignLeft | Qt::AlignVCenter,
+        fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
+  }
+};
+
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text,
                         const QString& hint) {
   auto* button = new QPushButton(text, parent);
@@ -122,23 +168,25 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
 
 // ---------------------------------------------------------------- spin field
 
-std::int32_t TSpinEdit::Value() const {
-  return ParseSpinText(text()).value_or(minimum());
+std::optional<std::int32_t> TSpinEdit::Typed() const {
+  return ParseSpeedField(text(), minimum(), maximum());
 }
+
+std::int32_t TSpinEdit::Value() const { return Typed().value_or(value()); }
 
 QValidator::State TSpinEdit::validate(QString& text, int&) const {
-  // Anything may be typed; the value is set right when the field is left.
-  const auto value = ParseSpinText(text);
-  if (value && *value >= minimum() && *value <= maximum())
-    return QValidator::Acceptable;
-  return QValidator::Intermediate;
+  // Anything may be typed; what cannot be taken is refused when the field
+  // is left.
+  return ParseSpeedField(text, minimum(), maximum()) ? QValidator::Acceptable
+                                                     : QValidator::Intermediate;
 }
 
-void TSpinEdit::fixup(QString& text) const {
-  const auto value = ParseSpinText(text);
-  const int v =
-      !value ? minimum() : std::clamp<int>(*value, minimum(), maximum());
-  text = QString::number(v);
+void TSpinEdit::fixup(QString&) const {
+  // Left as typed: the field then goes back to the last value it took.
+}
+
+int TSpinEdit::valueFromText(const QString& text) const {
+  return ParseSpeedField(text, minimum(), maximum()).value_or(value());
 }
 
 // ---------------------------------------------------------------- window
@@ -195,8 +243,13 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
   });
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   escape->setContext(Qt::WindowShortcut);
-  connect(escape, &QShortcut::activated, this,
-          [this] { Guarded([this] { BitBtn2Click(); }); });
+  connect(escape, &QShortcut::activated, this, [this] { EscapePressed(); });
+  connect(RichEdit1, &TProgramView::textChanged, this, [this] {
+    program_edited_ = true;
+    // The drawing, its highlights and its picks follow the text as
+    // it was traced, with its old line numbers, until a new trace.
+    if (TraceDrawn != 0) RetraceNote->show();
+  });
 
   for (QObject* watched : std::initializer_list<QObject*>{
            BitBtn2, Panel1, Label1, Label3, Edit1, Edit2, SpinEdit4, SpinEdit3})
@@ -252,10 +305,13 @@ void TForm1::BuildWindow() {
   BitBtn2 =
       MakeButton(Panel1, "BitBtn2", QStringLiteral("Выход"),
                  QStringLiteral("Выйти из программы (закрыть приложение)"));
-  BitBtn2->setStyleSheet(QStringLiteral(
-      "QPushButton { color: rgb(255,0,0); font-weight: bold; }"));
+  // Red while it can be pressed, grey while it cannot.
+  BitBtn2->setStyleSheet(
+      QStringLiteral("QPushButton { color: rgb(255,0,0); font-weight: bold; }"
+                     "QPushButton:disabled { color: rgb(150,150,150); }"));
   BitBtn2->setMouseTracking(true);
-  Label1 = MakeLabel(Panel1, "Label1", QString());
+  Label1 = new TPathLabel(Panel1);
+  Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   Label1->setTextInteractionFlags(Qt::NoTextInteraction);
   Image2 = MakeLabel(Panel1, "Image2", QString());
@@ -337,7 +393,7 @@ void TForm1::BuildWindow() {
   SpinEdit3->setToolTip(work_text);
   for (TSpinEdit* spin : {SpinEdit4, SpinEdit3}) {
     spin->setLocale(QLocale::c());
-    spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    spin->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     spin->setKeyboardTracking(false);
     spin->setMinimumWidth(90);
   }
@@ -357,6 +413,7 @@ void TForm1::BuildWindow() {
   inputs->addWidget(Edit2, 3, 1);
   inputs->setColumnStretch(0, 1);
   right_layout->addLayout(inputs);
+  AddPresetControls(right, right_layout);
 
   CheckBox1 = new QCheckBox(QStringLiteral("Холостой ход"), right);
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -384,10 +441,21 @@ void TForm1::BuildWindow() {
   bold.setBold(true);
   Label3->setFont(bold);
   Label7->setFont(bold);
+  // Long figures go on to a second line rather than being cut off.
+  Label3->setWordWrap(true);
+  Label7->setWordWrap(true);
   Label3->hide();
   Label7->hide();
   right_layout->addWidget(Label3);
   right_layout->addWidget(Label7);
+  RetraceNote = MakeLabel(
+      right, "RetraceNote",
+      QStringLiteral("Текст изменён: рисунок и подсветка строк — по прежнему "
+                     "тексту до нажатия «Обновить»."));
+  RetraceNote->setWordWrap(true);
+  RetraceNote->setStyleSheet(QStringLiteral("color: rgb(200,0,0);"));
+  RetraceNote->hide();
+  right_layout->addWidget(RetraceNote);
 
   // The text box sits in a holder of its own, so that hiding it while it
   // fills leaves the inputs where they are.
@@ -418,14 +486,17 @@ void TForm1::BuildWindow() {
 
 void TForm1::FormCreate() {
   // Every number is read and written with "." whatever the desktop's
-  // regional settings say.
+  // regional settings say: the core parses and formats without the locale,
+  // and the speed fields have the C locale of their own. Qt's dialogs speak
+  // Russian, file sizes and types included.
   std::setlocale(LC_NUMERIC, "C");
-  QLocale::setDefault(QLocale::c());
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
   LineTable.Create(1);
   HighlightLine = 0;
   HighlightContour = 0;
   TraceDrawn = 0;
   Label1->setText(QString());
+  last_folder_ = QFile::decodeName(places_.DialogFolder.c_str());
 }
 
 void TForm1::FormShow() {
@@ -462,6 +533,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // Edits not saved are asked about, however the window is closed.
+  if (!edits_settled_ && !SettleUnsavedEdits()) {
+    event->ignore();
+    return;
+  }
   event->accept();
   FormDestroy();
 }
@@ -475,11 +551,14 @@ void TForm1::ReadSettingsFile() {
   WorkSpeed = s.WorkSpeed;
   SpinEdit3->setValue(std::clamp(s.WorkSpeed, kSpinMin, kSpinMax));
   JetOnDelay = s.JetOnDelay;
-  Edit1->setText(FromStd(Cp1251ToUtf8(s.JetOnDelayText)));
+  good_on_text_ = FromStd(Cp1251ToUtf8(s.JetOnDelayText));
+  Edit1->setText(good_on_text_);
   JetOffDelay = s.JetOffDelay;
-  Edit2->setText(FromStd(Cp1251ToUtf8(s.JetOffDelayText)));
+  good_off_text_ = FromStd(Cp1251ToUtf8(s.JetOffDelayText));
+  Edit2->setText(good_off_text_);
   JetOnWord = s.JetOnWord;
   JetOffWord = s.JetOffWord;
+  FillPresetBox(QString());
   FullGeometryBox->setChecked(s.FullGeometry);
   CutOrderBox->setChecked(s.CutOrder);
   skip_layers_ = s.SkipLayers;
@@ -489,9 +568,15 @@ void TForm1::WriteSettingsFile() {
   TSettings s;
   s.IdleSpeed = SpinEdit4->Value();
   s.WorkSpeed = SpinEdit3->Value();
-  s.JetOnDelayText = Utf8ToCp1251(ToStd(Edit1->text()));
+  // A text the field would refuse never reaches the file: the last one it
+  // took does.
+  const auto delay_text = [](QLineEdit* field, const QString& good) {
+    const std::string typed = Utf8ToCp1251(ToStd(field->text()));
+    return ParseDelayInput(typed) ? typed : Utf8ToCp1251(ToStd(good));
+  };
+  s.JetOnDelayText = delay_text(Edit1, good_on_text_);
   s.JetOnDelay = JetOnDelay;
-  s.JetOffDelayText = Utf8ToCp1251(ToStd(Edit2->text()));
+  s.JetOffDelayText = delay_text(Edit2, good_off_text_);
   s.JetOffDelay = JetOffDelay;
   s.JetOnWord = JetOnWord;
   s.JetOffWord = JetOffWord;
@@ -513,28 +598,33 @@ void TForm1::WriteSettingsFile() {
 }
 
 void TForm1::Edit1Exit() {
-  if (const auto value = ParseDelayText(Utf8ToCp1251(ToStd(Edit1->text())))) {
+  if (const auto value = ParseDelayInput(Utf8ToCp1251(ToStd(Edit1->text())))) {
     JetOnDelay = *value;
+    good_on_text_ = Edit1->text();
     Edit1->setModified(false);
     return;
   }
-  RefuseDelay(Edit1,
-              QStringLiteral("Ошибка ввода времени входа струи.\n\rВводится "
-                             "число секунд по формату x.xx"));
+  // The field shows the value still in force, for the operator to correct.
+  Edit1->setText(good_on_text_);
+  Edit1->setModified(false);
+  RefuseField(Edit1, DelayRefusal("входа"));
+  Edit1->selectAll();
 }
 
 void TForm1::Edit2Exit() {
-  if (const auto value = ParseDelayText(Utf8ToCp1251(ToStd(Edit2->text())))) {
+  if (const auto value = ParseDelayInput(Utf8ToCp1251(ToStd(Edit2->text())))) {
     JetOffDelay = *value;
+    good_off_text_ = Edit2->text();
     Edit2->setModified(false);
     return;
   }
-  RefuseDelay(Edit2,
-              QStringLiteral("Ошибка ввода времени выхода струи.\n\rВводится "
-                             "число секунд по формату x.xx"));
+  Edit2->setText(good_off_text_);
+  Edit2->setModified(false);
+  RefuseField(Edit2, DelayRefusal("выхода"));
+  Edit2->selectAll();
 }
 
-void TForm1::RefuseDelay(QLineEdit* field, const QString& message) {
+void TForm1::RefuseField(QWidget* field, const QString& message) {
   MessageBox(message, QStringLiteral("Внимание"), kMbExclamationOk);
   // Without a window manager to hand it back, the window may stay inactive
   // once the message is gone; focus changes in an inactive window send no
@@ -543,20 +633,61 @@ void TForm1::RefuseDelay(QLineEdit* field, const QString& message) {
   field->setFocus(Qt::OtherFocusReason);
 }
 
+void TForm1::RefuseSpeed(TSpinEdit* field, const QString& message) {
+  // The field shows the value still in force, for the operator to correct.
+  field->lineEdit()->setText(QString::number(field->value()));
+  RefuseField(field, message);
+  field->selectAll();
+}
+
 void TForm1::TakeTypedDelays() {
   // A value typed but never taken because its field's exit went unnoticed
   // is taken when the conversion starts; a refused one stays refused.
   for (QLineEdit* field : {Edit1, Edit2}) {
     if (!field->isModified()) continue;
-    if (const auto value = ParseDelayText(Utf8ToCp1251(ToStd(field->text())))) {
+    if (const auto value =
+            ParseDelayInput(Utf8ToCp1251(ToStd(field->text())))) {
       (field == Edit1 ? JetOnDelay : JetOffDelay) = *value;
+      (field == Edit1 ? good_on_text_ : good_off_text_) = field->text();
       field->setModified(false);
     }
   }
 }
-void TForm1::SpinEdit4Exit() { IdleSpeed = SpinEdit4->Value(); }
 
-void TForm1::SpinEdit3Exit() { WorkSpeed = SpinEdit3->Value(); }
+void TForm1::SpinEdit4Exit() {
+  if (const auto value = SpinEdit4->Typed()) {
+    IdleSpeed = *value;
+    return;
+  }
+  RefuseSpeed(SpinEdit4, SpeedRefusal("холостого хода"));
+}
+
+void TForm1::SpinEdit3Exit() {
+  if (const auto value = SpinEdit3->Typed()) {
+    WorkSpeed = *value;
+    return;
+  }
+  RefuseSpeed(SpinEdit3, SpeedRefusal("рабочего хода"));
+}
+
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    EscapePressed();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+void TForm1::EscapePressed() {
+  if (Busy()) {
+    // As a click on "Прервать".
+    if (SplashForm != nullptr) SplashForm->Panel2Click();
+    return;
+  }
+  // Typing in edit mode: Esc is not the way out of the window.
+  if (!RichEdit1->isReadOnly() && RichEdit1->hasFocus()) return;
+  Guarded([this] { BitBtn2Click(); });
+}
 
 // ---------------------------------------------------------------- events
 
@@ -574,9 +705,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
       else if (watched == Edit2)
         Guarded([this] { Edit2Exit(); });
       else if (watched == SpinEdit4)
-        SpinEdit4Exit();
+        Guarded([this] { SpinEdit4Exit(); });
       else if (watched == SpinEdit3)
-        SpinEdit3Exit();
+        Guarded([this] { SpinEdit3Exit(); });
       break;
     }
     case QEvent::MouseMove:
@@ -754,11 +885,17 @@ void TForm1::TraceProgram() {
       std::launch::async,
       [this, rows = LineTableCount] { line_index_.Build(LineTable, rows); });
   if (view.LabelsSet) {
-    Label3->setText(FromStd(view.SizeLabel));
-    Label7->setText(FromStd(view.TimeLabel));
+    // Figures of a trace the operator stopped are figures of part of the
+    // program only, and say so.
+    const QString aborted =
+        view.Aborted ? QStringLiteral(" (прервано)") : QString();
+    Label3->setText(FromStd(view.SizeLabel) + aborted);
+    Label7->setText(FromStd(view.TimeLabel) + aborted);
     Label3->show();
     Label7->show();
+    RetraceNote->hide();
   }
+  SetPictureCurrent(true);
   if (view.CommandsShown) {
     BitBtn3->show();
     BitBtn4->show();
@@ -773,24 +910,50 @@ void TForm1::BitBtn1Click() {
   if (Busy()) return;
   TFileDialogSpec spec;
   spec.Title = QStringLiteral("Выберите файл для рисования");
-  spec.Folder = QFile::decodeName(places_.DialogFolder.c_str());
+  spec.Folder = last_folder_;
   spec.Filters = {QStringLiteral("Файлы TXT (*.txt)"),
                   QStringLiteral("Файлы AutoCad (*.dxf)")};
   spec.SelectedFilter = 1;
   spec.DefaultSuffix = QStringLiteral("iso");
   const std::optional<QString> chosen = dialogs_->OpenFile(this, spec);
   if (!chosen) return;
+  last_folder_ = QFileInfo(*chosen).absolutePath();
   OpenFile(*chosen);
 }
 
 void TForm1::OpenFile(const QString& file_name) {
+  if (Busy() || !SettleUnsavedEdits()) return;
   Guarded([&] { OpenFileUnguarded(file_name); }, TKeep::kPictureAndText);
+}
+
+bool TForm1::SettleUnsavedEdits() {
+  if (!program_edited_) return true;
+  switch (MessageBox(QStringLiteral("Сохранить изменения в программе?"),
+                     QStringLiteral("Программа изменена"),
+                     kMbQuestionYesNoCancel)) {
+    case kIdYes:
+      return SaveProgram(false);
+    case kIdNo:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TForm1::SetPictureCurrent(bool current) {
+  Image1->setEnabled(current);
+  Label3->setEnabled(current);
+  Label7->setEnabled(current);
 }
 
 void TForm1::OpenFileUnguarded(const QString& file_name) {
   if (Busy()) return;
   TBusyScope busy([this](bool b) { SetBusy(b); });
   Label1->setText(QDir::toNativeSeparators(file_name));
+  // The drawing and its figures are of the file before until the new one
+  // is drawn.
+  SetPictureCurrent(false);
+  RetraceNote->hide();
   const QString suffix = QFileInfo(file_name).suffix();
   const QString extension = QFileInfo(file_name).fileName().contains('.')
                                 ? "." + suffix.toUpper()
@@ -804,7 +967,15 @@ void TForm1::OpenFileUnguarded(const QString& file_name) {
     const bool failed = ConvertDxf();
     // The program is shown as soon as it is converted, while it is traced.
     if (RichEdit1->isHidden()) RichEdit1->show();
-    if (!failed) TraceProgram();
+    // A failed conversion has told why; what it wrote is no program (cut
+    // off, perhaps, with the jet on), so the drawing, figures and program
+    // from before come back rather than something to save or trace.
+    if (failed) throw TUndone{};
+    if (!ProgramMoves(ProgramLines()))
+      MessageBox(QStringLiteral("В чертеже не найдено ничего для резки:\n\r"
+                                "программа не содержит ни одного перемещения."),
+                 QStringLiteral("Внимание"), kMbExclamationOk);
+    TraceProgram();
     return;
   }
   try {
@@ -822,6 +993,7 @@ void TForm1::OpenFileUnguarded(const QString& file_name) {
   } catch (const std::exception&) {
     RichEdit1->TextReplaced();
     if (RichEdit1->isHidden()) RichEdit1->show();
+    SetPictureCurrent(true);
     MessageBox(QStringLiteral("Не могу открыть файл\n\r") + Label1->text(),
                QStringLiteral("Внимание"), kMbExclamationOk);
   }
@@ -837,6 +1009,14 @@ void TForm1::BitBtn3Click() {
 
 void TForm1::BitBtn2Click() {
   if (Busy()) return;
+  if (program_edited_) {
+    // The question about the edits is the only one: its Отмена stays.
+    if (!SettleUnsavedEdits()) return;
+    edits_settled_ = true;
+    close();
+    edits_settled_ = false;
+    return;
+  }
   if (MessageBox(QStringLiteral("Действительно хотите завершить работу?"),
                  QStringLiteral("Подтвердите завершение"),
                  kMbQuestionYesNo) == kIdYes)
@@ -851,26 +1031,32 @@ void TForm1::BitBtn4Click() {
         QStringLiteral("Ошибка"), kMbExclamationOk);
     return;
   }
+  SaveProgram(true);
+}
+
+bool TForm1::SaveProgram(bool confirm) {
   TFileDialogSpec spec;
   spec.Title = QStringLiteral("Сохранить как текстовый файл");
-  spec.Folder = QFile::decodeName(places_.DialogFolder.c_str());
+  spec.Folder = last_folder_;
   spec.Filters = {QStringLiteral("Text Files (*.TXT)"),
                   QStringLiteral("Все файлы (*.*)")};
   spec.SelectedFilter = 0;
   const std::optional<QString> chosen = dialogs_->SaveFile(this, spec);
-  if (!chosen) return;
+  if (!chosen) return false;
   if (chosen->isEmpty()) {
     MessageBox(QStringLiteral("Имя файла не задано"),
                QStringLiteral("Внимание"), kMbExclamationOk);
-    return;
+    return false;
   }
+  last_folder_ = QFileInfo(*chosen).absolutePath();
   const QString shown = QDir::toNativeSeparators(*chosen);
-  if (MessageBox(QStringLiteral("Вы желаете текст\n\rзаписать в файл\n\r") +
+  if (confirm &&
+      MessageBox(QStringLiteral("Вы желаете текст\n\rзаписать в файл\n\r") +
                      shown + QStringLiteral(" ?"),
                  QStringLiteral("Подтвердите запись в файл"),
                  kMbQuestionYesNo) != kIdYes) {
     RichEdit1->setFocus(Qt::OtherFocusReason);
-    return;
+    return false;
   }
   // The old file is replaced only once the new one is complete.
   std::string error;
@@ -879,9 +1065,11 @@ void TForm1::BitBtn4Click() {
     MessageBox(QStringLiteral("Не могу открыть файл :\n\r") + shown +
                    QStringLiteral("\n\r") + FromStd(error),
                QStringLiteral("Внимание"), kMbExclamationOk);
-    return;
+    return false;
   }
+  program_edited_ = false;
   RichEdit1->setFocus(Qt::OtherFocusReason);
+  return true;
 }
 
 }  // namespace kerflow

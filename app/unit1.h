@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/dialogs.h"
@@ -16,11 +17,13 @@
 #include "edit/line_table_index.h"
 #include "platform/file_places.h"
 #include "platform/machine_settings.h"
+#include "platform/settings.h"
 #include "trace/line_table.h"
 #include "trace/preview_fields.h"
 
 class QBoxLayout;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -38,16 +41,25 @@ class TPreviewZoom;
 // A spin field whose value is the integer in its text (a text that is not an
 // integer counts as the lower limit); the text may run outside the limits
 // while the operator types, and is brought inside when the field is left.
+// A speed field: whole millimetres per minute, typed with or without spaces
+// between digit groups. While the operator types, the text may be anything;
+// a text the field cannot take is refused when it is left, and the field's
+// value stays the last one it took.
 class TSpinEdit final : public QSpinBox {
   Q_OBJECT
  public:
   using QSpinBox::lineEdit;  // the text the operator types
   using QSpinBox::QSpinBox;
+  // The speed in the text, or nothing when the field cannot take it.
+  std::optional<std::int32_t> Typed() const;
+  // The speed in the text when the field can take it, else the last one
+  // it took.
   std::int32_t Value() const;
 
  protected:
   QValidator::State validate(QString& text, int& pos) const override;
   void fixup(QString& text) const override;
+  int valueFromText(const QString& text) const override;
 };
 
 class TForm1 final : public QMainWindow {
@@ -73,8 +85,13 @@ class TForm1 final : public QMainWindow {
   bool Busy() const { return busy_ > 0; }
 
   // Opens a file as the open command does after its dialog (for automated
-  // runs of the whole road; the operator goes through BitBtn1Click).
+  // runs of the whole road; the operator goes through BitBtn1Click). Asks
+  // about unsaved edits first, as the open command does.
   void OpenFile(const QString& file_name);
+
+  // Whether the program text holds edits of the operator's that were not
+  // saved.
+  bool ProgramEdited() const { return program_edited_; }
 
   // What a guarded command puts back when it fails.
   enum class TKeep {
@@ -118,8 +135,18 @@ class TForm1 final : public QMainWindow {
   QPushButton* LayersButton = nullptr;
   QLabel* CutOrderLabel = nullptr;
   void LayersButtonClick();
+  // Material presets (presets_ui.cpp): the list beside the speed fields,
+  // the note that a field was changed after the choice, and the button that
+  // saves the fields as a preset.
+  QComboBox* PresetBox = nullptr;
+  QLabel* PresetChangedLabel = nullptr;
+  QPushButton* PresetSaveButton = nullptr;
+  void PresetBoxChoose(int index);
+  void PresetSaveButtonClick();
   QLabel* Label3 = nullptr;
   QLabel* Label7 = nullptr;
+  // Shown while the text holds edits made after the last trace.
+  QLabel* RetraceNote = nullptr;
   TProgramView* RichEdit1 = nullptr;
   QFrame* ImagePanel = nullptr;  // the white panel under the drawing
   TImage1* Image1 = nullptr;
@@ -149,16 +176,25 @@ class TForm1 final : public QMainWindow {
   void Edit2Exit();
   void SpinEdit4Exit();
   void SpinEdit3Exit();
+  // Esc: aborts a running operation, else is the exit button; never while
+  // the operator types in edit mode.
+  void EscapePressed();
 
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Esc reaching the window itself (while another window of the program is
+  // the active one, its shortcut does not fire).
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   friend struct TForm1Probe;  // the tests look inside
 
   void AddCutOrderControls(QWidget* parent, QBoxLayout* layout);
+  void AddPresetControls(QWidget* parent, QBoxLayout* layout);
+  void FillPresetBox(const QString& current);
+  void NotePresetChange();
   void ShowCutOrderFigures(const TConvertReport& report);
 
   // The long operations; ConvertDxf returns true on failure.
@@ -173,6 +209,15 @@ class TForm1 final : public QMainWindow {
   int MessageBox(const QString& text, const QString& caption, int flags);
 
   void OpenFileUnguarded(const QString& file_name);
+  // Asks whether to save unsaved edits (Да / Нет / Отмена) and saves on
+  // Да. True when the caller may go on and drop the text.
+  bool SettleUnsavedEdits();
+  // The save dialog and the writing; `confirm` asks before writing, as the
+  // save command does. True when the text was written.
+  bool SaveProgram(bool confirm);
+  // Greys the drawing and its labels while they no longer belong to the
+  // file named, and brings them back.
+  void SetPictureCurrent(bool current);
   void BuildWindow();
   void ReadSettingsFile();
   void WriteSettingsFile();
@@ -189,7 +234,14 @@ class TForm1 final : public QMainWindow {
   TPutAside* put_aside_ = nullptr;  // while a guarded command runs
   void PutTableAside();
   void PutTextAside();
-  void RefuseDelay(QLineEdit* field, const QString& message);
+  // What a guard puts back when a command undoes itself.
+  struct TEarlierState;
+  // Thrown by a guarded command that failed and has told the operator so:
+  // the guard puts back what was put aside, without a message of its own.
+  struct TUndone {};
+  void PutBack(TEarlierState& earlier, TPutAside& aside);
+  void RefuseField(QWidget* field, const QString& message);
+  void RefuseSpeed(TSpinEdit* field, const QString& message);
   void TakeTypedDelays();
 
   // Private state, in this order.
@@ -213,7 +265,10 @@ class TForm1 final : public QMainWindow {
   // The machine settings as the window holds them now.
   TMachineSettings MachineSettings() const;
 
-  std::string skip_layers_;  // layers never cut in cut-ready order, "A,B"
+  std::string skip_layers_;
+  std::optional<TPreset>
+      chosen_preset_;  // the preset the fields came from  // layers never cut
+                       // in cut-ready order, "A,B"
   QString program_folder_;
   TFilePlaces places_;
   std::string trace_file_;
@@ -227,6 +282,13 @@ class TForm1 final : public QMainWindow {
   TLineTableIndex line_index_;
   std::future<void> line_index_job_;
   int busy_ = 0;
+  bool program_edited_ = false;  // edits of the operator's, not saved
+  bool edits_settled_ = false;   // asked about them on the way out
+  QString last_folder_;          // where the last file was opened or saved
+  // The delay texts last taken, written to the settings file in place of
+  // a text the field refused.
+  QString good_on_text_;
+  QString good_off_text_;
   QPointer<QWidget> focus_before_busy_;  // where the focus was at the start
   bool active_before_busy_ = false;      // and whether the window was active
   bool shown_once_ = false;

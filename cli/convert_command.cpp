@@ -48,6 +48,9 @@ constexpr const char* kConvertHelp =
     "                         (с -d; по умолчанию по числу ядер)\n"
     "  --settings ФАЙЛ        взять параметры из файла настроек "
     "(Parvolin.ini)\n"
+    "  --preset ИМЯ           взять скорость рабочего хода и задержки из\n"
+    "                         набора для материала ИМЯ файла настроек\n"
+    "                         (с --settings; параметры ниже сильнее)\n"
     "  --idle-speed N         скорость холостого хода, мм/мин (1..60000;\n"
     "                         по умолчанию 6000)\n"
     "  --work-speed N         скорость рабочего хода, мм/мин (1..60000;\n"
@@ -144,6 +147,7 @@ int RunConvertCommand(int argc, char** argv) {
   bool json = false;  // the figures of cut-ready order also as JSON
   std::optional<std::string> skip_layers;
   std::optional<bool> drawing_units;
+  std::optional<std::string> preset_name;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -176,7 +180,7 @@ int RunConvertCommand(int argc, char** argv) {
         name == "--work-speed" || name == "--jet-on-delay" ||
         name == "--jet-off-delay" || name == "--jet-on-word" ||
         name == "--jet-off-word" || name == "--skip-layers" ||
-        name == "--units";
+        name == "--units" || name == "--preset";
     if (!is_option) {
       if (arg.size() > 1 && arg[0] == '-') {
         return WrongUsage("неизвестный параметр " + std::string(arg));
@@ -218,6 +222,9 @@ int RunConvertCommand(int argc, char** argv) {
     } else if (name == "--units") {
       drawing_units = ParseUnitsText(value);
       if (!drawing_units) return WrongUsage(bad_value + " (mm или drawing)");
+    } else if (name == "--preset") {
+      if (value.empty()) return WrongUsage(bad_value);
+      preset_name = Utf8ToCp1251(value);
     } else if (name == "--skip-layers") {
       // As the drawing's names are compared: Windows-1251, with "\U+XXXX"
       // for a character the code page lacks.
@@ -266,6 +273,19 @@ int RunConvertCommand(int argc, char** argv) {
     params.DrawingUnits = s.DrawingUnits;
   }
   if (drawing_units) params.DrawingUnits = *drawing_units;
+  if (preset_name) {
+    if (settings_file.empty())
+      return WrongUsage("набор --preset берётся из файла --settings");
+    const std::optional<TPreset> preset =
+        FindPreset(settings_file, *preset_name);
+    if (!preset) {
+      return WrongUsage("нет набора " + Cp1251ToUtf8(*preset_name) +
+                        " в файле настроек " + settings_file);
+    }
+    params.WorkSpeed = preset->WorkSpeed;
+    params.JetOnDelay = ParseDelayInput(preset->JetOnDelayText).value_or(0.0);
+    params.JetOffDelay = ParseDelayInput(preset->JetOffDelayText).value_or(0.0);
+  }
   if (full_geometry) params.FullGeometry = true;
   if (cut_order) params.CutOrder = true;
   if (skip_layers) params.SkipLayers = SplitLayerList(*skip_layers);

@@ -176,6 +176,25 @@ std::string TIniProfile::ReadString(std::string_view section,
   return std::string(TrimProfileBlanks(line.substr(parsed.valueAt)));
 }
 
+std::vector<std::pair<std::string, std::string>> TIniProfile::ReadKeys(
+    std::string_view section) const {
+  std::vector<std::pair<std::string, std::string>> keys;
+  const std::optional<TSpan> span = FindSection(section);
+  if (!span) return keys;
+  for (std::size_t i = span->begin + 1; i < span->end; ++i) {
+    const TParsedLine line = ParseLine(lines_[i], false);
+    if (line.kind != TLineKind::kKey || line.name.empty()) continue;
+    bool seen = false;
+    for (const auto& [name, value] : keys)
+      seen = seen || SameName(name, line.name);
+    if (seen) continue;
+    keys.emplace_back(std::string(line.name),
+                      std::string(TrimProfileBlanks(
+                          std::string_view(lines_[i]).substr(line.valueAt))));
+  }
+  return keys;
+}
+
 std::int32_t TIniProfile::ReadInteger(std::string_view section,
                                       std::string_view key,
                                       std::int32_t def) const {

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kerflow {
@@ -62,6 +63,11 @@ class TIniProfile {
   // value gives "".
   std::string ReadString(std::string_view section, std::string_view key,
                          std::string_view def) const;
+  // The keys of a section in file order, each with its trimmed value; a
+  // later duplicate of a name is left out. Empty when the section is
+  // missing.
+  std::vector<std::pair<std::string, std::string>> ReadKeys(
+      std::string_view section) const;
   // ParseProfileInteger of the value, or `def` when the key is missing or
   // its value is not an integer.
   std::int32_t ReadInteger(std::string_view section, std::string_view key,

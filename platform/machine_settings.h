@@ -11,6 +11,10 @@ struct TMachineSettings {
   // The speed fields hold whole millimetres per minute in this range.
   static constexpr std::int32_t kMinSpeed = 1;
   static constexpr std::int32_t kMaxSpeed = 60000;
+  // The delay fields hold seconds in this range: a dwell is never negative,
+  // and a minute is longer than any pierce.
+  static constexpr double kMinDelay = 0.0;
+  static constexpr double kMaxDelay = 60.0;
 
   std::int32_t IdleSpeed = 6000;  // mm/min
   std::int32_t WorkSpeed = 600;   // mm/min

@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -22,7 +23,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 void ReadDelay(const TIniProfile& profile, std::string_view key,
                std::string_view defaultText, std::string& text, double& value) {
   const std::string read = profile.ReadString(kSpeedSection, key, defaultText);
-  if (const std::optional<double> number = ParseDelayText(read)) {
+  // A delay outside the fields' range (a negative one, above all, which
+  // would drop the dwell) is as bad as one that is not a number.
+  if (const std::optional<double> number = ParseDelayInput(read)) {
     text = read;
     value = *number;
     return;
@@ -104,6 +107,38 @@ std::optional<bool> ParseUnitsText(std::string_view text) {
   return std::nullopt;
 }
 
+std::optional<std::int32_t> ParseSpeedInput(std::string_view text) {
+  text = TrimProfileBlanks(text);
+  // Digit groups: the first of one to three digits, each further one of
+  // exactly three after a single space.
+  std::string digits;
+  std::size_t group = 0;
+  bool grouped = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == ' ') {
+      if (group == 0 || (grouped && group != 3) || group > 3) return {};
+      grouped = true;
+      group = 0;
+      continue;
+    }
+    if (!IsDigit(c) && !(i == 0 && c == '+')) return {};
+    if (c == '+') continue;
+    digits += c;
+    ++group;
+  }
+  if (grouped && group != 3) return {};
+  return ParseSpeedText(digits);
+}
+
+std::optional<double> ParseDelayInput(std::string_view text) {
+  const std::optional<double> value = ParseDelayText(text);
+  if (!value || !(*value >= TMachineSettings::kMinDelay &&
+                  *value <= TMachineSettings::kMaxDelay))
+    return std::nullopt;
+  return value;
+}
+
 std::vector<std::string> SplitLayerList(std::string_view text) {
   std::vector<std::string> names;
   while (!text.empty()) {
@@ -114,6 +149,76 @@ std::vector<std::string> SplitLayerList(std::string_view text) {
     text.remove_prefix(comma + 1);
   }
   return names;
+}
+
+namespace {
+
+constexpr std::string_view kPresetsSection = "PRESETS";
+
+std::optional<TPreset> ParsePreset(std::string name, std::string_view value) {
+  std::vector<std::string> parts;
+  while (true) {
+    const std::size_t semicolon = value.find(';');
+    parts.emplace_back(TrimProfileBlanks(value.substr(0, semicolon)));
+    if (semicolon == std::string_view::npos) break;
+    value.remove_prefix(semicolon + 1);
+  }
+  parts.resize(std::max<std::size_t>(parts.size(), 6));
+  TPreset preset;
+  preset.Name = std::move(name);
+  const std::optional<std::int32_t> speed = ParseSpeedText(parts[0]);
+  if (!speed || !ParseDelayInput(parts[1]) || !ParseDelayInput(parts[2]))
+    return std::nullopt;
+  preset.WorkSpeed = *speed;
+  preset.JetOnDelayText = parts[1];
+  preset.JetOffDelayText = parts[2];
+  preset.Kerf = parts[3];
+  preset.LeadIn = parts[4];
+  preset.LeadOut = parts[5];
+  return preset;
+}
+
+}  // namespace
+
+bool PresetNameFits(std::string_view name) {
+  name = TrimProfileBlanks(name);
+  return !name.empty() && name.front() != ';' && name.front() != '[' &&
+         name.find_first_of(std::string_view("=\r\n\0", 4)) ==
+             std::string_view::npos;
+}
+
+std::vector<TPreset> ReadPresets(const std::string& path) {
+  std::vector<TPreset> presets;
+  const TIniProfile profile(path);
+  for (auto& [name, value] : profile.ReadKeys(kPresetsSection)) {
+    if (std::optional<TPreset> preset = ParsePreset(name, value))
+      presets.push_back(std::move(*preset));
+  }
+  return presets;
+}
+
+std::optional<TPreset> FindPreset(const std::string& path,
+                                  std::string_view name) {
+  const TIniProfile profile(path);
+  const std::string value = profile.ReadString(kPresetsSection, name, kMissing);
+  if (value == kMissing) return std::nullopt;
+  return ParsePreset(std::string(TrimProfileBlanks(name)), value);
+}
+
+bool WritePreset(const std::string& path, const TPreset& preset,
+                 std::string* error) {
+  const std::string value = std::to_string(preset.WorkSpeed) + ";" +
+                            preset.JetOnDelayText + ";" +
+                            preset.JetOffDelayText + ";" + preset.Kerf + ";" +
+                            preset.LeadIn + ";" + preset.LeadOut;
+  TIniProfile profile(path);
+  if (!PresetNameFits(preset.Name) ||
+      !profile.WriteString(kPresetsSection, TrimProfileBlanks(preset.Name),
+                           value)) {
+    if (error) *error = "недопустимое имя или значение";
+    return false;
+  }
+  return profile.Save(error);
 }
 
 TSettings ReadSettings(const std::string& path) {

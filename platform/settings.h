@@ -49,14 +49,54 @@ std::optional<std::int32_t> ParseSpeedText(std::string_view text);
 // for any other text.
 std::optional<bool> ParseUnitsText(std::string_view text);
 
+// A speed as the operator types it into a speed field: a whole number
+// within the speed fields' range, whose digits may be grouped by single
+// spaces in threes ("6 000", "60 000"), blanks around it allowed. Nothing
+// otherwise ("abc", "1,5", "99999", "6 00").
+std::optional<std::int32_t> ParseSpeedInput(std::string_view text);
+
+// A delay as the operator types it into a delay field: ParseDelayText
+// within the delay fields' range. Nothing otherwise.
+std::optional<double> ParseDelayInput(std::string_view text);
+
 // The names of a comma-separated list, without blanks around them; empty
 // names are dropped.
 std::vector<std::string> SplitLayerList(std::string_view text);
 
+// A material preset: the values a shop sets for one material and torch,
+// under a name of the operator's ("Сталь 10 мм, плазма 85 А"). Kept in the
+// settings file's [PRESETS] section, one key per preset:
+//   NAME=WORK_SPEED;JET_ON_DELAY;JET_OFF_DELAY;KERF;LEAD_IN;LEAD_OUT
+// The kerf and the leads (mm) are kept as written and may be empty.
+struct TPreset {
+  std::string Name;  // Windows-1251
+  std::int32_t WorkSpeed = 600;
+  std::string JetOnDelayText = "4.32";
+  std::string JetOffDelayText = "1.23";
+  std::string Kerf, LeadIn, LeadOut;
+  friend bool operator==(const TPreset&, const TPreset&) = default;
+};
+
+// Whether a preset may be called so: not empty, no '=' or line break, not
+// beginning with ';' or '[' (the settings file would read it otherwise).
+bool PresetNameFits(std::string_view name);
+// The presets of the file in its order; a key whose value is not a preset
+// (a speed or a delay the fields would refuse) is left out.
+std::vector<TPreset> ReadPresets(const std::string& path);
+// The preset of that name (names compare as the file's keys do).
+std::optional<TPreset> FindPreset(const std::string& path,
+                                  std::string_view name);
+// Adds the preset to the file, or replaces the one of its name, keeping
+// everything else. False (the file untouched) when the name does not fit
+// or the file cannot be written; `error` then says why.
+bool WritePreset(const std::string& path, const TPreset& preset,
+                 std::string* error = nullptr);
+
 // Reads the file; a missing file or key gives the defaults above. Values
 // lose their leading and trailing blanks; defaults keep theirs. A speed that
-// is not an integer and a delay that is not a number (ParseDelayText) give
-// their defaults, text and value, and the reading goes on. Section and key
+// is not an integer and a delay that is not a number in the delay fields'
+// range (ParseDelayInput) give their defaults, text and value, and the
+// reading goes on. Section and key
 // names are compared without regard to case.
 TSettings ReadSettings(const std::string& path);
 

@@ -139,14 +139,18 @@ class TestForm1 : public QObject {
     QCOMPARE(f.SpinEdit3->text(), QStringLiteral("250"));
     QCOMPARE(f.Edit1->text(), QStringLiteral("0.5"));
     QCOMPARE(TForm1Probe::JetOnWord(f), std::string("M7"));
-    f.Edit2->setText(QStringLiteral("abc"));  // stored as typed
+    f.Edit1->setText(QStringLiteral("0.75"));  // stored as typed
+    // A text the field cannot take never reaches the file: the last value
+    // the field took does.
+    f.Edit2->setText(QStringLiteral("abc"));
     w.form->close();
     w.form.reset();
     const QByteArray ini = ReadAll(w.File("Parvolin.ini"));
     QVERIFY2(ini.contains("Other=kept"), ini.constData());
     QVERIFY(ini.contains("[MINE]"));
     QVERIFY(ini.contains("SpeedFree=60000"));
-    QVERIFY(ini.contains("TimeOutJet=abc"));
+    QVERIFY(ini.contains("TimeInJet=0.75"));
+    QVERIFY2(ini.contains("TimeOutJet=1.23"), ini.constData());
   }
 
   void settingsWriteFailureIsReported() {
@@ -176,10 +180,11 @@ class TestForm1 : public QObject {
     QCOMPARE(
         w.script->Messages[0].Text,
         QStringLiteral("Ошибка ввода времени входа струи.\n\rВводится число "
-                       "секунд по формату x.xx"));
+                       "секунд по формату x.xx от 0 до 60."));
     QCOMPARE(w.script->Messages[0].Caption, QStringLiteral("Внимание"));
     QCOMPARE(w.script->Messages[0].Flags, 48);
     QCOMPARE(TForm1Probe::JetOnDelay(f), before);
+    QCOMPARE(f.Edit1->text(), QStringLiteral("4.32"));  // the value in force
     f.Edit1->setText(QStringLiteral("1.5"));
     f.Edit1Exit();
     QCOMPARE(TForm1Probe::JetOnDelay(f), 1.5);
@@ -188,7 +193,7 @@ class TestForm1 : public QObject {
     QCOMPARE(
         w.script->Messages.back().Text,
         QStringLiteral("Ошибка ввода времени выхода струи.\n\rВводится число "
-                       "секунд по формату x.xx"));
+                       "секунд по формату x.xx от 0 до 60."));
   }
 
   void leavingFieldsRunsExitHandlers() {
@@ -202,7 +207,8 @@ class TestForm1 : public QObject {
     f.Edit2->setFocus();  // leave Edit1
     QCOMPARE(int(w.script->Messages.size()), 1);
     QVERIFY(f.Edit1->hasFocus());  // the focus went back
-    // A spin field: the handler sees the typed value, then the field clamps.
+    // A spin field: the handler sees the typed value; one beyond the limits
+    // is refused, never clamped, and the field keeps the value it had.
     f.Edit1->setText(QStringLiteral("2"));
     f.SpinEdit4->setFocus();
     QTRY_VERIFY(f.SpinEdit4->hasFocus());
@@ -211,15 +217,23 @@ class TestForm1 : public QObject {
     QTest::keyClicks(f.SpinEdit4->lineEdit(), QStringLiteral("70000"));
     QCOMPARE(f.SpinEdit4->text(), QStringLiteral("70000"));
     f.Edit2->setFocus();
-    QCOMPARE(TForm1Probe::IdleSpeed(f), 70000);
-    QCOMPARE(f.SpinEdit4->text(), QStringLiteral("60000"));
-    QCOMPARE(f.SpinEdit4->Value(), 60000);
+    QCOMPARE(int(w.script->Messages.size()), 2);
+    QCOMPARE(TForm1Probe::IdleSpeed(f), 6000);
+    QCOMPARE(f.SpinEdit4->text(), QStringLiteral("6000"));
+    QCOMPARE(f.SpinEdit4->Value(), 6000);
+    QVERIFY(f.SpinEdit4->hasFocus());
+    f.SpinEdit4->lineEdit()->selectAll();
+    QTest::keyClicks(f.SpinEdit4->lineEdit(), QStringLiteral("7 500"));
     f.SpinEdit3->setFocus();
+    QTRY_VERIFY(f.SpinEdit3->hasFocus());
+    QCOMPARE(TForm1Probe::IdleSpeed(f), 7500);
+    QCOMPARE(int(w.script->Messages.size()), 2);
     f.SpinEdit3->lineEdit()->selectAll();
     QTest::keyClicks(f.SpinEdit3->lineEdit(), QStringLiteral("abc"));
     f.Edit2->setFocus();
-    QCOMPARE(TForm1Probe::WorkSpeed(f), 1);
-    QCOMPARE(f.SpinEdit3->text(), QStringLiteral("1"));
+    QCOMPARE(int(w.script->Messages.size()), 3);
+    QCOMPARE(TForm1Probe::WorkSpeed(f), 600);
+    QCOMPARE(f.SpinEdit3->text(), QStringLiteral("600"));
   }
 
   void clickingACommandLeavesTheField() {
@@ -483,7 +497,9 @@ class TestForm1 : public QObject {
     QCOMPARE(f.Image1->Picture(), before);
     QCOMPARE(f.Label3->text(), size);
     QCOMPARE(TForm1Probe::LineTableCount(f), rows);
-    QCOMPARE(TForm1Probe::TraceDrawn(f), 0);
+    // The program drawn before is back with its drawing, so the caret
+    // follows it on the drawing again.
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
     QVERIFY(f.RichEdit1->isVisible());
     QVERIFY(f.BitBtn1->isEnabled());
   }

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -42,6 +43,30 @@ class LayerPickTest : public QObject {
     const std::optional<QStringList> picked = RunLayerPickDialog(nullptr, rows);
     QVERIFY(picked.has_value());
     QCOMPARE(*picked, QStringList({"HELPER", "CUT"}));
+  }
+
+  void EveryCheckBoxShowsWhole() {
+    // The rows as the dialog lays them out, looked at before it is closed.
+    int box = 0;
+    QList<QRect> rows;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      if (auto* list = dialog->findChild<QListWidget*>("LayerList")) {
+        box = list->style()->pixelMetric(QStyle::PM_IndicatorHeight);
+        for (int i = 0; i < list->count(); ++i)
+          rows.push_back(list->visualItemRect(list->item(i)));
+      }
+      dialog->reject();
+    });
+    RunLayerPickDialog(nullptr,
+                       {{"0", false}, {"HELPER", true}, {"CUT", false}});
+    QCOMPARE(rows.size(), 3);
+    for (int i = 0; i < rows.size(); ++i) {
+      QVERIFY2(rows[i].height() >= box + 4,
+               qPrintable(QString::number(rows[i].height())));
+      if (i > 0) QVERIFY(rows[i].top() > rows[i - 1].bottom());
+    }
   }
 
   void CancelReturnsNothing() {

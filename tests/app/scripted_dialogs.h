@@ -23,7 +23,7 @@ struct TShownMessage {
 
 struct TDialogScript {
   std::vector<TShownMessage> Messages;
-  std::deque<int> Answers;  // for questions (flags 36); empty: No
+  std::deque<int> Answers;  // for questions (flags 36, 35); empty: No
   std::deque<std::optional<QString>> OpenNames;  // empty queue: cancel
   std::deque<std::optional<QString>> SaveNames;
   std::vector<TFileDialogSpec> OpenSpecs;
@@ -34,6 +34,9 @@ struct TDialogScript {
   // (an empty queue: cancel).
   std::vector<QList<TLayerRow>> LayerRowsShown;
   std::deque<QStringList> LayerPicks;
+  // Typed lines (preset names) to answer with; an empty queue: cancel.
+  std::deque<std::optional<QString>> TextAnswers;
+  std::vector<QString> TextAsked;  // the labels asked with
   // Called on every message before it is answered.
   std::function<void(const TShownMessage&)> OnMessage;
 };
@@ -47,7 +50,7 @@ class TScriptedDialogs final : public TDialogs {
                  int flags) override {
     script_->Messages.push_back({text, caption, flags});
     if (script_->OnMessage) script_->OnMessage(script_->Messages.back());
-    if (flags != 36) return 1;
+    if (flags != 36 && flags != kMbQuestionYesNoCancel) return 1;
     if (script_->Answers.empty()) return 7;
     const int answer = script_->Answers.front();
     script_->Answers.pop_front();
@@ -69,6 +72,12 @@ class TScriptedDialogs final : public TDialogs {
   int OpenDocument(const QString& path) override {
     script_->OpenedDocuments.push_back(path);
     return script_->DocumentResult;
+  }
+
+  std::optional<QString> AskText(QWidget*, const QString&, const QString& label,
+                                 const QString&) override {
+    script_->TextAsked.push_back(label);
+    return Next(script_->TextAnswers);
   }
 
   std::optional<QStringList> PickLayers(QWidget*,

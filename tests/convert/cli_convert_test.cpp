@@ -263,6 +263,37 @@ TEST(CliConvert, SettingsFileThenOptions) {
             "N9 M30\r\n");
 }
 
+// A material preset of the settings file gives the working speed and both
+// delays; options given beside it are stronger.
+TEST(CliConvert, PresetOfTheSettingsFile) {
+  TempFile drawing(EntitiesDxf("0 LINE|10 10|20 10|11 20|21 10"));
+  const fs::path ini = fs::path(drawing.path()).parent_path() / "Parvolin.ini";
+  std::ofstream(ini) << "[SPEED]\nSpeedWork=450\n"
+                        "[PRESETS]\n\xD1\xF2\xE0\xEB\xFC 10=800;2.5;0.25;2;;\n";
+  const CliRun r = RunCli(
+      {drawing.path(), "--settings", ini.string(), "--preset", "Сталь 10"},
+      drawing);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "N1 G17 G40 G21 G71 G90 G94 G49 G61 F6000\r\nN2 S1000\r\n"
+            "N3 G1 X10 Y10 F6000\r\nN4  M3\r\nN5 G4 P2500\r\n"
+            "N6 G1 X20 Y10 F800\r\nN7 G4 P250\r\nN8  M5\r\n"
+            "N9 G1 X0 Y0 F6000\r\nN10 M30\r\n");
+  const CliRun o = RunCli({drawing.path(), "--settings", ini.string(),
+                           "--preset", "Сталь 10", "--work-speed", "900"},
+                          drawing);
+  EXPECT_NE(o.out.find("F900"), std::string::npos) << o.out;
+  const CliRun missing =
+      RunCli({drawing.path(), "--settings", ini.string(), "--preset", "Медь"},
+             drawing);
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.err.find("нет набора Медь"), std::string::npos)
+      << missing.err;
+  const CliRun alone =
+      RunCli({drawing.path(), "--preset", "Сталь 10"}, drawing);
+  EXPECT_EQ(alone.code, 2);
+}
+
 }  // namespace
 }  // namespace kerflow
 

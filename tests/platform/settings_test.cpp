@@ -95,6 +95,59 @@ TEST(Settings, DelayTextsAreWrittenAsTypedAndSpeedsAsKept) {
                  "M07", "");
 }
 
+// A delay outside the fields' range, written by hand or by an older
+// version, is read as its default: -1 would drop the dwell after the jet
+// word, 999 would hold the torch for a quarter of an hour.
+TEST(Settings, DelaysOutOfRangeTakeTheirDefaults) {
+  TempFolder folder;
+  const std::string path = folder.File(kSettingsFileName);
+  WriteBytes(path, "[SPEED]\r\nTimeInJet=-1\r\nTimeOutJet=999\r\n");
+  ExpectSettings(ReadSettings(path), 6000, 600, "4.32", 4.32, "1.23", 1.23,
+                 " M3", " M5");
+  WriteBytes(path, "[SPEED]\r\nTimeInJet=0\r\nTimeOutJet=60\r\n");
+  ExpectSettings(ReadSettings(path), 6000, 600, "0", 0.0, "60", 60.0, " M3",
+                 " M5");
+}
+
+// Material presets live in [PRESETS], one key each, beside everything
+// else of the file; a preset the fields would refuse is not offered.
+TEST(Settings, PresetsRoundTripBesideTheRestOfTheFile) {
+  TempFolder folder;
+  const std::string path = folder.File(kSettingsFileName);
+  WriteBytes(path,
+             "[SPEED]\r\nSpeedWork=700\r\n"
+             "[PRESETS]\r\n"
+             "\xD1\xF2\xE0\xEB\xFC 10=450;1.5;0.5;2.2;5;3\r\n"
+             "Bad speed=99999;1;1;;;\r\n"
+             "Bad delay=600;-1;1;;;\r\n"
+             "Short=800;2;1\r\n");
+  const std::vector<TPreset> presets = ReadPresets(path);
+  ASSERT_EQ(presets.size(), 2u);
+  EXPECT_EQ(presets[0], (TPreset{"\xD1\xF2\xE0\xEB\xFC 10", 450, "1.5", "0.5",
+                                 "2.2", "5", "3"}));
+  EXPECT_EQ(presets[1], (TPreset{"Short", 800, "2", "1", "", "", ""}));
+
+  // A new preset joins, one of the same name (in any case) is replaced.
+  ASSERT_TRUE(WritePreset(path, {"Alu 3", 1200, "0.5", "0.2", "1.4", "", ""}));
+  ASSERT_TRUE(WritePreset(path, {"short", 900, "2.5", "1", "", "", ""}));
+  const std::vector<TPreset> again = ReadPresets(path);
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(again[1].WorkSpeed, 900);
+  EXPECT_EQ(again[2].Name, "Alu 3");
+  EXPECT_EQ(FindPreset(path, "ALU 3")->WorkSpeed, 1200);
+  EXPECT_FALSE(FindPreset(path, "Bad speed").has_value());
+  EXPECT_FALSE(FindPreset(path, "none").has_value());
+  EXPECT_EQ(ReadSettings(path).WorkSpeed, 700);
+  EXPECT_NE(ReadBytes(path).find("Bad speed=99999;1;1;;;\r\n"),
+            std::string::npos);
+
+  for (const char* name : {"", "  ", ";x", "[x]", "a=b", "a\nb"}) {
+    EXPECT_FALSE(PresetNameFits(name)) << '"' << name << '"';
+    EXPECT_FALSE(WritePreset(path, {name, 600, "1", "1", "", "", ""}));
+  }
+  EXPECT_TRUE(PresetNameFits("Сталь 10 мм, плазма 85 А"));
+}
+
 TEST(Settings, ForeignSectionsKeysAndCommentsAreKeptByteForByte) {
   TempFolder folder;
   const std::string path = folder.File(kSettingsFileName);
@@ -351,6 +404,51 @@ TEST(Settings, SpeedTextsAndLayerLists) {
   EXPECT_TRUE(SplitLayerList("").empty());
   EXPECT_EQ(ClampSpeed(0), 1);
   EXPECT_EQ(ClampSpeed(70000), 60000);
+}
+
+// What the window's fields take as typed: a speed with its digits grouped
+// by spaces, a delay within its range; anything else is refused, never
+// turned into another value.
+TEST(Settings, FieldInputs) {
+  const struct {
+    const char* text;
+    std::optional<std::int32_t> speed;
+  } speeds[] = {{"6000", 6000},
+                {"6 000", 6000},
+                {" 60 000 ", 60000},
+                {"1", 1},
+                {"+600", 600},
+                {"abc", std::nullopt},
+                {"99999", std::nullopt},
+                {"60 001", std::nullopt},
+                {"0", std::nullopt},
+                {"6 00", std::nullopt},
+                {"6000 0", std::nullopt},
+                {"6  000", std::nullopt},
+                {"1,5", std::nullopt},
+                {"1.5", std::nullopt},
+                {"-5", std::nullopt},
+                {"", std::nullopt},
+                {"1234 567", std::nullopt}};
+  for (const auto& c : speeds) {
+    EXPECT_EQ(ParseSpeedInput(c.text), c.speed) << '"' << c.text << '"';
+  }
+  const struct {
+    const char* text;
+    std::optional<double> delay;
+  } delays[] = {{"0", 0.0},
+                {"4.32", 4.32},
+                {"60", 60.0},
+                {" 1.5 ", 1.5},
+                {"-1", std::nullopt},
+                {"999", std::nullopt},
+                {"60.01", std::nullopt},
+                {"1,5", std::nullopt},
+                {"abc", std::nullopt},
+                {"", std::nullopt}};
+  for (const auto& c : delays) {
+    EXPECT_EQ(ParseDelayInput(c.text), c.delay) << '"' << c.text << '"';
+  }
 }
 
 }  // namespace
