@@ -12,6 +12,7 @@
 #include "app/unit1.h"
 #include "convert/cut_order/layer_names.h"
 #include "convert/cut_order/report_text.h"
+#include "convert/units.h"
 #include "platform/cp1251.h"
 #include "platform/settings.h"
 
@@ -60,12 +61,18 @@ void TForm1::LayersButtonClick() {
 }
 
 void TForm1::ShowCutOrderFigures(const TConvertReport& report) {
-  if (!report.CutOrdered) {
+  // The scale a drawing in other units was read at, then the figures of
+  // cut-ready order.
+  std::string text = UnitsSummary(report.Units);
+  if (report.CutOrdered) {
+    if (!text.empty()) text += '\n';
+    text += CutOrderSummary(report.CutOrder);
+  }
+  if (text.empty()) {
     CutOrderLabel->hide();
     return;
   }
-  CutOrderLabel->setText(
-      QString::fromStdString(CutOrderSummary(report.CutOrder)));
+  CutOrderLabel->setText(QString::fromStdString(text));
   CutOrderLabel->show();
 }
 

@@ -433,6 +433,12 @@ void TForm1::BuildWindow() {
       QStringLiteral("Собрать контуры из кусков, резать отверстия до деталей, "
                      "сократить холостой ход"));
   right_layout->addWidget(CutOrderBox);
+  UnitsBox = new QCheckBox(QStringLiteral("Единицы чертежа"), right);
+  UnitsBox->setObjectName(QStringLiteral("UnitsBox"));
+  UnitsBox->setToolTip(
+      QStringLiteral("Пересчитать в миллиметры чертёж, заданный в дюймах или "
+                     "других единицах ($INSUNITS)"));
+  right_layout->addWidget(UnitsBox);
   AddCutOrderControls(right, right_layout);
 
   Label3 = MakeLabel(right, "Label3", QString());
@@ -561,6 +567,7 @@ void TForm1::ReadSettingsFile() {
   FillPresetBox(QString());
   FullGeometryBox->setChecked(s.FullGeometry);
   CutOrderBox->setChecked(s.CutOrder);
+  UnitsBox->setChecked(s.DrawingUnits);
   skip_layers_ = s.SkipLayers;
 }
 
@@ -582,6 +589,7 @@ void TForm1::WriteSettingsFile() {
   s.JetOffWord = JetOffWord;
   s.FullGeometry = FullGeometryBox->isChecked();
   s.CutOrder = CutOrderBox->isChecked();
+  s.DrawingUnits = UnitsBox->isChecked();
   s.SkipLayers = skip_layers_;
   const QString path = QFile::decodeName(places_.SettingsFile.c_str());
   std::string error;
@@ -851,6 +859,7 @@ bool TForm1::ConvertDxf() {
   params.DxfPath = DxfFile;
   params.FullGeometry = FullGeometryBox->isChecked();
   params.CutOrder = CutOrderBox->isChecked();
+  params.DrawingUnits = UnitsBox->isChecked();
   params.SkipLayers = SplitLayerList(skip_layers_);
   TConvertReport report;
   const bool failed = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),

@@ -130,6 +130,7 @@ class TForm1 final : public QMainWindow {
   // The operator's options beyond the standard conversion, off by default.
   QCheckBox* FullGeometryBox = nullptr;
   QCheckBox* CutOrderBox = nullptr;
+  QCheckBox* UnitsBox = nullptr;  // drawings in other units scaled to mm
   // Cut-ready order: the layers to leave out, and the figures of the last
   // conversion in that order (cut_order_ui.cpp).
   QPushButton* LayersButton = nullptr;

@@ -2,6 +2,7 @@
 // about geometry a standard conversion leaves out.
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -44,6 +45,10 @@ struct TOptionsWindow {
   }
 };
 
+std::string WholeProgram(TForm1& form) {
+  return TForm1Probe::Lines(form).TextWithCrLf();
+}
+
 }  // namespace
 
 class TestOptions : public QObject {
@@ -73,6 +78,33 @@ class TestOptions : public QObject {
     QVERIFY2(ini.contains("FullGeometry=0\r\n"), ini.constData());
     QVERIFY(ini.contains("CutOrder=1\r\n"));
     QVERIFY(ini.contains("SkipLayers=HELPER,DIM\r\n"));
+  }
+
+  // A drawing in inches: told as read, then, with "Единицы чертежа"
+  // ticked, cut at 25.4 times its numbers, and the choice kept.
+  void aDrawingInInchesIsScaledWhenTheOperatorSaysSo() {
+    TOptionsWindow w;
+    w.Write("inch.dxf",
+            "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n"
+            "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n1\n11\n2\n21\n1\n"
+            "0\nENDSEC\n0\nEOF\n");
+    w.Open();
+    QVERIFY(!w.form->UnitsBox->isChecked());
+    w.script->OpenNames.push_back(w.File("inch.dxf"));
+    w.form->BitBtn1Click();
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    QVERIFY(w.script->Messages[0].Text.contains(QStringLiteral("дюймы")));
+    QVERIFY(WholeProgram(*w.form).find("X2 Y1") != std::string::npos);
+
+    w.form->UnitsBox->setChecked(true);
+    w.script->OpenNames.push_back(w.File("inch.dxf"));
+    w.form->BitBtn1Click();
+    QVERIFY(WholeProgram(*w.form).find("X50.8 Y25.4") != std::string::npos);
+    QVERIFY(w.form->CutOrderLabel->text().contains(QStringLiteral("25.4")));
+    w.Close();
+    QVERIFY(w.Read("Parvolin.ini").contains("Units=drawing\r\n"));
+    w.Open();
+    QVERIFY(w.form->UnitsBox->isChecked());
   }
 
   // Told once, after the conversion and before the trace, with the
