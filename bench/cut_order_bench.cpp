@@ -161,6 +161,49 @@ BENCHMARK(BM_ConcentricSquares)
     ->Arg(80000)
     ->Unit(benchmark::kMillisecond);
 
+// Drawings that repeat themselves, each in its own way: one line drawn
+// over and over (a block inserted many times on one spot), lines that all
+// meet at one point, and circles about one centre each drawn twice. Every
+// kind should grow with the count, at most 1.5 times per doubling.
+std::vector<TPath> Crowded(std::int64_t kind, std::int64_t count) {
+  std::vector<TPath> paths;
+  const double n = static_cast<double>(count);
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double a = 6.283185307179586 * static_cast<double>(i) / n;
+    switch (kind) {
+      case 0:
+        paths.push_back(Single(0, 0, Straight(100, 0)));
+        break;
+      case 1:
+        paths.push_back(
+            Single(0, 0, Straight(100 * std::cos(a), 100 * std::sin(a))));
+        break;
+      default: {
+        const double r = 1 + static_cast<double>(i / 2);
+        paths.push_back(Single(r, 0, Arc(r, 0, 0, 0, false)));
+        break;
+      }
+    }
+  }
+  return paths;
+}
+
+void BM_CrowdedDrawings(benchmark::State& state) {
+  const std::vector<TPath> paths = Crowded(state.range(0), state.range(1));
+  for (auto _ : state) {
+    TCutOrderReport report;
+    auto ordered = OrderForCutting(paths, {}, report);
+    benchmark::DoNotOptimize(ordered.data());
+  }
+  state.counters["pieces"] =
+      benchmark::Counter(static_cast<double>(paths.size()),
+                         benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CrowdedDrawings)
+    ->ArgNames({"kind", "pieces"})
+    ->ArgsProduct({{0, 1, 2}, {25000, 50000, 100000, 200000}})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kerflow
 

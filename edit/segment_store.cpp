@@ -56,10 +56,15 @@ bool TSegmentStore::AppendChord(const TMotionStep& step) {
       span > kPi ? 2 * arc.Radius : arc.Radius * (1 - std::cos(span / 2));
   if (!std::isfinite(bulge) || bulge <= 0) return true;
   const auto m = static_cast<float>(bulge);
-  for (const auto& [x, y] :
-       {std::pair{step.StartX, step.StartY}, std::pair{step.EndX, step.EndY}}) {
-    WidenBox(static_cast<float>(x) - m, static_cast<float>(y) - m);
-    WidenBox(static_cast<float>(x) + m, static_cast<float>(y) + m);
+  // The record is packed: its numbers are copied out, never bound by
+  // reference.
+  const double ends[2][2] = {{step.StartX, step.StartY},
+                             {step.EndX, step.EndY}};
+  for (const auto& end : ends) {
+    const auto x = static_cast<float>(end[0]);
+    const auto y = static_cast<float>(end[1]);
+    WidenBox(x - m, y - m);
+    WidenBox(x + m, y + m);
   }
   return true;
 }
