@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "convert/cut_order/piece_geometry.h"
 
@@ -137,79 +139,169 @@ int CoveredBy(const TSpan& p, const TSpan& q, TCovered out[2]) {
   return 1;
 }
 
-// Kept pieces by the cells of a square grid that their points pass.
-class StretchGrid {
+// The drawn pieces by their bounds, grown by the tolerance: a tree of boxes
+// over the pieces sorted about their middles, each node holding the bounds
+// of all below it, so that a look-up visits only the pieces whose bounds
+// meet the ones asked about. Long pieces side by side (outlines one
+// around another) stay apart in it, as no grid of one cell size keeps them.
+class PieceBoxes {
  public:
-  explicit StretchGrid(double cell) : cell_(cell) {}
-
-  // Adds the kept piece `id`.
-  void Add(const TSpan& s, std::uint32_t id) {
-    if (seen_.size() <= id) seen_.resize(id + 1, 0);
-    std::uint64_t last = 0;
-    bool any = false;
-    ForEachCell(s, [&](std::int64_t cx, std::int64_t cy) {
-      const std::uint64_t key = Key(cx, cy);
-      if (any && key == last) return;
-      any = true;
-      last = key;
-      auto& ids = cells_[key];
-      if (ids.empty() || ids.back() != id) ids.push_back(id);
-    });
+  // `owners[i]` is the piece that box i bounds (a stretch of it).
+  PieceBoxes(std::vector<TBox> boxes, std::vector<std::uint32_t> owners)
+      : boxes_(std::move(boxes)),
+        owners_(std::move(owners)),
+        order_(boxes_.size()),
+        nodes_(boxes_.size()) {
+    for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
+    Build(0, order_.size());
   }
 
-  // The number of each kept piece near `s` once, in the order they were
-  // kept.
+  // The piece of each box that meets `box`, in no particular order and
+  // perhaps more than once; `steps` counts the boxes looked at.
   template <typename Visit>
-  void ForEachNear(const TSpan& s, Visit visit) {
-    found_.clear();
-    ForEachCell(s, [&](std::int64_t cx, std::int64_t cy) {
-      for (std::int64_t dy = -1; dy <= 1; ++dy) {
-        for (std::int64_t dx = -1; dx <= 1; ++dx) {
-          const auto it = cells_.find(Key(cx + dx, cy + dy));
-          if (it == cells_.end()) continue;
-          for (const std::uint32_t id : it->second) {
-            if (seen_[id] == stamp_ + 1) continue;
-            seen_[id] = stamp_ + 1;
-            found_.push_back(id);
-          }
-        }
-      }
-    });
-    ++stamp_;
-    std::sort(found_.begin(), found_.end());
-    for (const std::uint32_t id : found_) visit(id);
+  void ForEachMeeting(const TBox& box, std::size_t& steps, Visit visit) const {
+    Visit_(0, order_.size(), box, steps, visit);
   }
 
  private:
-  static std::uint64_t Key(std::int64_t cx, std::int64_t cy) {
-    return static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^
-           static_cast<std::uint64_t>(cy);
+  static bool Meet(const TBox& a, const TBox& b) {
+    return a.MinX <= b.MaxX && b.MinX <= a.MaxX && a.MinY <= b.MaxY &&
+           b.MinY <= a.MaxY;
   }
 
-  // The cells of points along the span, half a cell apart at most, so that
-  // every cell it passes is one of them or next to one of them.
+  void Build(std::size_t lo, std::size_t hi) {
+    if (lo >= hi) return;
+    TBox all = boxes_[order_[lo]];
+    for (std::size_t i = lo + 1; i < hi; ++i) {
+      const TBox& b = boxes_[order_[i]];
+      all.MinX = std::min(all.MinX, b.MinX);
+      all.MinY = std::min(all.MinY, b.MinY);
+      all.MaxX = std::max(all.MaxX, b.MaxX);
+      all.MaxY = std::max(all.MaxY, b.MaxY);
+    }
+    const std::size_t mid = lo + (hi - lo) / 2;
+    nodes_[mid] = all;
+    if (hi - lo > 1) {
+      const bool by_x = all.MaxX - all.MinX >= all.MaxY - all.MinY;
+      std::nth_element(order_.begin() + static_cast<std::ptrdiff_t>(lo),
+                       order_.begin() + static_cast<std::ptrdiff_t>(mid),
+                       order_.begin() + static_cast<std::ptrdiff_t>(hi),
+                       [&](std::uint32_t a, std::uint32_t b) {
+                         const TBox& p = boxes_[a];
+                         const TBox& q = boxes_[b];
+                         return by_x ? p.MinX + p.MaxX < q.MinX + q.MaxX
+                                     : p.MinY + p.MaxY < q.MinY + q.MaxY;
+                       });
+    }
+    Build(lo, mid);
+    Build(mid + 1, hi);
+  }
+
   template <typename Visit>
-  void ForEachCell(const TSpan& s, Visit visit) const {
-    const double length = LengthOf(s);
-    const double steps = std::ceil(2 * length / cell_);
-    const int n = steps < 1     ? 1
-                  : steps > 1e6 ? 1000000
-                                : static_cast<int>(steps);
-    for (int i = 0; i <= n; ++i) {
-      double x = 0;
-      double y = 0;
-      PointAt(s, static_cast<double>(i) / n, x, y);
-      visit(static_cast<std::int64_t>(std::floor(x / cell_)),
-            static_cast<std::int64_t>(std::floor(y / cell_)));
+  void Visit_(std::size_t lo, std::size_t hi, const TBox& box,
+              std::size_t& steps, Visit& visit) const {
+    while (lo < hi) {
+      ++steps;
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (!Meet(nodes_[mid], box)) return;
+      if (Meet(boxes_[order_[mid]], box)) visit(owners_[order_[mid]]);
+      Visit_(lo, mid, box, steps, visit);
+      lo = mid + 1;
     }
   }
 
-  double cell_;
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
-  std::vector<std::uint32_t> seen_;
-  std::uint32_t stamp_ = 0;
-  std::vector<std::uint32_t> found_;
+  std::vector<TBox> boxes_;
+  std::vector<std::uint32_t> owners_;
+  std::vector<std::uint32_t> order_;
+  std::vector<TBox> nodes_;  // at each node's middle place
 };
+
+// The bounds of the span's stretches of about `length` each, grown by the
+// tolerance: what may run along a stretch lies within its bounds.
+template <typename Visit>
+void ForEachStretch(const TSpan& s, double length, Visit visit) {
+  const double pieces = std::ceil(LengthOf(s) / length);
+  const int n =
+      pieces > 1 ? (pieces < 1e6 ? static_cast<int>(pieces) : 1000000) : 1;
+  double x0 = s.X0;
+  double y0 = s.Y0;
+  for (int k = 1; k <= n; ++k) {
+    double x1 = s.Piece.X;
+    double y1 = s.Piece.Y;
+    if (k < n) PointAt(s, static_cast<double>(k) / n, x1, y1);
+    TSpan part = s;
+    part.X0 = x0;
+    part.Y0 = y0;
+    part.Piece.X = x1;
+    part.Piece.Y = y1;
+    if (n > 1 && part.Piece.Arc && x0 == x1 && y0 == y1) part.Piece.Arc = false;
+    TBox box{x0, y0, x0, y0};
+    ExtendBox(box, part);
+    box.MinX -= kOverlapTolerance;
+    box.MinY -= kOverlapTolerance;
+    box.MaxX += kOverlapTolerance;
+    box.MaxY += kOverlapTolerance;
+    visit(box);
+    x0 = x1;
+    y0 = y1;
+  }
+}
+
+// The cell of an arc's circle, by centre and radius, in steps of twice the
+// tolerance: arcs of one circle lie in the same cell or next to it.
+void CircleCell(const TSpan& s, std::int64_t cell[3]) {
+  const double step = 2 * kOverlapTolerance;
+  const double v[3] = {s.Piece.CenterX, s.Piece.CenterY, RadiusOf(s)};
+  for (int i = 0; i < 3; ++i) {
+    const double c = std::floor(v[i] / step);
+    cell[i] = c > -4e18 && c < 4e18 ? static_cast<std::int64_t>(c) : 0;
+  }
+}
+
+std::uint64_t CircleKey(std::int64_t x, std::int64_t y, std::int64_t r) {
+  return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^
+         static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
+         static_cast<std::uint64_t>(r);
+}
+
+// True for each piece that repeats an earlier one exactly, in either
+// direction: the same two ends, and for arcs the same centre going round
+// the same way between them.
+std::vector<bool> ExactRepeats(const std::vector<TSpan>& spans) {
+  struct TKey {
+    double A[2], B[2], C[2];
+    bool Arc;
+    bool operator==(const TKey& o) const {
+      return A[0] == o.A[0] && A[1] == o.A[1] && B[0] == o.B[0] &&
+             B[1] == o.B[1] && C[0] == o.C[0] && C[1] == o.C[1] && Arc == o.Arc;
+    }
+  };
+  struct THash {
+    std::size_t operator()(const TKey& k) const {
+      std::size_t h = k.Arc;
+      for (const double v : {k.A[0], k.A[1], k.B[0], k.B[1], k.C[0], k.C[1]})
+        h = h * 1000003u ^ std::hash<double>{}(v);
+      return h;
+    }
+  };
+  std::unordered_set<TKey, THash> seen;
+  std::vector<bool> repeated(spans.size(), false);
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const TSpan& s = spans[i];
+    if (IsFullCircle(s)) continue;  // its start is where it was drawn from
+    // Run counter-clockwise (arcs) or from the lower end (lines).
+    const bool flip =
+        s.Piece.Arc ? s.Piece.Clockwise
+                    : std::pair{s.Piece.X, s.Piece.Y} < std::pair{s.X0, s.Y0};
+    TKey key{
+        {flip ? s.Piece.X : s.X0, flip ? s.Piece.Y : s.Y0},
+        {flip ? s.X0 : s.Piece.X, flip ? s.Y0 : s.Piece.Y},
+        {s.Piece.Arc ? s.Piece.CenterX : 0, s.Piece.Arc ? s.Piece.CenterY : 0},
+        s.Piece.Arc};
+    repeated[i] = !seen.insert(key).second;
+  }
+  return repeated;
+}
 
 // The piece between two of its points; an arc keeps its centre and its
 // direction.
@@ -222,28 +314,53 @@ TSpan Part(const TSpan& s, double x0, double y0, double x1, double y1) {
   return part;
 }
 
-double GridCell(const std::vector<TPath>& paths) {
-  double length = 0;
-  std::size_t pieces = 0;
+}  // namespace
+
+double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
+  std::vector<TSpan> spans;
+  double total = 0;
   for (const TPath& path : paths) {
     TSpan s{path.StartX, path.StartY, {}};
     for (const TPathPiece& piece : path.Pieces) {
       s.Piece = piece;
-      length += LengthOf(s);
+      spans.push_back(s);
+      total += LengthOf(s);
       s.X0 = piece.X;
       s.Y0 = piece.Y;
-      ++pieces;
     }
   }
-  const double mean = pieces == 0 ? 0 : length / static_cast<double>(pieces);
-  return std::isfinite(mean) ? std::max(mean, 8 * kOverlapTolerance)
-                             : 8 * kOverlapTolerance;
-}
-
-}  // namespace
-
-double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
-  StretchGrid grid(GridCell(paths));
+  // Stretches of a length that makes about three boxes a piece on average.
+  const double stretch = std::max(
+      spans.empty() ? 1 : total / (3 * static_cast<double>(spans.size())),
+      kOverlapTolerance);
+  std::vector<TBox> boxes;
+  std::vector<std::uint32_t> owners;
+  // A piece drawn again exactly (a block placed many times on one spot)
+  // is found by its numbers alone and never looked at again.
+  const std::vector<bool> repeated = ExactRepeats(spans);
+  // Arcs are also found by their circle, and full circles only so: boxes
+  // of circles one around another would all meet.
+  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> by_circle;
+  for (std::uint32_t i = 0; i < spans.size(); ++i) {
+    if (repeated[i]) continue;
+    if (spans[i].Piece.Arc) {
+      std::int64_t cell[3];
+      CircleCell(spans[i], cell);
+      by_circle[CircleKey(cell[0], cell[1], cell[2])].push_back(i);
+      if (IsFullCircle(spans[i])) continue;
+    }
+    ForEachStretch(spans[i], stretch, [&](const TBox& box) {
+      boxes.push_back(box);
+      owners.push_back(i);
+    });
+  }
+  const PieceBoxes drawn(std::move(boxes), std::move(owners));
+  // The parts kept of each piece drawn: kept[kept_from[i]] up to
+  // kept[kept_from[i + 1]].
+  std::vector<std::uint32_t> kept_from(spans.size() + 1, 0);
+  std::vector<std::uint32_t> near;
+  std::size_t looks = 0;
+  const std::size_t budget = 256 * spans.size() + 20'000'000;
   PumpEvery pumping(pump, 4096);
   double removed = 0;
   // The pieces kept, in the file's order; a run of them that join end to
@@ -282,29 +399,71 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
     // arc the other way round: such a part is cut straight.
     if (part.Piece.Arc && LengthOf(part) > 2 * along + kOverlapTolerance)
       part.Piece.Arc = false;
-    const auto id = static_cast<std::uint32_t>(kept.size());
     kept.push_back(TKept{part, run_number, path});
-    grid.Add(part, id);
   };
   std::vector<TCovered> covered;
+  std::uint32_t piece_no = 0;
   for (std::uint32_t path_no = 0; path_no < paths.size(); ++path_no) {
     const TPath& path = paths[path_no];
     TSpan p{path.StartX, path.StartY, {}};
     for (const TPathPiece& piece : path.Pieces) {
       pumping.Step();
       p.Piece = piece;
+      if (repeated[piece_no]) {
+        removed += LengthOf(p);
+        kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
+        p.X0 = piece.X;
+        p.Y0 = piece.Y;
+        continue;
+      }
       covered.clear();
-      grid.ForEachNear(p, [&](std::uint32_t k) {
-        TCovered found[2];
-        const int n = CoveredBy(p, kept[k].Span, found);
-        for (int i = 0; i < n; ++i) {
-          found[i].FromBy = found[i].ToBy = k;
-          covered.push_back(found[i]);
+      near.clear();
+      if (!IsFullCircle(p) && looks <= budget) {
+        ForEachStretch(p, stretch, [&](const TBox& box) {
+          drawn.ForEachMeeting(box, looks, [&](std::uint32_t i) {
+            if (i < piece_no) near.push_back(i);
+          });
+        });
+      }
+      if (p.Piece.Arc) {
+        std::int64_t cell[3];
+        CircleCell(p, cell);
+        for (std::int64_t dx = -1; dx <= 1; ++dx) {
+          for (std::int64_t dy = -1; dy <= 1; ++dy) {
+            for (std::int64_t dr = -1; dr <= 1; ++dr) {
+              const auto found = by_circle.find(
+                  CircleKey(cell[0] + dx, cell[1] + dy, cell[2] + dr));
+              if (found == by_circle.end()) continue;
+              for (const std::uint32_t i : found->second) {
+                if (i >= piece_no) break;  // listed in the file's order
+                ++looks;
+                near.push_back(i);
+              }
+            }
+          }
         }
-      });
+      }
+      std::sort(near.begin(), near.end());
+      near.erase(std::unique(near.begin(), near.end()), near.end());
+      // Where very many pieces meet at one place (thousands of lines
+      // through one point), looking at every pair would take hours: past a
+      // budget of looks that grows with the drawing, pieces are kept as
+      // they are drawn.
+      if (looks > budget) near.clear();
+      for (const std::uint32_t i : near) {
+        for (std::uint32_t k = kept_from[i]; k < kept_from[i + 1]; ++k) {
+          TCovered found[2];
+          const int n = CoveredBy(p, kept[k].Span, found);
+          for (int f = 0; f < n; ++f) {
+            found[f].FromBy = found[f].ToBy = k;
+            covered.push_back(found[f]);
+          }
+        }
+      }
       const double length = LengthOf(p);
       if (covered.empty()) {
         keep(p, length, path_no);
+        kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
         p.X0 = piece.X;
         p.Y0 = piece.Y;
         continue;
@@ -353,6 +512,7 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
       }
       if (at < 1 && !SameXY(at_x, at_y, piece.X, piece.Y))
         keep(Part(p, at_x, at_y, piece.X, piece.Y), length * (1 - at), path_no);
+      kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
       p.X0 = piece.X;
       p.Y0 = piece.Y;
     }
