@@ -1,0 +1,176 @@
+#include "convert/kerf/kerf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "convert/kerf/leads.h"
+#include "convert/kerf/offset.h"
+#include "convert/kerf/span_math.h"
+
+namespace kerflow {
+namespace {
+
+std::vector<std::uint32_t> DepthsOf(
+    const std::vector<std::uint32_t>& surrounding) {
+  constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> depth(surrounding.size(), kUnknown);
+  std::vector<std::uint32_t> stack;
+  for (std::uint32_t c = 0; c < surrounding.size(); ++c) {
+    std::uint32_t k = c;
+    while (depth[k] == kUnknown && surrounding[k] != kNoSurrounding) {
+      stack.push_back(k);
+      k = surrounding[k];
+    }
+    if (depth[k] == kUnknown) depth[k] = 0;
+    std::uint32_t d = depth[k];
+    while (!stack.empty()) {
+      depth[stack.back()] = ++d;
+      stack.pop_back();
+    }
+  }
+  return depth;
+}
+
+// The drawn closed contours, by chain.
+SpanGrid DrawnContours(const std::vector<TChain>& chains, double kerf) {
+  std::vector<TSpan> spans;
+  std::vector<std::uint32_t> owners;
+  TBox all{0, 0, 0, 0};
+  bool first = true;
+  for (std::uint32_t c = 0; c < chains.size(); ++c) {
+    if (!chains[c].Closed) continue;
+    const TPath& p = chains[c].Path;
+    double x = p.StartX, y = p.StartY;
+    for (const TPathPiece& piece : p.Pieces) {
+      spans.push_back(TSpan{x, y, piece});
+      owners.push_back(c);
+      if (first) all = TBox{x, y, x, y};
+      first = false;
+      ExtendBox(all, spans.back());
+      x = piece.X;
+      y = piece.Y;
+    }
+  }
+  const double extent = std::max(all.MaxX - all.MinX, all.MaxY - all.MinY);
+  const double cell = std::max(
+      kerf, extent / (std::sqrt(static_cast<double>(spans.size())) + 1));
+  return SpanGrid(std::move(spans), std::move(owners), cell);
+}
+
+TBox BoundsOf(const TPath& p) {
+  TBox box{p.StartX, p.StartY, p.StartX, p.StartY};
+  double x = p.StartX, y = p.StartY;
+  for (const TPathPiece& piece : p.Pieces) {
+    ExtendBox(box, TSpan{x, y, piece});
+    x = piece.X;
+    y = piece.Y;
+  }
+  return box;
+}
+
+// Where the moved loop of chain `owner` comes nearer another drawn contour
+// than half the kerf: once for each other contour.
+void FindCloseParts(const TPath& loop, std::uint32_t owner,
+                    const SpanGrid& drawn, double half_kerf,
+                    std::set<std::pair<std::uint32_t, std::uint32_t>>& pairs,
+                    std::vector<TKerfSpot>& spots) {
+  const double step = half_kerf / 2;
+  double x = loop.StartX, y = loop.StartY;
+  for (const TPathPiece& piece : loop.Pieces) {
+    const TSpan span{x, y, piece};
+    const int steps =
+        std::max(1, static_cast<int>(std::ceil(LengthOf(span) / step)));
+    for (int k = 0; k < steps; ++k) {
+      double px = 0, py = 0;
+      PointAlong(span, (k + 0.5) / steps, px, py);
+      std::uint32_t nearest = SpanGrid::kNone;
+      const double d = drawn.Nearest(px, py, half_kerf, nearest, owner);
+      if (nearest == SpanGrid::kNone || d >= half_kerf - 1e-6) continue;
+      const std::uint32_t other = drawn.Owner(nearest);
+      if (pairs.insert({std::min(owner, other), std::max(owner, other)}).second)
+        spots.push_back({px, py});
+    }
+    x = piece.X;
+    y = piece.Y;
+  }
+}
+
+}  // namespace
+
+void CutToSize(std::vector<TChain>& chains,
+               std::vector<std::uint32_t>& surrounding, TOpenChainReach& reach,
+               const TKerfOptions& options, TKerfReport& report,
+               std::vector<bool>& left_out) {
+  report.Kerf = options.Kerf;
+  left_out.assign(chains.size(), false);
+  if (!(options.Kerf > 0)) return;
+  const double half = options.Kerf / 2;
+  const std::vector<std::uint32_t> depth = DepthsOf(surrounding);
+  const SpanGrid drawn = DrawnContours(chains, options.Kerf);
+  TLeadRoom room;
+  room.Drawn = &drawn;
+  room.HalfKerf = half;
+  room.LeadIn = options.LeadIn;
+  room.LeadOut = options.LeadOut;
+  std::set<std::pair<std::uint32_t, std::uint32_t>> close_pairs;
+
+  const std::uint32_t drawn_chains = static_cast<std::uint32_t>(chains.size());
+  for (std::uint32_t c = 0; c < drawn_chains; ++c) {
+    if (!chains[c].Closed) continue;
+    const double area = SignedAreaOf(chains[c].Path);
+    if (area == 0) continue;  // encloses nothing: cut on its line
+    const bool hole = depth[c] % 2 == 1;
+    // The scrap lies outside a part and inside a hole; an anticlockwise
+    // outline has its inside on the left.
+    const bool scrap_left = (area > 0) == hole;
+    TOffsetContour moved =
+        OffsetContour(chains[c].Path, scrap_left ? half : -half);
+    ++(hole ? report.Holes : report.Parts);
+    report.NarrowSlots.insert(report.NarrowSlots.end(),
+                              moved.NarrowSlots.begin(),
+                              moved.NarrowSlots.end());
+    report.SmallFillets.insert(report.SmallFillets.end(),
+                               moved.SmallFillets.begin(),
+                               moved.SmallFillets.end());
+    if (moved.Loops.empty()) {
+      const TBox box = BoundsOf(chains[c].Path);
+      report.SmallHoles.push_back(
+          {(box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2});
+      left_out[c] = true;
+      continue;
+    }
+    // The largest loop stands for the contour; the others are cut before
+    // it.
+    std::size_t main = 0;
+    for (std::size_t k = 1; k < moved.Loops.size(); ++k) {
+      if (std::fabs(SignedAreaOf(moved.Loops[k])) >
+          std::fabs(SignedAreaOf(moved.Loops[main])))
+        main = k;
+    }
+    std::swap(moved.Loops[0], moved.Loops[main]);
+    for (std::size_t k = 0; k < moved.Loops.size(); ++k) {
+      const TPath& loop = moved.Loops[k];
+      FindCloseParts(loop, c, drawn, half, close_pairs, report.CloseParts);
+      TPath cut = WithLeads(loop, scrap_left, hole, room);
+      if (k == 0) {
+        chains[c].Path = std::move(cut);
+        chains[c].FixedStart = true;
+        continue;
+      }
+      TChain extra;
+      extra.Path = std::move(cut);
+      extra.Closed = true;
+      extra.FixedStart = true;
+      extra.FileOrder = chains[c].FileOrder;
+      chains.push_back(std::move(extra));
+      surrounding.push_back(c);
+      left_out.push_back(false);
+      reach.BeforeAll.push_back(false);
+      reach.Offsets.push_back(reach.Offsets.empty() ? 0 : reach.Offsets.back());
+    }
+  }
+}
+
+}  // namespace kerflow
