@@ -74,6 +74,7 @@ struct TKerfReport {
   std::vector<TKerfSpot> NarrowSlots;   // narrower than the kerf, left in
   std::vector<TKerfSpot> SmallFillets;  // inner arcs below half the kerf
   std::vector<TKerfSpot> CloseParts;    // parts closer than the kerf
+  std::vector<TKerfSpot> Unmoved;  // too fine to move: cut on the drawn line
 };
 
 // The figures of a conversion in cut-ready order.

@@ -91,6 +91,8 @@ std::vector<TSpotList> SpotLists(const TKerfReport& kerf) {
       {"внутренние скругления меньше половины ширины реза", "small_fillets",
        &kerf.SmallFillets},
       {"детали ближе ширины реза", "close_parts", &kerf.CloseParts},
+      {"контуры мельче ширины реза (вырезаны по линии чертежа)", "unmoved",
+       &kerf.Unmoved},
   };
 }
 

@@ -80,8 +80,9 @@ void FindCloseParts(const TPath& loop, std::uint32_t owner,
   double x = loop.StartX, y = loop.StartY;
   for (const TPathPiece& piece : loop.Pieces) {
     const TSpan span{x, y, piece};
-    const int steps =
-        std::max(1, static_cast<int>(std::ceil(LengthOf(span) / step)));
+    // A piece of a drawing's size is sampled more sparsely.
+    const int steps = static_cast<int>(
+        std::clamp(std::ceil(LengthOf(span) / step), 1.0, 1024.0));
     for (int k = 0; k < steps; ++k) {
       double px = 0, py = 0;
       PointAlong(span, (k + 0.5) / steps, px, py);
@@ -125,19 +126,34 @@ void CutToSize(std::vector<TChain>& chains,
     // The scrap lies outside a part and inside a hole; an anticlockwise
     // outline has its inside on the left.
     const bool scrap_left = (area > 0) == hole;
+    ++(hole ? report.Holes : report.Parts);
+    const TBox bounds = BoundsOf(chains[c].Path);
+    if (hole && std::min(bounds.MaxX - bounds.MinX,
+                         bounds.MaxY - bounds.MinY) <= options.Kerf) {
+      // No circle as wide as the kerf fits in it.
+      report.SmallHoles.push_back(
+          {(bounds.MinX + bounds.MaxX) / 2, (bounds.MinY + bounds.MaxY) / 2});
+      left_out[c] = true;
+      continue;
+    }
     TOffsetContour moved =
         OffsetContour(chains[c].Path, scrap_left ? half : -half);
-    ++(hole ? report.Holes : report.Parts);
     report.NarrowSlots.insert(report.NarrowSlots.end(),
                               moved.NarrowSlots.begin(),
                               moved.NarrowSlots.end());
     report.SmallFillets.insert(report.SmallFillets.end(),
                                moved.SmallFillets.begin(),
                                moved.SmallFillets.end());
+    if (moved.Unmoved || (moved.Loops.empty() && !hole)) {
+      // A part never vanishes: should its moved path fail to close, it is
+      // cut on its drawn line, as without the kerf, and named.
+      report.Unmoved.push_back(
+          {(bounds.MinX + bounds.MaxX) / 2, (bounds.MinY + bounds.MaxY) / 2});
+      continue;
+    }
     if (moved.Loops.empty()) {
-      const TBox box = BoundsOf(chains[c].Path);
       report.SmallHoles.push_back(
-          {(box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2});
+          {(bounds.MinX + bounds.MaxX) / 2, (bounds.MinY + bounds.MaxY) / 2});
       left_out[c] = true;
       continue;
     }

@@ -38,7 +38,8 @@ bool Fits(const TLeadRoom& room, double x, double y, double ux, double uy,
           double length, bool pierce) {
   if (length <= 0) return false;
   const double step = std::max(room.HalfKerf / 4, 1e-3);
-  const int steps = static_cast<int>(std::ceil(length / step));
+  const int steps =
+      static_cast<int>(std::clamp(std::ceil(length / step), 1.0, 4096.0));
   std::uint32_t piece = 0;
   for (int k = 1; k <= steps; ++k) {
     const double t = length * k / steps;
@@ -111,7 +112,7 @@ TPath BegunAt(const TPath& loop, const std::vector<TSpan>& spans,
 // The point inside the loop farthest from every part, found on a grid that
 // is refined about the best point.
 bool FarthestInside(const TPath& loop, const std::vector<TSpan>& spans,
-                    const TLeadRoom& room, double& px, double& py) {
+                    double& px, double& py) {
   if (spans.size() == 1 && spans[0].Piece.Arc) {
     px = spans[0].Piece.CenterX;
     py = spans[0].Piece.CenterY;
@@ -119,11 +120,12 @@ bool FarthestInside(const TPath& loop, const std::vector<TSpan>& spans,
   }
   TBox box{loop.StartX, loop.StartY, loop.StartX, loop.StartY};
   for (const TSpan& s : spans) ExtendBox(box, s);
+  // Measured from the loop itself, which runs half the kerf from the
+  // hole's edge.
   const double reach = std::hypot(box.MaxX - box.MinX, box.MaxY - box.MinY);
   double cx = (box.MinX + box.MaxX) / 2, cy = (box.MinY + box.MaxY) / 2;
   double w = (box.MaxX - box.MinX) / 2, h = (box.MaxY - box.MinY) / 2;
   double best = -1;
-  std::uint32_t piece = 0;
   constexpr int kSide = 16;
   for (int round = 0; round < 6; ++round) {
     double bx = cx, by = cy;
@@ -134,7 +136,8 @@ bool FarthestInside(const TPath& loop, const std::vector<TSpan>& spans,
         int crossings = 0;
         for (const TSpan& s : spans) crossings += RayCrossings(s, x, y);
         if (crossings % 2 == 0) continue;
-        const double d = room.Drawn->Nearest(x, y, reach, piece);
+        double d = reach;
+        for (const TSpan& s : spans) d = std::min(d, DistanceTo(s, x, y));
         if (d > best) {
           best = d;
           bx = x;
@@ -187,7 +190,7 @@ TPath WithLeads(const TPath& loop, bool scrap_left, bool hole,
     }
   }
   if (!chosen && hole && room.LeadIn > 0 &&
-      FarthestInside(loop, spans, room, px, py)) {
+      FarthestInside(loop, spans, px, py)) {
     // To the nearest start reached without touching the part, or else the
     // nearest start.
     const TStart* nearest = nullptr;

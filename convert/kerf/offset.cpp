@@ -17,6 +17,9 @@ namespace {
 constexpr double kValidSlack = 1e-6;
 // Ends of moved pieces closer than this are one point (mm).
 constexpr double kSameEnd = 1e-7;
+// How many contour pieces each side of its own a moved piece is first
+// measured against.
+constexpr int kLocalWindow = 16;
 // A gap this small between two moved pieces is bridged straight (mm).
 constexpr double kBridge = 1e-3;
 
@@ -50,6 +53,7 @@ TSpan Line(double x0, double y0, double x1, double y1) {
 struct TRaw {
   TSpan Span;
   int Source = -1;
+  int Near = 0;  // the contour piece it runs by, or the corner's first
 };
 
 // The piece moved `left` to the left; false when an arc shrinks to nothing.
@@ -79,7 +83,8 @@ bool Moved(const TSpan& s, double left, TSpan& out) {
 // The pieces from (ex, ey), where one moved piece ends, to (sx, sy), where
 // the next begins, about the contour's corner (vx, vy).
 void Join(double ex, double ey, double sx, double sy, double vx, double vy,
-          double turn, double left, bool around, std::vector<TRaw>& raw) {
+          double turn, double left, bool around, int near,
+          std::vector<TRaw>& raw) {
   const double gap = Dist(ex, ey, sx, sy);
   if (gap <= kSameEnd) return;
   // A convex corner on the moved side: round it at the distance.
@@ -90,14 +95,14 @@ void Join(double ex, double ey, double sx, double sy, double vx, double vy,
     arc.Piece.CenterX = vx;
     arc.Piece.CenterY = vy;
     arc.Piece.Clockwise = left > 0;
-    raw.push_back({arc, -1});
+    raw.push_back({arc, -1, near});
   } else if (gap <= kBridge) {
-    raw.push_back({Line(ex, ey, sx, sy), -1});
+    raw.push_back({Line(ex, ey, sx, sy), -1, near});
   } else {
     // Through the corner itself: nearer than the distance, so dropped
     // where the moved pieces cross.
-    raw.push_back({Line(ex, ey, vx, vy), -1});
-    raw.push_back({Line(vx, vy, sx, sy), -1});
+    raw.push_back({Line(ex, ey, vx, vy), -1, near});
+    raw.push_back({Line(vx, vy, sx, sy), -1, near});
   }
 }
 
@@ -200,13 +205,83 @@ std::vector<TPath> Loops(const std::vector<TSpan>& kept) {
       loop.Pieces.push_back(kept[next].Piece);
       cur = next;
     }
-    if (!closed) continue;
-    loop.Pieces.back().X = loop.StartX;
-    loop.Pieces.back().Y = loop.StartY;
+    // One piece cannot close a loop: no moved piece is a whole circle.
+    if (!closed || loop.Pieces.size() < 2) continue;
+    TPathPiece& last = loop.Pieces.back();
+    const double x0 = loop.Pieces[loop.Pieces.size() - 2].X;
+    const double y0 = loop.Pieces[loop.Pieces.size() - 2].Y;
+    const double sweep = last.Arc ? SweepOf(TSpan{x0, y0, last}) : 0;
+    last.X = loop.StartX;
+    last.Y = loop.StartY;
+    // Closing the gap must not turn a short arc the other way round.
+    if (last.Arc && std::fabs(SweepOf(TSpan{x0, y0, last}) - sweep) > 1e-3)
+      last.Arc = false;
     if (std::fabs(SignedAreaOf(loop)) <= 1e-9) continue;
     loops.push_back(std::move(loop));
   }
   return loops;
+}
+
+// Runs of short straight pieces (a curve drawn as a polyline) thinned to
+// the vertices that matter: none left out lies farther than kThin from
+// the run that remains, well inside the program's 0.01 mm grid.
+constexpr double kThin = 0.002;
+
+double FromChord(const TSpan& a, const TSpan& b, double x, double y) {
+  const TSpan chord = Line(a.X0, a.Y0, b.Piece.X, b.Piece.Y);
+  return DistanceTo(chord, x, y);
+}
+
+std::vector<TSpan> Thinned(const std::vector<TSpan>& spans) {
+  const std::size_t n = spans.size();
+  if (n < 8) return spans;
+  std::vector<bool> keep(n, true);  // keep the end of piece i as a vertex
+  std::vector<std::pair<std::size_t, std::size_t>> stack;
+  std::size_t i = 0;
+  while (i < n) {
+    if (spans[i].Piece.Arc) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j + 1 < n && !spans[j + 1].Piece.Arc) ++j;
+    // Pieces i..j are straight: their inner vertices may go.
+    stack.assign(1, {i, j});
+    while (!stack.empty()) {
+      const auto [first, last] = stack.back();
+      stack.pop_back();
+      if (last <= first) continue;
+      double worst = 0;
+      std::size_t at = first;
+      for (std::size_t k = first; k < last; ++k) {
+        const double d = FromChord(spans[first], spans[last], spans[k].Piece.X,
+                                   spans[k].Piece.Y);
+        if (d > worst) {
+          worst = d;
+          at = k;
+        }
+      }
+      if (worst <= kThin) {
+        for (std::size_t k = first; k < last; ++k) keep[k] = false;
+      } else {
+        stack.push_back({first, at});
+        stack.push_back({at + 1, last});
+      }
+    }
+    i = j + 1;
+  }
+  std::vector<TSpan> out;
+  double x = spans[0].X0, y = spans[0].Y0;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!keep[k]) continue;
+    TSpan s = spans[k];
+    s.X0 = x;
+    s.Y0 = y;
+    out.push_back(s);
+    x = s.Piece.X;
+    y = s.Piece.Y;
+  }
+  return out.size() >= 2 ? out : spans;
 }
 
 }  // namespace
@@ -218,9 +293,11 @@ double SignedAreaOf(const TPath& closed) {
 }
 
 TOffsetContour OffsetContour(const TPath& closed, double left) {
-  const std::vector<TSpan> spans = SpansOf(closed);
+  const std::vector<TSpan> drawn = SpansOf(closed);
+  if (drawn.size() == 1 && IsFullCircle(drawn[0]))
+    return OffsetCircle(drawn[0], left);
+  const std::vector<TSpan> spans = Thinned(drawn);
   const int n = static_cast<int>(spans.size());
-  if (n == 1 && IsFullCircle(spans[0])) return OffsetCircle(spans[0], left);
   TOffsetContour result;
   const double distance = std::fabs(left);
 
@@ -242,14 +319,14 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   std::vector<TRaw> raw;
   raw.reserve(3 * n);
   for (int i = 0; i < n; ++i) {
-    raw.push_back({moved[i], kept[i] ? i : -1});
+    raw.push_back({moved[i], kept[i] ? i : -1, i});
     const int j = (i + 1) % n;
     double d0x = 0, d0y = 0, d1x = 0, d1y = 0;
     DirectionAlong(spans[i], 1, d0x, d0y);
     DirectionAlong(spans[j], 0, d1x, d1y);
     Join(moved[i].Piece.X, moved[i].Piece.Y, moved[j].X0, moved[j].Y0,
          spans[i].Piece.X, spans[i].Piece.Y, d0x * d1y - d0y * d1x, left,
-         kept[i] && kept[j], raw);
+         kept[i] && kept[j], i, raw);
   }
   raw.erase(std::remove_if(raw.begin(), raw.end(),
                            [](const TRaw& r) {
@@ -271,6 +348,8 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   std::vector<std::vector<double>> cuts(raw.size());
   std::vector<std::uint32_t> near;
   std::vector<TCrossing> crossings;
+  std::size_t total_crossings = 0;
+  const std::size_t budget = 64 * raw.size() + 100000;
   for (std::uint32_t i = 0; i < raw.size(); ++i) {
     TBox box{raw_spans[i].X0, raw_spans[i].Y0, raw_spans[i].X0,
              raw_spans[i].Y0};
@@ -286,6 +365,13 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
         cuts[i].push_back(c.A);
         cuts[j].push_back(c.B);
       }
+      total_crossings += crossings.size();
+    }
+    if (total_crossings > budget) {
+      // Detail so much finer than the kerf that the moved pieces cross
+      // each other everywhere: left on its drawn line.
+      result.Unmoved = true;
+      return result;
     }
   }
 
@@ -302,11 +388,30 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
     std::sort(t.begin(), t.end());
     for (std::size_t k = 0; k + 1 < t.size(); ++k) {
       if (t[k + 1] - t[k] <= 1e-9) continue;
-      const TSpan part = PartOf(raw_spans[i], t[k], t[k + 1]);
+      TSpan part = PartOf(raw_spans[i], t[k], t[k + 1]);
+      if (part.Piece.Arc &&
+          std::fabs(SweepOf(part) - (t[k + 1] - t[k]) * SweepOf(raw_spans[i])) >
+              1e-6) {
+        // So short that its ends swap round the circle: a straight piece.
+        part.Piece.Arc = false;
+      }
       double mx = 0, my = 0;
       PointAlong(part, 0.5, mx, my);
+      // The contour's pieces next to it first: in a dense run of short
+      // pieces they are what makes most moved pieces invalid.
       std::uint32_t nearest = SpanGrid::kNone;
-      const double d = contour.Nearest(mx, my, distance, nearest);
+      double d = distance;
+      const int window = std::min(kLocalWindow, (n - 1) / 2);
+      for (int k = -window; k <= window; ++k) {
+        const int j = ((raw[i].Near + k) % n + n) % n;
+        const double dj = DistanceTo(spans[j], mx, my);
+        if (dj < d) {
+          d = dj;
+          nearest = static_cast<std::uint32_t>(j);
+        }
+      }
+      if (d >= distance - kValidSlack)
+        d = contour.Nearest(mx, my, distance, nearest);
       if (d >= distance - kValidSlack) {
         valid.push_back(part);
         continue;

@@ -18,6 +18,9 @@ struct TOffsetContour {
   std::vector<TKerfSpot> NarrowSlots;  // walls closer than twice the distance
   std::vector<TKerfSpot>
       SmallFillets;  // arcs on the inner side, radius below it
+  // Too fine for the distance to be worked out in reasonable time: Loops is
+  // empty and the contour is best cut on its drawn line.
+  bool Unmoved = false;
 };
 
 // The signed area of a closed path: positive when it runs anticlockwise.

@@ -198,6 +198,33 @@ TEST(Kerf, LoopsInNarrowPlacesAreRemoved) {
   EXPECT_NEAR(NearestTo(cut, 36.5, 30), 1, kGrid);
 }
 
+// A side drawn as an arc of a huge radius (a nearly straight bulge) stays
+// one arc, never closes on itself into a circle of that radius; a curve
+// drawn as hundreds of short lines comes out as exact.
+TEST(Kerf, NearlyStraightArcsAndDenseCurvesStayInTheirPlace) {
+  TPath bulged = SquarePath({0, 0}, 40);
+  bulged.Pieces[1].Arc = true;  // (40, 0) to (40, 40), bowed out 0.0002
+  bulged.Pieces[1].CenterX = 40 - 1e6;
+  bulged.Pieces[1].CenterY = 20;
+  bulged.Pieces[1].Clockwise = false;
+  std::vector<XY> ring;
+  for (int k = 0; k <= 500; ++k) {
+    const double a = k * kTwoPi / 500;
+    ring.push_back({100 + 3 * std::cos(a), 20 + 3 * std::sin(a)});
+  }
+  ring.back() = ring.front();
+  const std::vector<TPath> drawn = {bulged, Polyline(ring)};
+  TCutOrderReport report;
+  const std::vector<TPath> cut = Cut(drawn, 1.5, report);
+  ASSERT_EQ(cut.size(), 2u) << KerfSummary(report);
+  EXPECT_GE(ClosestApproach(cut, drawn), 0.75 - kGrid) << KerfSummary(report);
+  EXPECT_NEAR(FarthestMiddle(drawn, cut), 0.75, 0.01);
+  // Each part's path plus its leads: no circle of a huge radius.
+  const double perimeters = 4 * 41.5 + kTwoPi * 3.75;
+  EXPECT_LT(report.CutLength, perimeters + 2 * (3 + 1) + 1);
+  EXPECT_GT(report.CutLength, perimeters);
+}
+
 // A part in a hole in a part: the sides alternate with the depth.
 TEST(Kerf, NestedContoursAlternateSides) {
   const std::vector<TPath> drawn = {SquarePath({0, 0}, 100),
