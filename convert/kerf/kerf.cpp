@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <utility>
 
 #include "convert/kerf/leads.h"
@@ -53,9 +52,7 @@ SpanGrid DrawnContours(const std::vector<TChain>& chains, double kerf) {
       y = piece.Y;
     }
   }
-  const double extent = std::max(all.MaxX - all.MinX, all.MaxY - all.MinY);
-  const double cell = std::max(
-      kerf, extent / (std::sqrt(static_cast<double>(spans.size())) + 1));
+  const double cell = CellFor(all, spans.size(), kerf);
   return SpanGrid(std::move(spans), std::move(owners), cell);
 }
 
@@ -70,32 +67,82 @@ TBox BoundsOf(const TPath& p) {
   return box;
 }
 
-// Where the moved loop of chain `owner` comes nearer another drawn contour
-// than half the kerf: once for each other contour.
-void FindCloseParts(const TPath& loop, std::uint32_t owner,
-                    const SpanGrid& drawn, double half_kerf,
-                    std::set<std::pair<std::uint32_t, std::uint32_t>>& pairs,
-                    std::vector<TKerfSpot>& spots) {
+// Where the path of part `a` (leads included) comes nearer the drawn
+// outline of part `b` than half the kerf: the first such point.
+bool ComesNear(const TPath& a, const std::vector<TSpan>& b, const TBox& b_box,
+               double half_kerf, TKerfSpot& spot) {
   const double step = half_kerf / 2;
-  double x = loop.StartX, y = loop.StartY;
-  for (const TPathPiece& piece : loop.Pieces) {
+  double x = a.StartX, y = a.StartY;
+  for (const TPathPiece& piece : a.Pieces) {
     const TSpan span{x, y, piece};
+    x = piece.X;
+    y = piece.Y;
+    TBox box{span.X0, span.Y0, span.X0, span.Y0};
+    ExtendBox(box, span);
+    if (box.MinX > b_box.MaxX + half_kerf ||
+        box.MaxX < b_box.MinX - half_kerf ||
+        box.MinY > b_box.MaxY + half_kerf || box.MaxY < b_box.MinY - half_kerf)
+      continue;
     // A piece of a drawing's size is sampled more sparsely.
     const int steps = static_cast<int>(
         std::clamp(std::ceil(LengthOf(span) / step), 1.0, 1024.0));
     for (int k = 0; k < steps; ++k) {
       double px = 0, py = 0;
       PointAlong(span, (k + 0.5) / steps, px, py);
-      std::uint32_t nearest = SpanGrid::kNone;
-      const double d = drawn.Nearest(px, py, half_kerf, nearest, owner);
-      if (nearest == SpanGrid::kNone || d >= half_kerf - 1e-6) continue;
-      const std::uint32_t other = drawn.Owner(nearest);
-      if (pairs.insert({std::min(owner, other), std::max(owner, other)}).second)
-        spots.push_back({px, py});
+      if (px > b_box.MaxX + half_kerf || px < b_box.MinX - half_kerf ||
+          py > b_box.MaxY + half_kerf || py < b_box.MinY - half_kerf)
+        continue;
+      for (const TSpan& s : b) {
+        if (DistanceTo(s, px, py) < half_kerf - 1e-6) {
+          spot = {px, py};
+          return true;
+        }
+      }
     }
+  }
+  return false;
+}
+
+// The parts (`parts`, with their drawn outlines and bounds) whose paths come
+// nearer one another than half the kerf: once for each pair.
+void FindCloseParts(const std::vector<TChain>& chains,
+                    const std::vector<std::uint32_t>& parts,
+                    const std::vector<std::vector<TSpan>>& outlines,
+                    const std::vector<TBox>& bounds, double half_kerf,
+                    std::vector<TKerfSpot>& spots) {
+  const double reach = 2 * half_kerf + 1e-6;
+  std::vector<std::size_t> by_x(parts.size());
+  for (std::size_t k = 0; k < by_x.size(); ++k) by_x[k] = k;
+  std::sort(by_x.begin(), by_x.end(), [&](std::size_t p, std::size_t q) {
+    return bounds[p].MinX < bounds[q].MinX;
+  });
+  for (std::size_t i = 0; i < by_x.size(); ++i) {
+    const std::size_t p = by_x[i];
+    for (std::size_t j = i + 1; j < by_x.size(); ++j) {
+      const std::size_t q = by_x[j];
+      if (bounds[q].MinX > bounds[p].MaxX + reach) break;
+      if (bounds[q].MinY > bounds[p].MaxY + reach ||
+          bounds[q].MaxY < bounds[p].MinY - reach)
+        continue;
+      TKerfSpot spot;
+      if (ComesNear(chains[parts[p]].Path, outlines[q], bounds[q], half_kerf,
+                    spot) ||
+          ComesNear(chains[parts[q]].Path, outlines[p], bounds[p], half_kerf,
+                    spot))
+        spots.push_back(spot);
+    }
+  }
+}
+
+std::vector<TSpan> OutlineOf(const TPath& p) {
+  std::vector<TSpan> spans;
+  double x = p.StartX, y = p.StartY;
+  for (const TPathPiece& piece : p.Pieces) {
+    spans.push_back(TSpan{x, y, piece});
     x = piece.X;
     y = piece.Y;
   }
+  return spans;
 }
 
 }  // namespace
@@ -115,7 +162,10 @@ void CutToSize(std::vector<TChain>& chains,
   room.HalfKerf = half;
   room.LeadIn = options.LeadIn;
   room.LeadOut = options.LeadOut;
-  std::set<std::pair<std::uint32_t, std::uint32_t>> close_pairs;
+  // The parts as drawn, to find those closer than the kerf once cut.
+  std::vector<std::uint32_t> parts;
+  std::vector<std::vector<TSpan>> outlines;
+  std::vector<TBox> part_bounds;
 
   const std::uint32_t drawn_chains = static_cast<std::uint32_t>(chains.size());
   for (std::uint32_t c = 0; c < drawn_chains; ++c) {
@@ -128,6 +178,11 @@ void CutToSize(std::vector<TChain>& chains,
     const bool scrap_left = (area > 0) == hole;
     ++(hole ? report.Holes : report.Parts);
     const TBox bounds = BoundsOf(chains[c].Path);
+    if (!hole) {
+      parts.push_back(c);
+      outlines.push_back(OutlineOf(chains[c].Path));
+      part_bounds.push_back(bounds);
+    }
     if (hole && std::min(bounds.MaxX - bounds.MinX,
                          bounds.MaxY - bounds.MinY) <= options.Kerf) {
       // No circle as wide as the kerf fits in it.
@@ -168,7 +223,6 @@ void CutToSize(std::vector<TChain>& chains,
     std::swap(moved.Loops[0], moved.Loops[main]);
     for (std::size_t k = 0; k < moved.Loops.size(); ++k) {
       const TPath& loop = moved.Loops[k];
-      FindCloseParts(loop, c, drawn, half, close_pairs, report.CloseParts);
       TPath cut = WithLeads(loop, scrap_left, hole, room);
       if (k == 0) {
         chains[c].Path = std::move(cut);
@@ -187,6 +241,7 @@ void CutToSize(std::vector<TChain>& chains,
       reach.Offsets.push_back(reach.Offsets.empty() ? 0 : reach.Offsets.back());
     }
   }
+  FindCloseParts(chains, parts, outlines, part_bounds, half, report.CloseParts);
 }
 
 }  // namespace kerflow

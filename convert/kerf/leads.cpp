@@ -37,20 +37,23 @@ std::vector<TSpan> SpansOf(const TPath& path) {
 bool Fits(const TLeadRoom& room, double x, double y, double ux, double uy,
           double length, bool pierce) {
   if (length <= 0) return false;
+  std::uint32_t piece = 0;
+  // The pierce first: where it fails, as in most small holes, no run is
+  // sampled.
+  const double clear = room.HalfKerf + length / 2;
+  if (pierce && room.Drawn->Nearest(x + ux * length, y + uy * length, clear,
+                                    piece) < clear - kTouch)
+    return false;
   const double step = std::max(room.HalfKerf / 4, 1e-3);
   const int steps =
       static_cast<int>(std::clamp(std::ceil(length / step), 1.0, 4096.0));
-  std::uint32_t piece = 0;
   for (int k = 1; k <= steps; ++k) {
     const double t = length * k / steps;
     if (room.Drawn->Nearest(x + ux * t, y + uy * t, room.HalfKerf, piece) <
         room.HalfKerf - kTouch)
       return false;
   }
-  if (!pierce) return true;
-  const double clear = room.HalfKerf + length / 2;
-  return room.Drawn->Nearest(x + ux * length, y + uy * length, clear, piece) >=
-         clear - kTouch;
+  return true;
 }
 
 std::vector<TStart> StartsOf(const std::vector<TSpan>& spans, bool scrap_left,
@@ -122,11 +125,11 @@ bool FarthestInside(const TPath& loop, const std::vector<TSpan>& spans,
   for (const TSpan& s : spans) ExtendBox(box, s);
   // Measured from the loop itself, which runs half the kerf from the
   // hole's edge.
-  const double reach = std::hypot(box.MaxX - box.MinX, box.MaxY - box.MinY);
+  const double reach = Norm(box.MaxX - box.MinX, box.MaxY - box.MinY);
   double cx = (box.MinX + box.MaxX) / 2, cy = (box.MinY + box.MaxY) / 2;
   double w = (box.MaxX - box.MinX) / 2, h = (box.MaxY - box.MinY) / 2;
   double best = -1;
-  constexpr int kSide = 16;
+  constexpr int kSide = 10;
   for (int round = 0; round < 6; ++round) {
     double bx = cx, by = cy;
     for (int i = 0; i <= kSide; ++i) {
@@ -196,7 +199,7 @@ TPath WithLeads(const TPath& loop, bool scrap_left, bool hole,
     const TStart* nearest = nullptr;
     double nearest_d = 0, fit_d = 0;
     for (const TStart& s : starts) {
-      const double d = std::hypot(s.X - px, s.Y - py);
+      const double d = Norm(s.X - px, s.Y - py);
       if (!nearest || d < nearest_d) {
         nearest = &s;
         nearest_d = d;

@@ -24,7 +24,7 @@ constexpr int kLocalWindow = 16;
 constexpr double kBridge = 1e-3;
 
 double Dist(double x0, double y0, double x1, double y1) {
-  return std::hypot(x1 - x0, y1 - y0);
+  return Norm(x1 - x0, y1 - y0);
 }
 
 std::vector<TSpan> SpansOf(const TPath& path) {
@@ -337,9 +337,7 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   // Where the moved pieces cross one another.
   TBox all{closed.StartX, closed.StartY, closed.StartX, closed.StartY};
   for (const TSpan& s : spans) ExtendBox(all, s);
-  const double extent = std::max(all.MaxX - all.MinX, all.MaxY - all.MinY);
-  const double cell = std::max(
-      distance, extent / (std::sqrt(static_cast<double>(raw.size())) + 1));
+  const double cell = CellFor(all, raw.size(), distance);
   std::vector<TSpan> raw_spans;
   raw_spans.reserve(raw.size());
   for (const TRaw& r : raw) raw_spans.push_back(r.Span);
@@ -355,8 +353,7 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
              raw_spans[i].Y0};
     ExtendBox(box, raw_spans[i]);
     raw_grid.Near((box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2,
-                  std::hypot(box.MaxX - box.MinX, box.MaxY - box.MinY) / 2,
-                  near);
+                  Norm(box.MaxX - box.MinX, box.MaxY - box.MinY) / 2, near);
     for (const std::uint32_t j : near) {
       if (j <= i) continue;
       crossings.clear();
@@ -376,9 +373,8 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   }
 
   // What lies the full distance from the contour is kept.
-  const SpanGrid contour(
-      spans, std::vector<std::uint32_t>(spans.size(), 0),
-      std::max(distance, extent / (std::sqrt(double(n)) + 1)));
+  const SpanGrid contour(spans, std::vector<std::uint32_t>(spans.size(), 0),
+                         CellFor(all, spans.size(), distance));
   std::vector<TSpan> valid;
   std::set<std::pair<int, int>> slot_walls;  // each slot named once
   for (std::size_t i = 0; i < raw.size(); ++i) {

@@ -58,13 +58,13 @@ void LineCircle(const TSpan& line, const TSpan& other, double cx, double cy,
                 double r, bool line_first, std::vector<TCrossing>& out) {
   const double dx = line.Piece.X - line.X0;
   const double dy = line.Piece.Y - line.Y0;
-  const double len = std::hypot(dx, dy);
+  const double len = Norm(dx, dy);
   if (len == 0) return;
   const double ux = dx / len, uy = dy / len;
   // The foot of the perpendicular from the centre, and the half chord.
   const double along = (cx - line.X0) * ux + (cy - line.Y0) * uy;
   const double fx = line.X0 + along * ux, fy = line.Y0 + along * uy;
-  const double d = std::hypot(cx - fx, cy - fy);
+  const double d = Norm(cx - fx, cy - fy);
   const double slack = 1e-9 * std::max(1.0, r);
   if (d > r + slack) return;
   const double h = d >= r ? 0 : std::sqrt(r * r - d * d);
@@ -105,7 +105,7 @@ void DirectionAlong(const TSpan& s, double t, double& dx, double& dy) {
     dx = s.Piece.Clockwise ? ry : -ry;
     dy = s.Piece.Clockwise ? -rx : rx;
   }
-  const double len = std::hypot(dx, dy);
+  const double len = Norm(dx, dy);
   if (len > 0) dx /= len, dy /= len;
 }
 
@@ -139,7 +139,7 @@ void CrossingsOf(const TSpan& a, const TSpan& b, std::vector<TCrossing>& out) {
   }
   const double ax = a.Piece.CenterX, ay = a.Piece.CenterY, ra = RadiusOf(a);
   const double bx = b.Piece.CenterX, by = b.Piece.CenterY, rb = RadiusOf(b);
-  const double d = std::hypot(bx - ax, by - ay);
+  const double d = Norm(bx - ax, by - ay);
   const double slack = 1e-9 * std::max(1.0, ra + rb);
   if (d == 0 || d > ra + rb + slack || d < std::fabs(ra - rb) - slack) return;
   const double along = (d * d + ra * ra - rb * rb) / (2 * d);
@@ -148,6 +148,15 @@ void CrossingsOf(const TSpan& a, const TSpan& b, std::vector<TCrossing>& out) {
   const double fx = ax + along * ux, fy = ay + along * uy;
   Keep(a, b, fx - h * uy, fy + h * ux, out);
   if (h > 0) Keep(a, b, fx + h * uy, fy - h * ux, out);
+}
+
+double CellFor(const TBox& box, std::size_t count, double least) {
+  const double w = box.MaxX - box.MinX;
+  const double h = box.MaxY - box.MinY;
+  const double n = static_cast<double>(count) + 1;
+  const double area_cell = std::sqrt(w * h / n);
+  const double line_cell = std::max(w, h) / n;  // a box with no height
+  return std::max({least, area_cell, line_cell});
 }
 
 SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,

@@ -3,6 +3,7 @@
 // cross, and a grid that finds the pieces near a point quickly.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -10,12 +11,21 @@
 
 namespace kerflow {
 
+// A length as every length of the program is taken: sqrt(dx * dx + dy * dy).
+inline double Norm(double dx, double dy) {
+  return std::sqrt(dx * dx + dy * dy);
+}
+
 // The point at fraction t (0 at the start, 1 at the end) of the piece.
 void PointAlong(const TSpan& s, double t, double& x, double& y);
 // The unit direction of travel at fraction t.
 void DirectionAlong(const TSpan& s, double t, double& dx, double& dy);
 // The piece from fraction t0 to fraction t1 (t0 < t1).
 TSpan PartOf(const TSpan& s, double t0, double t1);
+
+// A grid cell for `count` pieces spread over `box`: about one piece a
+// cell, however long and narrow the box, and no smaller than `least`.
+double CellFor(const TBox& box, std::size_t count, double least);
 
 // Where two pieces (no full circles) cross or touch: the fractions along
 // each.
