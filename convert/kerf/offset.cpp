@@ -397,7 +397,8 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
       // pieces they are what makes most moved pieces invalid.
       std::uint32_t nearest = SpanGrid::kNone;
       double d = distance;
-      const int window = std::min(kLocalWindow, (n - 1) / 2);
+      // (A contour of few pieces is measured through the grid alone.)
+      const int window = n > 4 * kLocalWindow ? kLocalWindow : -1;
       for (int k = -window; k <= window; ++k) {
         const int j = ((raw[i].Near + k) % n + n) % n;
         const double dj = DistanceTo(spans[j], mx, my);

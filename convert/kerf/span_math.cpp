@@ -164,7 +164,7 @@ SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
     : spans_(std::move(spans)), owners_(std::move(owners)), cell_(cell) {
   if (spans_.empty()) return;
   TBox all{spans_[0].X0, spans_[0].Y0, spans_[0].X0, spans_[0].Y0};
-  std::vector<TBox> boxes;
+  std::vector<TBox>& boxes = boxes_;
   boxes.reserve(spans_.size());
   for (const TSpan& s : spans_) {
     TBox box{s.X0, s.Y0, s.X0, s.Y0};
@@ -243,6 +243,11 @@ double SpanGrid::Nearest(double x, double y, double reach, std::uint32_t& piece,
   piece = kNone;
   for (const std::uint32_t i : near) {
     if (owners_[i] == skip_owner && skip_owner != kNone) continue;
+    // No nearer than its bounds: most pieces are measured no further.
+    const TBox& b = boxes_[i];
+    const double bx = std::max({b.MinX - x, x - b.MaxX, 0.0});
+    const double by = std::max({b.MinY - y, y - b.MaxY, 0.0});
+    if (bx >= best || by >= best) continue;
     const double d = DistanceTo(spans_[i], x, y);
     if (d < best) {
       best = d;

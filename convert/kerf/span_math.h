@@ -60,6 +60,7 @@ class SpanGrid {
   }
   std::vector<TSpan> spans_;
   std::vector<std::uint32_t> owners_;
+  std::vector<TBox> boxes_;  // by span
   double cell_;
   double x0_ = 0, y0_ = 0;
   std::vector<std::int64_t> keys_;          // sorted cell keys
