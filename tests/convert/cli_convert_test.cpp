@@ -268,8 +268,8 @@ TEST(CliConvert, SettingsFileThenOptions) {
             "N9 M30\r\n");
 }
 
-// A material preset of the settings file gives the working speed and both
-// delays; options given beside it are stronger.
+// A material preset of the settings file gives the working speed, both
+// delays and the kerf; options given beside it are stronger.
 TEST(CliConvert, PresetOfTheSettingsFile) {
   TempFile drawing(EntitiesDxf("0 LINE|10 10|20 10|11 20|21 10"));
   const fs::path ini = fs::path(drawing.path()).parent_path() / "Parvolin.ini";
@@ -284,6 +284,8 @@ TEST(CliConvert, PresetOfTheSettingsFile) {
             "N3 G1 X10 Y10 F6000\r\nN4  M3\r\nN5 G4 P2500\r\n"
             "N6 G1 X20 Y10 F800\r\nN7 G4 P250\r\nN8  M5\r\n"
             "N9 G1 X0 Y0 F6000\r\nN10 M30\r\n");
+  // The preset's kerf of 2 mm cuts to size; an open line stays on its line.
+  EXPECT_NE(r.err.find("Ширина реза: 2 мм"), std::string::npos) << r.err;
   const CliRun o = RunCli({drawing.path(), "--settings", ini.string(),
                            "--preset", "Сталь 10", "--work-speed", "900"},
                           drawing);
