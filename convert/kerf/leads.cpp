@@ -56,6 +56,42 @@ bool Fits(const TLeadRoom& room, double x, double y, double ux, double uy,
   return true;
 }
 
+// Whether a quarter arc of length `length`, from a pierce behind the start
+// and out in the scrap to the start, where it meets the path tangent to
+// it, keeps half the kerf from every part, its pierce half the kerf and
+// half the length besides. Gives the pierce and the arc.
+bool ArcFits(const TLeadRoom& room, const TStart& s, double length,
+             bool scrap_left, double& px, double& py, TPathPiece& arc) {
+  const double r = 2 * length / kTwoPi * 2;  // a quarter turn of `length`
+  const double cx = s.X + s.Nx * r, cy = s.Y + s.Ny * r;
+  px = cx - s.Tx * r;
+  py = cy - s.Ty * r;
+  std::uint32_t piece = 0;
+  const double clear = room.HalfKerf + length / 2;
+  if (room.Drawn->Nearest(px, py, clear, piece) < clear - kTouch) return false;
+  arc = TPathPiece{};
+  arc.X = s.X;
+  arc.Y = s.Y;
+  arc.Arc = true;
+  arc.CenterX = cx;
+  arc.CenterY = cy;
+  arc.Clockwise = !scrap_left;
+  const TSpan span{px, py, arc};
+  const double step = std::max(room.HalfKerf / 4, 1e-3);
+  const int steps =
+      static_cast<int>(std::clamp(std::ceil(length / step), 1.0, 4096.0));
+  // The start too: on a path that comes too near a neighbour no lead
+  // begins.
+  for (int k = 0; k <= steps; ++k) {
+    double x = 0, y = 0;
+    PointAlong(span, static_cast<double>(k) / steps, x, y);
+    if (room.Drawn->Nearest(x, y, room.HalfKerf, piece) <
+        room.HalfKerf - kTouch)
+      return false;
+  }
+  return true;
+}
+
 std::vector<TStart> StartsOf(const std::vector<TSpan>& spans, bool scrap_left,
                              double half_kerf) {
   std::vector<TStart> starts;
@@ -175,6 +211,7 @@ TPath WithLeads(const TPath& loop, bool scrap_left, bool hole,
   // A long contour of many short pieces: its best candidates suffice.
   if (starts.size() > 64) starts.resize(64);
   const TStart* chosen = nullptr;
+  TPathPiece lead_arc;  // the lead-in, when an arc
   double lead = room.LeadIn;
   double px = 0, py = 0;  // the pierce
   // A part may take a shorter lead-in; a hole too small for the set one
@@ -183,6 +220,14 @@ TPath WithLeads(const TPath& loop, bool scrap_left, bool hole,
   for (double length = room.LeadIn;
        length > 0 && !chosen && length >= shortest - 1e-12; length /= 2) {
     for (const TStart& s : starts) {
+      // An arc that meets the path tangent to it leaves no mark where it
+      // joins; a straight lead-in where the arc does not fit.
+      if (ArcFits(room, s, length, scrap_left, px, py, lead_arc)) {
+        chosen = &s;
+        lead = length;
+        break;
+      }
+      lead_arc.Arc = false;
       if (Fits(room, s.X, s.Y, s.Nx, s.Ny, length, true)) {
         chosen = &s;
         lead = length;
@@ -229,7 +274,8 @@ TPath WithLeads(const TPath& loop, bool scrap_left, bool hole,
     with_lead.StartX = px;
     with_lead.StartY = py;
     with_lead.Pieces.reserve(out.Pieces.size() + 2);
-    with_lead.Pieces.push_back(LineTo(out.StartX, out.StartY));
+    with_lead.Pieces.push_back(lead_arc.Arc ? lead_arc
+                                            : LineTo(out.StartX, out.StartY));
     with_lead.Pieces.insert(with_lead.Pieces.end(), out.Pieces.begin(),
                             out.Pieces.end());
     out = std::move(with_lead);

@@ -11,6 +11,7 @@
 
 #include "convert/cut_order/cut_order.h"
 #include "convert/cut_order/report_text.h"
+#include "convert/kerf/span_math.h"
 #include "tests/convert/cut_order/path_builders.h"
 
 namespace kerflow {
@@ -102,7 +103,11 @@ TEST(Kerf, SquareWithARoundHoleComesOutToSize) {
   EXPECT_EQ(report.Kerf.Holes, 1);
   // The hole first, on a true arc of radius r - k/2 exactly; the part's
   // corners turned on arcs of k/2 about the corners.
-  const std::vector<TArc> hole = ArcsOf({cut[0]});
+  TPath hole_path = cut[0];  // without its lead-in
+  hole_path.StartX = hole_path.Pieces[0].X;
+  hole_path.StartY = hole_path.Pieces[0].Y;
+  hole_path.Pieces.erase(hole_path.Pieces.begin());
+  const std::vector<TArc> hole = ArcsOf({hole_path});
   ASSERT_FALSE(hole.empty());
   for (const TArc& a : hole) {
     EXPECT_EQ(a.Cx, 50);
@@ -117,8 +122,19 @@ TEST(Kerf, SquareWithARoundHoleComesOutToSize) {
   EXPECT_NEAR(FarthestMiddle(drawn, cut), 0.75, kGrid);
   // Each contour is pierced once, in the scrap, the lead-in away.
   EXPECT_EQ(report.Pierces, 2);
-  EXPECT_GE(NearestTo(drawn, cut[0].StartX, cut[0].StartY), 0.75 + 3 - kGrid);
+  EXPECT_GE(NearestTo(drawn, cut[0].StartX, cut[0].StartY), 0.75 + 1.5);
   EXPECT_GE(NearestTo(drawn, cut[1].StartX, cut[1].StartY), 0.75 + 1.5);
+  // The lead-in meets the path tangent to it, on an arc a quarter turn
+  // long.
+  for (const TPath& p : cut) {
+    const std::vector<TSpan> spans = SpansOf(p);
+    ASSERT_TRUE(spans[0].Piece.Arc);
+    EXPECT_NEAR(LengthOf(spans[0]), 3, 0.02);
+    double lx = 0, ly = 0, px = 0, py = 0;
+    DirectionAlong(spans[0], 1, lx, ly);
+    DirectionAlong(spans[1], 0, px, py);
+    EXPECT_NEAR(lx * px + ly * py, 1, 1e-3);
+  }
 }
 
 // The inner corner of an L is met where the two moved sides cross; the
@@ -279,11 +295,13 @@ TEST(Kerf, LeadsAvoidANeighbourAndPartsTooCloseAreNamed) {
     for (const TPath& p : cut) {
       // The lead-in and the lead-out of each part.
       const std::vector<TSpan> spans = SpansOf(p);
-      const std::vector<TPath> leads = {
-          testing::LinePath({spans.front().X0, spans.front().Y0},
-                            {spans.front().Piece.X, spans.front().Piece.Y}),
-          testing::LinePath({spans.back().X0, spans.back().Y0},
-                            {spans.back().Piece.X, spans.back().Piece.Y})};
+      std::vector<TPath> leads(2);
+      for (const int end : {0, 1}) {
+        const TSpan& lead = end == 0 ? spans.front() : spans.back();
+        leads[end].StartX = lead.X0;
+        leads[end].StartY = lead.Y0;
+        leads[end].Pieces = {lead.Piece};
+      }
       EXPECT_GE(ClosestApproach(leads, drawn), 0.75 - kGrid) << gap;
       EXPECT_GE(NearestTo(drawn, p.StartX, p.StartY), 0.75 + 0.75) << gap;
     }
