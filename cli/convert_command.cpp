@@ -48,8 +48,9 @@ constexpr const char* kConvertHelp =
     "                         (с -d; по умолчанию по числу ядер)\n"
     "  --settings ФАЙЛ        взять параметры из файла настроек "
     "(Parvolin.ini)\n"
-    "  --preset ИМЯ           взять скорость рабочего хода и задержки из\n"
-    "                         набора для материала ИМЯ файла настроек\n"
+    "  --preset ИМЯ           взять скорость рабочего хода, задержки,\n"
+    "                         ширину реза и подводы из набора для\n"
+    "                         материала ИМЯ файла настроек\n"
     "                         (с --settings; параметры ниже сильнее)\n"
     "  --idle-speed N         скорость холостого хода, мм/мин (1..60000;\n"
     "                         по умолчанию 6000)\n"
@@ -77,6 +78,14 @@ constexpr const char* kConvertHelp =
     "                         ярды, дециметры), пересчитывается в миллиметры.\n"
     "                         О чертеже не в миллиметрах сообщается всегда,\n"
     "                         с масштабом, по которому он построен\n"
+    "  --kerf ММ              ширина реза, мм (0..20; по умолчанию 0 - без\n"
+    "                         неё): путь смещается в отход на половину\n"
+    "                         ширины реза, детали выходят в размер; больше\n"
+    "                         0 - и порядок резки\n"
+    "  --lead-in ММ           длина подвода от врезки в отходе, мм\n"
+    "                         (0..100; по умолчанию 3)\n"
+    "  --lead-out ММ          длина отвода в отход, мм (0..100; по умолчанию\n"
+    "                         1; 0 - без отвода)\n"
     "  --json                 итоги порядка резки (контуры, врезки, рез и\n"
     "                         холостой ход) и единицы чертежа не в\n"
     "                         миллиметрах ещё и объектами JSON, по одному\n"
@@ -128,6 +137,10 @@ void TellCutOrder(const TConvertReport& report, bool json) {
   if (!report.CutOrdered) return;
   std::cerr << CutOrderSummary(report.CutOrder) << "\n";
   if (json) std::cerr << CutOrderJson(report.CutOrder) << "\n";
+  if (report.CutOrder.Kerf.Kerf > 0) {
+    std::cerr << KerfSummary(report.CutOrder) << "\n";
+    if (json) std::cerr << KerfJson(report.CutOrder) << "\n";
+  }
 }
 
 }  // namespace
@@ -148,6 +161,7 @@ int RunConvertCommand(int argc, char** argv) {
   std::optional<std::string> skip_layers;
   std::optional<bool> drawing_units;
   std::optional<std::string> preset_name;
+  std::optional<double> kerf, lead_in, lead_out;
 
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
@@ -180,7 +194,8 @@ int RunConvertCommand(int argc, char** argv) {
         name == "--work-speed" || name == "--jet-on-delay" ||
         name == "--jet-off-delay" || name == "--jet-on-word" ||
         name == "--jet-off-word" || name == "--skip-layers" ||
-        name == "--units" || name == "--preset";
+        name == "--units" || name == "--preset" || name == "--kerf" ||
+        name == "--lead-in" || name == "--lead-out";
     if (!is_option) {
       if (arg.size() > 1 && arg[0] == '-') {
         return WrongUsage("неизвестный параметр " + std::string(arg));
@@ -219,6 +234,13 @@ int RunConvertCommand(int argc, char** argv) {
     } else if (name == "--jet-off-delay") {
       jet_off_delay = ParseDelayText(value);
       if (!jet_off_delay) return WrongUsage(bad_value + " (число секунд x.xx)");
+    } else if (name == "--kerf") {
+      kerf = ParseKerfText(value);
+      if (!kerf) return WrongUsage(bad_value + " (число мм от 0 до 20)");
+    } else if (name == "--lead-in" || name == "--lead-out") {
+      auto& lead = name == "--lead-in" ? lead_in : lead_out;
+      lead = ParseLeadText(value);
+      if (!lead) return WrongUsage(bad_value + " (число мм от 0 до 100)");
     } else if (name == "--units") {
       drawing_units = ParseUnitsText(value);
       if (!drawing_units) return WrongUsage(bad_value + " (mm или drawing)");
@@ -271,6 +293,9 @@ int RunConvertCommand(int argc, char** argv) {
     params.CutOrder = s.CutOrder;
     params.SkipLayers = SplitLayerList(s.SkipLayers);
     params.DrawingUnits = s.DrawingUnits;
+    params.Kerf = s.Kerf;
+    params.LeadIn = s.LeadIn;
+    params.LeadOut = s.LeadOut;
   }
   if (drawing_units) params.DrawingUnits = *drawing_units;
   if (preset_name) {
@@ -285,6 +310,10 @@ int RunConvertCommand(int argc, char** argv) {
     params.WorkSpeed = preset->WorkSpeed;
     params.JetOnDelay = ParseDelayInput(preset->JetOnDelayText).value_or(0.0);
     params.JetOffDelay = ParseDelayInput(preset->JetOffDelayText).value_or(0.0);
+    // The preset's kerf and leads, where it gives them.
+    if (const auto v = ParseKerfText(preset->Kerf)) params.Kerf = *v;
+    if (const auto v = ParseLeadText(preset->LeadIn)) params.LeadIn = *v;
+    if (const auto v = ParseLeadText(preset->LeadOut)) params.LeadOut = *v;
   }
   if (full_geometry) params.FullGeometry = true;
   if (cut_order) params.CutOrder = true;
@@ -295,6 +324,9 @@ int RunConvertCommand(int argc, char** argv) {
   if (jet_off_delay) params.JetOffDelay = *jet_off_delay;
   if (jet_on_word) params.JetOnWord = *jet_on_word;
   if (jet_off_word) params.JetOffWord = *jet_off_word;
+  if (kerf) params.Kerf = *kerf;
+  if (lead_in) params.LeadIn = *lead_in;
+  if (lead_out) params.LeadOut = *lead_out;
 
   if (!output_dir.empty()) {
     // Two drawings of one name would write one program file.

@@ -79,7 +79,7 @@ bool DxfConverter::Run() {
   progress_->SetGaugeVisible(true);
 
   try {
-    if (params_.CutOrder) {
+    if (params_.CutsInOrder()) {
       CutOrderScan();
     } else if (params_.FullGeometry) {
       FullGeometryScan();

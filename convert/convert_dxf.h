@@ -24,6 +24,14 @@ struct TConvertParams : TMachineSettings {
   // is scaled to millimetres; otherwise its numbers are millimetres, as
   // ever, and the operator is told of the unit it declares.
   bool DrawingUnits = false;
+  // Parts to size: the kerf (mm) the path is moved by, half to each side,
+  // into the scrap, with a lead-in from a pierce in the scrap and a
+  // lead-out back into it. 0 leaves the path on the drawn line; a kerf
+  // above 0 cuts in cut-ready order.
+  double Kerf = 0;
+  double LeadIn = 3;   // mm
+  double LeadOut = 1;  // mm, 0 for none
+  bool CutsInOrder() const { return CutOrder || Kerf > 0; }
 };
 
 // Cuttable geometry a conversion left out, by kind. The first kinds are
@@ -50,6 +58,25 @@ struct TSkippedGeometry {
   }
 };
 
+// A place in the drawing (mm) the report names.
+struct TKerfSpot {
+  double X = 0;
+  double Y = 0;
+};
+
+// What cutting parts to size did: the kerf, the contours moved outward
+// (parts) and inward (holes), and what the torch cannot make as drawn.
+struct TKerfReport {
+  double Kerf = 0;  // mm; 0 when the path stays on the drawn line
+  std::int64_t Parts = 0;
+  std::int64_t Holes = 0;
+  std::vector<TKerfSpot> SmallHoles;    // smaller than the kerf, not cut
+  std::vector<TKerfSpot> NarrowSlots;   // narrower than the kerf, left in
+  std::vector<TKerfSpot> SmallFillets;  // inner arcs below half the kerf
+  std::vector<TKerfSpot> CloseParts;    // parts closer than the kerf
+  std::vector<TKerfSpot> Unmoved;  // too fine to move: cut on the drawn line
+};
+
 // The figures of a conversion in cut-ready order.
 struct TCutOrderReport {
   std::int64_t Contours = 0;
@@ -59,6 +86,7 @@ struct TCutOrderReport {
   double FileOrderIdleTravel = 0;  // mm, the same pieces in the file's order
   std::int64_t Specks = 0;         // chains too short to cut (0.1 mm), left out
   double OverlapLength = 0;        // mm drawn over pieces already cut, left out
+  TKerfReport Kerf;                // cutting to size, when the kerf is set
 };
 
 // The unit the drawing declares ($INSUNITS in its HEADER section), the

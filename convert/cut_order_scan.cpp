@@ -37,9 +37,10 @@ void DxfConverter::CutOrderScan() {
     const TDrawingText text = DrawingTextOf(params_.DxfPath);
     for (TPath& path : paths) path.Layer = LayerNameCp1251(path.Layer, text);
   }
-  std::vector<TPath> ordered =
-      OrderForCutting(std::move(paths), params_.SkipLayers, report_.CutOrder,
-                      [this] { desktop_.ProcessMessages(); });
+  std::vector<TPath> ordered = OrderForCutting(
+      std::move(paths), params_.SkipLayers, report_.CutOrder,
+      [this] { desktop_.ProcessMessages(); },
+      TKerfOptions{params_.Kerf, params_.LeadIn, params_.LeadOut});
   report_.CutOrdered = true;
   PathWriter writer(writer_);
   for (TPath& path : ordered) writer.Path(std::move(path));

@@ -47,7 +47,7 @@ void DxfConverter::GeometryScan(PathSink& sink) {
   TBlockTable blocks;
   PathBuilder builder(
       blocks, sink, [this] { desktop_.ProcessMessages(); }, &report_.Skipped);
-  builder.KeepExact(params_.CutOrder);
+  builder.KeepExact(params_.CutsInOrder());
   try {
     while (NextSection()) {
       in_header_ = value_ == "HEADER" && !units_fixed_;

@@ -24,6 +24,10 @@ struct TMachineSettings {
   std::string JetOffWord = " M5";
 };
 
+// Parts to size: the widest kerf taken, and the longest lead (mm).
+constexpr double kMaxKerf = 20.0;
+constexpr double kMaxLead = 100.0;
+
 // A speed as the speed fields hold it.
 constexpr std::int32_t ClampSpeed(std::int32_t v) {
   return v < TMachineSettings::kMinSpeed   ? TMachineSettings::kMinSpeed

@@ -34,7 +34,36 @@ void ReadDelay(const TIniProfile& profile, std::string_view key,
   value = ParseDelayText(defaultText).value_or(0.0);
 }
 
+// Reads a kerf or lead key of [OPTIONS] as ReadDelay reads a delay.
+void ReadLength(const TIniProfile& profile, std::string_view key,
+                std::string_view defaultText,
+                std::optional<double> (*parse)(std::string_view),
+                std::string& text, double& value) {
+  const std::string read =
+      profile.ReadString(kOptionsSection, key, defaultText);
+  if (const std::optional<double> number = parse(read)) {
+    text = read;
+    value = *number;
+    return;
+  }
+  text = std::string(defaultText);
+  value = parse(defaultText).value_or(0.0);
+}
+
+std::optional<double> InRange(std::optional<double> value, double max) {
+  if (!value || !(*value >= 0.0) || *value > max) return std::nullopt;
+  return value;
+}
+
 }  // namespace
+
+std::optional<double> ParseKerfText(std::string_view text) {
+  return InRange(ParseDelayText(text), kMaxKerf);
+}
+
+std::optional<double> ParseLeadText(std::string_view text) {
+  return InRange(ParseDelayText(text), kMaxLead);
+}
 
 // A delay is blanks, an optional sign, digits with at most one "." and at
 // least one digit, an optional exponent ("e" or "E", an optional sign, at
@@ -241,6 +270,12 @@ TSettings ReadSettings(const std::string& path) {
   s.DrawingUnits =
       ParseUnitsText(profile.ReadString(kOptionsSection, "Units", "mm"))
           .value_or(false);
+  ReadLength(profile, "Kerf", defaults.KerfText, ParseKerfText, s.KerfText,
+             s.Kerf);
+  ReadLength(profile, "LeadIn", defaults.LeadInText, ParseLeadText,
+             s.LeadInText, s.LeadIn);
+  ReadLength(profile, "LeadOut", defaults.LeadOutText, ParseLeadText,
+             s.LeadOutText, s.LeadOut);
   return s;
 }
 
@@ -278,6 +313,21 @@ bool WriteSettings(const std::string& path, const TSettings& settings,
   if (options_set && (settings.DrawingUnits || known("Units"))) {
     options_set = profile.WriteString(kOptionsSection, "Units",
                                       settings.DrawingUnits ? "drawing" : "mm");
+  }
+  // The leads are written with the kerf: they mean nothing without it.
+  const bool kerf_used =
+      ParseKerfText(settings.KerfText).value_or(0.0) != 0 || known("Kerf");
+  if (options_set && kerf_used) {
+    options_set =
+        profile.WriteString(kOptionsSection, "Kerf", settings.KerfText);
+  }
+  if (options_set && (kerf_used || known("LeadIn"))) {
+    options_set =
+        profile.WriteString(kOptionsSection, "LeadIn", settings.LeadInText);
+  }
+  if (options_set && (kerf_used || known("LeadOut"))) {
+    options_set =
+        profile.WriteString(kOptionsSection, "LeadOut", settings.LeadOutText);
   }
   if (!set || !options_set) {
     if (error) *error = "недопустимое значение";

@@ -31,6 +31,15 @@ struct TSettings : TMachineSettings {
   // millimetres, or "drawing" (true), a drawing that declares another unit
   // scaled to millimetres. Written only once chosen, like the others.
   bool DrawingUnits = false;
+  // [OPTIONS] Kerf, LeadIn, LeadOut (mm), as typed; written only once the
+  // kerf is set, or when the file holds them already. A kerf of 0 leaves
+  // the path on the drawn line.
+  std::string KerfText = "0";
+  std::string LeadInText = "3";
+  std::string LeadOutText = "1";
+  double Kerf = 0;
+  double LeadIn = 3;
+  double LeadOut = 1;
 };
 
 // Parses a delay as typed: a decimal number with "." as separator.
@@ -58,6 +67,14 @@ std::optional<std::int32_t> ParseSpeedInput(std::string_view text);
 // A delay as the operator types it into a delay field: ParseDelayText
 // within the delay fields' range. Nothing otherwise.
 std::optional<double> ParseDelayInput(std::string_view text);
+
+// A kerf as typed: ParseDelayText from 0 (off) to kMaxKerf mm. Nothing
+// otherwise.
+std::optional<double> ParseKerfText(std::string_view text);
+
+// A lead-in or lead-out length as typed: ParseDelayText from 0 to
+// kMaxLead mm. Nothing otherwise.
+std::optional<double> ParseLeadText(std::string_view text);
 
 // The names of a comma-separated list, without blanks around them; empty
 // names are dropped.

@@ -19,6 +19,9 @@ struct TChain {
   TPath Path;
   bool Closed = false;
   std::size_t FileOrder = 0;  // the place of its earliest piece in the file
+  // A closed chain given its lead-in and lead-out: it is cut from its
+  // start (the pierce) to its end, never begun elsewhere.
+  bool FixedStart = false;
 };
 
 // Splits the paths into their pieces and joins the pieces into chains.

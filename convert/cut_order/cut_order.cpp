@@ -118,7 +118,8 @@ void LeaveStill(TPath& path) {
 
 std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
                                    const std::vector<std::string>& skip_layers,
-                                   TCutOrderReport& report, const TPump& pump) {
+                                   TCutOrderReport& report, const TPump& pump,
+                                   const TKerfOptions& kerf) {
   report = TCutOrderReport{};
   const LayerFilter filter(skip_layers);
   std::size_t kept = 0;
@@ -136,13 +137,22 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   std::vector<TChain> chains = JoinIntoChains(paths);
   if (pump) pump();
   paths = std::vector<TPath>{};
-  const std::vector<std::uint32_t> surrounding =
-      SurroundingContours(chains, pump);
-  const TOpenChainReach reach = ContoursReachedByOpenChains(chains, pump);
+  std::vector<std::uint32_t> surrounding = SurroundingContours(chains, pump);
+  TOpenChainReach reach = ContoursReachedByOpenChains(chains, pump);
+  std::vector<bool> left_out;  // holes too small for the kerf
+  if (kerf.Kerf > 0) {
+    CutToSize(chains, surrounding, reach, kerf, report.Kerf, left_out);
+    if (pump) pump();
+  }
   // From here on the chains stand as the program writes them, so that the
   // orders are compared on the figures the report gives. A chain too short
   // to cut keeps its place in the nesting but cuts nothing.
-  for (TChain& chain : chains) {
+  for (std::size_t c = 0; c < chains.size(); ++c) {
+    TChain& chain = chains[c];
+    if (!left_out.empty() && left_out[c]) {
+      LeaveStill(chain.Path);
+      continue;
+    }
     if (CutLengthOf(chain.Path) > kShortestCut) {
       RoundToProgramGrid(chain.Path);
       DropStillPieces(chain.Path);

@@ -10,6 +10,7 @@
 #include "convert/convert_dxf.h"
 #include "convert/cut_order/pump.h"
 #include "convert/geometry/path.h"
+#include "convert/kerf/kerf.h"
 
 namespace kerflow {
 
@@ -19,11 +20,14 @@ namespace kerflow {
 // A chain that cuts no more than 0.1 mm is left out. Their points
 // come back rounded to the program's 0.01 mm, so that the program writes
 // them as they stand and the figures are those of the program. `pump`
-// lets the desktop process pending events now and then.
+// lets the desktop process pending events now and then. With a kerf, the
+// closed contours are cut to size (CutToSize) once nested, before they are
+// ordered.
 std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
                                    const std::vector<std::string>& skip_layers,
                                    TCutOrderReport& report,
-                                   const TPump& pump = {});
+                                   const TPump& pump = {},
+                                   const TKerfOptions& kerf = {});
 
 // Gathers the paths of a drawing as they are read.
 class PathCollector final : public PathSink {

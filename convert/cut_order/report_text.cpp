@@ -72,4 +72,75 @@ std::string CutOrderJson(const TCutOrderReport& report) {
          ",\"specks\":" + std::to_string(report.Specks) + "}";
 }
 
+namespace {
+
+// Positions shown of each list.
+constexpr std::size_t kShownSpots = 10;
+
+struct TSpotList {
+  const char* Text;  // as the operator reads it
+  const char* Key;   // in JSON
+  const std::vector<TKerfSpot>* Spots;
+};
+
+std::vector<TSpotList> SpotLists(const TKerfReport& kerf) {
+  return {
+      {"отверстия меньше ширины реза (не вырезаны)", "small_holes",
+       &kerf.SmallHoles},
+      {"пазы уже ширины реза", "narrow_slots", &kerf.NarrowSlots},
+      {"внутренние скругления меньше половины ширины реза", "small_fillets",
+       &kerf.SmallFillets},
+      {"детали ближе ширины реза", "close_parts", &kerf.CloseParts},
+      {"контуры мельче ширины реза (вырезаны по линии чертежа)", "unmoved",
+       &kerf.Unmoved},
+  };
+}
+
+}  // namespace
+
+std::string KerfSummary(const TCutOrderReport& report) {
+  const TKerfReport& kerf = report.Kerf;
+  if (!(kerf.Kerf > 0)) return {};
+  std::string text = "Ширина реза: " + Shortest(kerf.Kerf) +
+                     " мм, деталей: " + std::to_string(kerf.Parts) +
+                     ", отверстий: " + std::to_string(kerf.Holes) +
+                     ", врезок: " + std::to_string(report.Pierces) +
+                     ", рез с подводами: " + Metres(report.CutLength) + " м";
+  for (const TSpotList& list : SpotLists(kerf)) {
+    const std::vector<TKerfSpot>& spots = *list.Spots;
+    if (spots.empty()) continue;
+    text += std::string("\n") + list.Text + ": " +
+            std::to_string(spots.size()) + " —";
+    for (std::size_t i = 0; i < spots.size() && i < kShownSpots; ++i) {
+      text += std::string(i == 0 ? " " : ", ") + "(" + Fixed(spots[i].X, 2) +
+              ", " + Fixed(spots[i].Y, 2) + ")";
+    }
+    if (spots.size() > kShownSpots)
+      text += " и ещё " + std::to_string(spots.size() - kShownSpots);
+  }
+  return text;
+}
+
+std::string KerfJson(const TCutOrderReport& report) {
+  const TKerfReport& kerf = report.Kerf;
+  if (!(kerf.Kerf > 0)) return {};
+  std::string json = "{\"kerf_mm\":" + Shortest(kerf.Kerf) +
+                     ",\"parts\":" + std::to_string(kerf.Parts) +
+                     ",\"holes\":" + std::to_string(kerf.Holes) +
+                     ",\"pierces\":" + std::to_string(report.Pierces) +
+                     ",\"cut_length_m\":" + Metres(report.CutLength) +
+                     ",\"cut_length_mm\":" + Shortest(report.CutLength);
+  for (const TSpotList& list : SpotLists(kerf)) {
+    const std::vector<TKerfSpot>& spots = *list.Spots;
+    json += ",\"" + std::string(list.Key) +
+            "\":{\"count\":" + std::to_string(spots.size()) + ",\"at\":[";
+    for (std::size_t i = 0; i < spots.size() && i < kShownSpots; ++i) {
+      json += std::string(i == 0 ? "" : ",") + "[" + Fixed(spots[i].X, 2) +
+              "," + Fixed(spots[i].Y, 2) + "]";
+    }
+    json += "]}";
+  }
+  return json + "}";
+}
+
 }  // namespace kerflow

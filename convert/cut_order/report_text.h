@@ -21,4 +21,15 @@ std::string CutOrderSummary(const TCutOrderReport& report);
 // lengths also in millimetres as exactly as they were summed.
 std::string CutOrderJson(const TCutOrderReport& report);
 
+// The figures of cutting to size, for a conversion with a kerf: "Ширина
+// реза: 1.5 мм, деталей: 2, отверстий: 3, врезок: 5, рез с подводами:
+// 1.234 м", then a line for each list that is not empty, with up to 10
+// positions: "отверстия меньше ширины реза (не вырезаны): 1 — (10.00,
+// 20.00)". Empty when no kerf was set.
+std::string KerfSummary(const TCutOrderReport& report);
+
+// One line: {"kerf_mm":1.5,"parts":2,"holes":3,"pierces":5,...,
+// "small_holes":{"count":1,"at":[[10,20]]},...}; empty when no kerf was set.
+std::string KerfJson(const TCutOrderReport& report);
+
 }  // namespace kerflow

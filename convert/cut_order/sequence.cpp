@@ -29,7 +29,7 @@ void StartOf(const TChain& chain, std::uint32_t vertex, double& x, double& y) {
 }
 
 void EndOf(const TChain& chain, std::uint32_t vertex, double& x, double& y) {
-  if (chain.Closed) {
+  if (chain.Closed && !chain.FixedStart) {
     StartOf(chain, vertex, x, y);
   } else if (vertex == 0) {
     x = chain.Path.Pieces.back().X;
@@ -43,6 +43,7 @@ void EndOf(const TChain& chain, std::uint32_t vertex, double& x, double& y) {
 // The possible starts of a chain, as vertex numbers.
 std::uint32_t StartCount(const TChain& chain) {
   if (!chain.Closed) return 2;
+  if (chain.FixedStart) return 1;
   return static_cast<std::uint32_t>(chain.Path.Pieces.size());
 }
 

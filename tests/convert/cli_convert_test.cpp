@@ -209,6 +209,11 @@ TEST(CliConvert, WrongCommandLinesExitWith2) {
       {drawing.path(), "--work-speed", "600.5"},
       {drawing.path(), "--jet-on-delay", "1,5"},
       {drawing.path(), "--jet-off-delay", "nan"},
+      {drawing.path(), "--kerf", "20.5"},
+      {drawing.path(), "--kerf", "-1"},
+      {drawing.path(), "--kerf", "1,5"},
+      {drawing.path(), "--lead-in", "abc"},
+      {drawing.path(), "--lead-out", "-0.5"},
       {drawing.path(), "--settings", "missing-settings-kerflow.ini"},
       {drawing.path(), "-o", missing_dir},
   };
@@ -230,8 +235,8 @@ TEST(CliConvert, HelpIsInRussianAndNamesEveryOption) {
   for (const char* text :
        {"Использование", "--output", "--settings", "--idle-speed",
         "--work-speed", "--jet-on-delay", "--jet-off-delay", "--jet-on-word",
-        "--jet-off-word", "--cut-order", "--json", "--units",
-        "Код завершения"}) {
+        "--jet-off-word", "--cut-order", "--json", "--units", "--kerf",
+        "--lead-in", "--lead-out", "Код завершения"}) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }
@@ -263,8 +268,8 @@ TEST(CliConvert, SettingsFileThenOptions) {
             "N9 M30\r\n");
 }
 
-// A material preset of the settings file gives the working speed and both
-// delays; options given beside it are stronger.
+// A material preset of the settings file gives the working speed, both
+// delays and the kerf; options given beside it are stronger.
 TEST(CliConvert, PresetOfTheSettingsFile) {
   TempFile drawing(EntitiesDxf("0 LINE|10 10|20 10|11 20|21 10"));
   const fs::path ini = fs::path(drawing.path()).parent_path() / "Parvolin.ini";
@@ -279,6 +284,8 @@ TEST(CliConvert, PresetOfTheSettingsFile) {
             "N3 G1 X10 Y10 F6000\r\nN4  M3\r\nN5 G4 P2500\r\n"
             "N6 G1 X20 Y10 F800\r\nN7 G4 P250\r\nN8  M5\r\n"
             "N9 G1 X0 Y0 F6000\r\nN10 M30\r\n");
+  // The preset's kerf of 2 mm cuts to size; an open line stays on its line.
+  EXPECT_NE(r.err.find("Ширина реза: 2 мм"), std::string::npos) << r.err;
   const CliRun o = RunCli({drawing.path(), "--settings", ini.string(),
                            "--preset", "Сталь 10", "--work-speed", "900"},
                           drawing);
@@ -428,6 +435,35 @@ TEST(CliConvert, CutOrderTellsItsFigures) {
       "{\"contours\":1,\"pierces\":1,\"cut_length_m\":0.040,";
   EXPECT_EQ(json.err.substr(figures.size(), json_start.size()), json_start);
   EXPECT_EQ(json.err.back(), '\n');
+}
+
+// A kerf turns cut-ready order on: a 10 mm square with a 4 mm hole and a
+// 1.5 mm kerf is cut hole first, pierced at the hole's centre, its path
+// half the kerf off the drawn line, and the figures of cutting to size
+// follow those of the order.
+TEST(CliConvert, KerfCutsToSizeAndTellsItsFigures) {
+  TempFile drawing(
+      EntitiesDxf("0 LINE|10 0|20 0|11 10|21 0|0 LINE|10 10|20 0|11 10|21 10|"
+                  "0 LINE|10 10|20 10|11 0|21 10|0 LINE|10 0|20 10|11 0|21 0|"
+                  "0 CIRCLE|10 5|20 5|40 2"));
+  const CliRun r = RunCli({drawing.path(), "--kerf", "1.5", "--lead-in=3",
+                           "--lead-out", "0", "--json"},
+                          drawing);
+  EXPECT_EQ(r.code, 0) << r.err;
+  // The hole's path: a radius of 2 - 0.75 about its centre, from it.
+  EXPECT_NE(r.out.find("G1 X5 Y5 F6000\r\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("G1 X3.75 Y5 F600\r\nN7 G3 X6.25 Y5 I5 J5\r\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("X10.75"), std::string::npos);
+  EXPECT_NE(r.out.find("X-0.75"), std::string::npos);
+  EXPECT_NE(r.err.find("Ширина реза: 1.5 мм, деталей: 1, отверстий: 1, "
+                       "врезок: 2, рез с подводами: "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("{\"kerf_mm\":1.5,\"parts\":1,\"holes\":1,"),
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace

@@ -381,6 +381,63 @@ TEST(Settings, UnitsAreWrittenOnlyOnceChosen) {
     EXPECT_EQ(ParseUnitsText(c.text), c.drawing) << c.text;
 }
 
+// The kerf and the leads join the file only once a kerf is set; a kerf
+// above 20 mm, a negative length and a text that is no number are refused
+// as the delay fields refuse them, and read as their defaults.
+TEST(Settings, KerfAndLeadsAreWrittenOnlyOnceAKerfIsSet) {
+  TempFolder folder;
+  const std::string path = folder.File(kSettingsFileName);
+  TSettings s;
+  s.LeadInText = "5";  // a lead without a kerf means nothing yet
+  ASSERT_TRUE(WriteSettings(path, s));
+  const std::string standard = ReadBytes(path);
+  EXPECT_EQ(standard.find("OPTIONS"), std::string::npos);
+  EXPECT_EQ(ReadSettings(path).Kerf, 0.0);
+
+  s.KerfText = "1.5";
+  s.LeadOutText = "0";
+  ASSERT_TRUE(WriteSettings(path, s));
+  EXPECT_EQ(ReadBytes(path), standard +
+                                 "\r\n[OPTIONS]\r\n"
+                                 "Kerf=1.5\r\nLeadIn=5\r\nLeadOut=0\r\n");
+  const TSettings read = ReadSettings(path);
+  EXPECT_EQ(read.Kerf, 1.5);
+  EXPECT_EQ(read.LeadIn, 5.0);
+  EXPECT_EQ(read.LeadOut, 0.0);
+  EXPECT_EQ(read.KerfText, "1.5");
+
+  // Once there, the keys stay when the kerf is turned off again.
+  s.KerfText = "0";
+  ASSERT_TRUE(WriteSettings(path, s));
+  EXPECT_NE(ReadBytes(path).find("Kerf=0\r\n"), std::string::npos);
+  EXPECT_EQ(ReadSettings(path).Kerf, 0.0);
+
+  WriteBytes(path, "[OPTIONS]\r\nKerf=25\r\nLeadIn=-1\r\nLeadOut=1,5\r\n");
+  const TSettings bad = ReadSettings(path);
+  EXPECT_EQ(bad.KerfText, "0");
+  EXPECT_EQ(bad.Kerf, 0.0);
+  EXPECT_EQ(bad.LeadIn, 3.0);
+  EXPECT_EQ(bad.LeadOut, 1.0);
+
+  const struct {
+    const char* text;
+    std::optional<double> kerf, lead;
+  } texts[] = {{"0", 0.0, 0.0},
+               {"1.5", 1.5, 1.5},
+               {" 20 ", 20.0, 20.0},
+               {"20.001", std::nullopt, 20.001},
+               {"100", std::nullopt, 100.0},
+               {"100.5", std::nullopt, std::nullopt},
+               {"-1", std::nullopt, std::nullopt},
+               {"1,5", std::nullopt, std::nullopt},
+               {"nan", std::nullopt, std::nullopt},
+               {"", std::nullopt, std::nullopt}};
+  for (const auto& c : texts) {
+    EXPECT_EQ(ParseKerfText(c.text), c.kerf) << c.text;
+    EXPECT_EQ(ParseLeadText(c.text), c.lead) << c.text;
+  }
+}
+
 TEST(Settings, SpeedTextsAndLayerLists) {
   const struct {
     const char* text;

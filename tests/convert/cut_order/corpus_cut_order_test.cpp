@@ -48,8 +48,9 @@ struct TConverted {
 };
 
 TConverted Convert(const fs::path& drawing, bool cut_order,
-                   bool full_geometry = true) {
+                   bool full_geometry = true, double kerf = 0) {
   TConvertParams params;
+  params.Kerf = kerf;
   params.DxfPath = drawing.string();
   params.FullGeometry = full_geometry;
   params.CutOrder = cut_order;
@@ -313,6 +314,35 @@ TEST(CorpusInCutReadyOrder, IdleTravelIsNoLongerThanInTheValidFileOrder) {
                   0.02 * (2 * static_cast<double>(report.Contours) + 2))
           << name;
     }
+  }
+}
+
+// Cut to size with a 1.5 mm kerf, every drawing converts, the program
+// traces to the length reported, and that length is the drawn one grown by
+// no more than the kerf's turns and the leads: a moved path that closed on
+// itself the wrong way (a circle of a nearly straight arc's radius, say)
+// would be metres long.
+TEST(CorpusInCutReadyOrder, CutToSizeKeepsTheCutLengthInBounds) {
+  for (const fs::path& drawing : GoldenAndCorpusDrawings()) {
+    const std::string name = drawing.string();
+    const TConverted plain = Convert(drawing, true, true);
+    const TConverted sized = Convert(drawing, true, true, 1.5);
+    ASSERT_EQ(sized.failed, plain.failed) << name;
+    if (sized.failed) continue;
+    const TCutOrderReport& report = sized.report.CutOrder;
+    ASSERT_EQ(report.Kerf.Kerf, 1.5) << name;
+    double traced = 0;
+    for (const auto& cut : testing::TraceCuts(sized.lines).Cuts)
+      traced += LengthOf(cut.Span);
+    EXPECT_NEAR(traced, report.CutLength,
+                1e-3 * report.CutLength +
+                    0.05 * static_cast<double>(report.Contours + 1))
+        << name;
+    const double pierces = static_cast<double>(report.Pierces);
+    EXPECT_LE(report.CutLength, 1.5 * plain.report.CutOrder.CutLength +
+                                    pierces * (3 + 1 + kTwoPi * 0.75) + 1)
+        << name;
+    EXPECT_LE(report.IdleTravel, report.FileOrderIdleTravel) << name;
   }
 }
 

@@ -1,0 +1,437 @@
+#include "convert/kerf/offset.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "convert/kerf/span_math.h"
+
+namespace kerflow {
+namespace {
+
+// A piece of the moved path whose midpoint is nearer the contour than the
+// distance by more than this is in the part (mm).
+constexpr double kValidSlack = 1e-6;
+// Ends of moved pieces closer than this are one point (mm).
+constexpr double kSameEnd = 1e-7;
+// How many contour pieces each side of its own a moved piece is first
+// measured against.
+constexpr int kLocalWindow = 16;
+// A gap this small between two moved pieces is bridged straight (mm).
+constexpr double kBridge = 1e-3;
+
+double Dist(double x0, double y0, double x1, double y1) {
+  return Norm(x1 - x0, y1 - y0);
+}
+
+std::vector<TSpan> SpansOf(const TPath& path) {
+  std::vector<TSpan> spans;
+  spans.reserve(path.Pieces.size());
+  double x = path.StartX, y = path.StartY;
+  for (const TPathPiece& p : path.Pieces) {
+    spans.push_back(TSpan{x, y, p});
+    x = p.X;
+    y = p.Y;
+  }
+  return spans;
+}
+
+TSpan Line(double x0, double y0, double x1, double y1) {
+  TSpan s;
+  s.X0 = x0;
+  s.Y0 = y0;
+  s.Piece.X = x1;
+  s.Piece.Y = y1;
+  return s;
+}
+
+// A piece of the moved path and the contour piece it was moved from (-1
+// for the turns and joins between them).
+struct TRaw {
+  TSpan Span;
+  int Source = -1;
+  int Near = 0;  // the contour piece it runs by, or the corner's first
+};
+
+// The piece moved `left` to the left; false when an arc shrinks to nothing.
+bool Moved(const TSpan& s, double left, TSpan& out) {
+  out = s;
+  if (!s.Piece.Arc) {
+    double dx = 0, dy = 0;
+    DirectionAlong(s, 0, dx, dy);
+    out.X0 -= left * dy;
+    out.Y0 += left * dx;
+    out.Piece.X -= left * dy;
+    out.Piece.Y += left * dx;
+    return true;
+  }
+  const double r = RadiusOf(s);
+  const double moved = s.Piece.Clockwise ? r + left : r - left;
+  if (!(moved > kSameEnd) || r == 0) return false;
+  const double f = moved / r;
+  const double cx = s.Piece.CenterX, cy = s.Piece.CenterY;
+  out.X0 = cx + (s.X0 - cx) * f;
+  out.Y0 = cy + (s.Y0 - cy) * f;
+  out.Piece.X = cx + (s.Piece.X - cx) * f;
+  out.Piece.Y = cy + (s.Piece.Y - cy) * f;
+  return true;
+}
+
+// The pieces from (ex, ey), where one moved piece ends, to (sx, sy), where
+// the next begins, about the contour's corner (vx, vy).
+void Join(double ex, double ey, double sx, double sy, double vx, double vy,
+          double turn, double left, bool around, int near,
+          std::vector<TRaw>& raw) {
+  const double gap = Dist(ex, ey, sx, sy);
+  if (gap <= kSameEnd) return;
+  // A convex corner on the moved side: round it at the distance.
+  const bool convex = around && (left > 0 ? turn <= 0 : turn >= 0);
+  if (convex) {
+    TSpan arc = Line(ex, ey, sx, sy);
+    arc.Piece.Arc = true;
+    arc.Piece.CenterX = vx;
+    arc.Piece.CenterY = vy;
+    arc.Piece.Clockwise = left > 0;
+    raw.push_back({arc, -1, near});
+  } else if (gap <= kBridge) {
+    raw.push_back({Line(ex, ey, sx, sy), -1, near});
+  } else {
+    // Through the corner itself: nearer than the distance, so dropped
+    // where the moved pieces cross.
+    raw.push_back({Line(ex, ey, vx, vy), -1, near});
+    raw.push_back({Line(vx, vy, sx, sy), -1, near});
+  }
+}
+
+bool Adjacent(int i, int j, int n) {
+  const int d = std::abs(i - j);
+  return d <= 1 || d == n - 1;
+}
+
+// The point of the piece nearest to (x, y), and its direction of travel.
+void NearestOn(const TSpan& s, double x, double y, double& nx, double& ny,
+               double& dx, double& dy) {
+  if (!s.Piece.Arc) {
+    const double lx = s.Piece.X - s.X0, ly = s.Piece.Y - s.Y0;
+    const double len2 = lx * lx + ly * ly;
+    const double t =
+        len2 > 0
+            ? std::clamp(((x - s.X0) * lx + (y - s.Y0) * ly) / len2, 0.0, 1.0)
+            : 0;
+    nx = s.X0 + t * lx;
+    ny = s.Y0 + t * ly;
+    DirectionAlong(s, 0, dx, dy);
+    return;
+  }
+  const double cx = s.Piece.CenterX, cy = s.Piece.CenterY;
+  const double d = Dist(cx, cy, x, y);
+  const double r = RadiusOf(s);
+  nx = d > 0 ? cx + (x - cx) * r / d : s.X0;
+  ny = d > 0 ? cy + (y - cy) * r / d : s.Y0;
+  const double rx = nx - cx, ry = ny - cy;
+  dx = s.Piece.Clockwise ? ry / r : -ry / r;
+  dy = s.Piece.Clockwise ? -rx / r : rx / r;
+}
+
+void AddSpot(std::vector<TKerfSpot>& spots, double x, double y, double apart) {
+  for (const TKerfSpot& s : spots)
+    if (Dist(s.X, s.Y, x, y) < apart) return;
+  spots.push_back({x, y});
+}
+
+TOffsetContour OffsetCircle(const TSpan& circle, double left) {
+  TOffsetContour result;
+  TSpan moved;
+  if (!Moved(circle, left, moved)) return result;  // smaller than the kerf
+  TPath loop;
+  loop.StartX = moved.X0;
+  loop.StartY = moved.Y0;
+  moved.Piece.X = moved.X0;
+  moved.Piece.Y = moved.Y0;
+  loop.Pieces.push_back(moved.Piece);
+  result.Loops.push_back(std::move(loop));
+  return result;
+}
+
+// Joins the kept pieces, end to start, into closed paths.
+std::vector<TPath> Loops(const std::vector<TSpan>& kept) {
+  std::multimap<double, std::size_t> by_start_x;
+  for (std::size_t k = 0; k < kept.size(); ++k)
+    by_start_x.emplace(kept[k].X0, k);
+  std::vector<bool> used(kept.size(), false);
+  const auto next_of = [&](std::size_t cur, double reach) -> std::size_t {
+    const double x = kept[cur].Piece.X, y = kept[cur].Piece.Y;
+    const std::size_t after = cur + 1 < kept.size() ? cur + 1 : 0;
+    if (!used[after] && Dist(kept[after].X0, kept[after].Y0, x, y) <= reach)
+      return after;
+    std::size_t best = kept.size();
+    double best_d = reach;
+    for (auto it = by_start_x.lower_bound(x - reach);
+         it != by_start_x.end() && it->first <= x + reach; ++it) {
+      const double d = Dist(kept[it->second].X0, kept[it->second].Y0, x, y);
+      if (!used[it->second] && d <= best_d) {
+        best = it->second;
+        best_d = d;
+      }
+    }
+    return best;
+  };
+  std::vector<TPath> loops;
+  for (std::size_t first = 0; first < kept.size(); ++first) {
+    if (used[first]) continue;
+    TPath loop;
+    loop.StartX = kept[first].X0;
+    loop.StartY = kept[first].Y0;
+    std::size_t cur = first;
+    used[cur] = true;
+    loop.Pieces.push_back(kept[cur].Piece);
+    bool closed = false;
+    while (true) {
+      const TPathPiece& last = loop.Pieces.back();
+      if (Dist(last.X, last.Y, loop.StartX, loop.StartY) <= kSameEnd ||
+          (loop.Pieces.size() > 1 &&
+           Dist(last.X, last.Y, loop.StartX, loop.StartY) <= kBridge &&
+           next_of(cur, kSameEnd) == kept.size())) {
+        closed = true;
+        break;
+      }
+      std::size_t next = next_of(cur, kSameEnd);
+      if (next == kept.size()) next = next_of(cur, kBridge);
+      if (next == kept.size()) break;
+      used[next] = true;
+      loop.Pieces.push_back(kept[next].Piece);
+      cur = next;
+    }
+    // One piece cannot close a loop: no moved piece is a whole circle.
+    if (!closed || loop.Pieces.size() < 2) continue;
+    TPathPiece& last = loop.Pieces.back();
+    const double x0 = loop.Pieces[loop.Pieces.size() - 2].X;
+    const double y0 = loop.Pieces[loop.Pieces.size() - 2].Y;
+    const double sweep = last.Arc ? SweepOf(TSpan{x0, y0, last}) : 0;
+    last.X = loop.StartX;
+    last.Y = loop.StartY;
+    // Closing the gap must not turn a short arc the other way round.
+    if (last.Arc && std::fabs(SweepOf(TSpan{x0, y0, last}) - sweep) > 1e-3)
+      last.Arc = false;
+    if (std::fabs(SignedAreaOf(loop)) <= 1e-9) continue;
+    loops.push_back(std::move(loop));
+  }
+  return loops;
+}
+
+// Runs of short straight pieces (a curve drawn as a polyline) thinned to
+// the vertices that matter: none left out lies farther than kThin from
+// the run that remains, well inside the program's 0.01 mm grid.
+constexpr double kThin = 0.002;
+
+double FromChord(const TSpan& a, const TSpan& b, double x, double y) {
+  const TSpan chord = Line(a.X0, a.Y0, b.Piece.X, b.Piece.Y);
+  return DistanceTo(chord, x, y);
+}
+
+std::vector<TSpan> Thinned(const std::vector<TSpan>& spans) {
+  const std::size_t n = spans.size();
+  if (n < 8) return spans;
+  std::vector<bool> keep(n, true);  // keep the end of piece i as a vertex
+  std::vector<std::pair<std::size_t, std::size_t>> stack;
+  std::size_t i = 0;
+  while (i < n) {
+    if (spans[i].Piece.Arc) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j + 1 < n && !spans[j + 1].Piece.Arc) ++j;
+    // Pieces i..j are straight: their inner vertices may go.
+    stack.assign(1, {i, j});
+    while (!stack.empty()) {
+      const auto [first, last] = stack.back();
+      stack.pop_back();
+      if (last <= first) continue;
+      double worst = 0;
+      std::size_t at = first;
+      for (std::size_t k = first; k < last; ++k) {
+        const double d = FromChord(spans[first], spans[last], spans[k].Piece.X,
+                                   spans[k].Piece.Y);
+        if (d > worst) {
+          worst = d;
+          at = k;
+        }
+      }
+      if (worst <= kThin) {
+        for (std::size_t k = first; k < last; ++k) keep[k] = false;
+      } else {
+        stack.push_back({first, at});
+        stack.push_back({at + 1, last});
+      }
+    }
+    i = j + 1;
+  }
+  std::vector<TSpan> out;
+  double x = spans[0].X0, y = spans[0].Y0;
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!keep[k]) continue;
+    TSpan s = spans[k];
+    s.X0 = x;
+    s.Y0 = y;
+    out.push_back(s);
+    x = s.Piece.X;
+    y = s.Piece.Y;
+  }
+  return out.size() >= 2 ? out : spans;
+}
+
+}  // namespace
+
+double SignedAreaOf(const TPath& closed) {
+  double area = 0;
+  for (const TSpan& s : SpansOf(closed)) area += SignedAreaTerm(s);
+  return area;
+}
+
+TOffsetContour OffsetContour(const TPath& closed, double left) {
+  const std::vector<TSpan> drawn = SpansOf(closed);
+  if (drawn.size() == 1 && IsFullCircle(drawn[0]))
+    return OffsetCircle(drawn[0], left);
+  const std::vector<TSpan> spans = Thinned(drawn);
+  const int n = static_cast<int>(spans.size());
+  TOffsetContour result;
+  const double distance = std::fabs(left);
+
+  // The moved pieces with what joins them, in the contour's order.
+  std::vector<TSpan> moved(n);
+  std::vector<bool> kept(n);
+  for (int i = 0; i < n; ++i) {
+    kept[i] = Moved(spans[i], left, moved[i]);
+    if (!kept[i]) {
+      // An arc on the inner side smaller than the distance: the torch
+      // leaves it rounded to its own radius.
+      double x = 0, y = 0;
+      MidpointOf(spans[i], x, y);
+      AddSpot(result.SmallFillets, x, y, distance);
+      moved[i] =
+          Line(spans[i].X0, spans[i].Y0, spans[i].Piece.X, spans[i].Piece.Y);
+    }
+  }
+  std::vector<TRaw> raw;
+  raw.reserve(3 * n);
+  for (int i = 0; i < n; ++i) {
+    raw.push_back({moved[i], kept[i] ? i : -1, i});
+    const int j = (i + 1) % n;
+    double d0x = 0, d0y = 0, d1x = 0, d1y = 0;
+    DirectionAlong(spans[i], 1, d0x, d0y);
+    DirectionAlong(spans[j], 0, d1x, d1y);
+    Join(moved[i].Piece.X, moved[i].Piece.Y, moved[j].X0, moved[j].Y0,
+         spans[i].Piece.X, spans[i].Piece.Y, d0x * d1y - d0y * d1x, left,
+         kept[i] && kept[j], i, raw);
+  }
+  raw.erase(std::remove_if(raw.begin(), raw.end(),
+                           [](const TRaw& r) {
+                             return LengthOf(r.Span) <= kSameEnd / 10;
+                           }),
+            raw.end());
+
+  // Where the moved pieces cross one another.
+  TBox all{closed.StartX, closed.StartY, closed.StartX, closed.StartY};
+  for (const TSpan& s : spans) ExtendBox(all, s);
+  const double cell = CellFor(all, raw.size(), distance);
+  std::vector<TSpan> raw_spans;
+  raw_spans.reserve(raw.size());
+  for (const TRaw& r : raw) raw_spans.push_back(r.Span);
+  const SpanGrid raw_grid(
+      raw_spans, std::vector<std::uint32_t>(raw_spans.size(), 0), cell);
+  std::vector<std::vector<double>> cuts(raw.size());
+  std::vector<std::uint32_t> near;
+  std::vector<TCrossing> crossings;
+  std::size_t total_crossings = 0;
+  const std::size_t budget = 64 * raw.size() + 100000;
+  for (std::uint32_t i = 0; i < raw.size(); ++i) {
+    TBox box{raw_spans[i].X0, raw_spans[i].Y0, raw_spans[i].X0,
+             raw_spans[i].Y0};
+    ExtendBox(box, raw_spans[i]);
+    raw_grid.Near((box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2,
+                  Norm(box.MaxX - box.MinX, box.MaxY - box.MinY) / 2, near);
+    for (const std::uint32_t j : near) {
+      if (j <= i) continue;
+      crossings.clear();
+      CrossingsOf(raw_spans[i], raw_spans[j], crossings);
+      for (const TCrossing& c : crossings) {
+        cuts[i].push_back(c.A);
+        cuts[j].push_back(c.B);
+      }
+      total_crossings += crossings.size();
+    }
+    if (total_crossings > budget) {
+      // Detail so much finer than the kerf that the moved pieces cross
+      // each other everywhere: left on its drawn line.
+      result.Unmoved = true;
+      return result;
+    }
+  }
+
+  // What lies the full distance from the contour is kept.
+  const SpanGrid contour(spans, std::vector<std::uint32_t>(spans.size(), 0),
+                         CellFor(all, spans.size(), distance));
+  std::vector<TSpan> valid;
+  std::set<std::pair<int, int>> slot_walls;  // each slot named once
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    std::vector<double>& t = cuts[i];
+    t.push_back(0);
+    t.push_back(1);
+    std::sort(t.begin(), t.end());
+    for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+      if (t[k + 1] - t[k] <= 1e-9) continue;
+      TSpan part = PartOf(raw_spans[i], t[k], t[k + 1]);
+      if (part.Piece.Arc &&
+          std::fabs(SweepOf(part) - (t[k + 1] - t[k]) * SweepOf(raw_spans[i])) >
+              1e-6) {
+        // So short that its ends swap round the circle: a straight piece.
+        part.Piece.Arc = false;
+      }
+      double mx = 0, my = 0;
+      PointAlong(part, 0.5, mx, my);
+      // The contour's pieces next to it first: in a dense run of short
+      // pieces they are what makes most moved pieces invalid.
+      std::uint32_t nearest = SpanGrid::kNone;
+      double d = distance;
+      // (A contour of few pieces is measured through the grid alone.)
+      const int window = n > 4 * kLocalWindow ? kLocalWindow : -1;
+      for (int k = -window; k <= window; ++k) {
+        const int j = ((raw[i].Near + k) % n + n) % n;
+        const double dj = DistanceTo(spans[j], mx, my);
+        if (dj < d) {
+          d = dj;
+          nearest = static_cast<std::uint32_t>(j);
+        }
+      }
+      if (d >= distance - kValidSlack)
+        d = contour.Nearest(mx, my, distance, nearest);
+      if (d >= distance - kValidSlack) {
+        valid.push_back(part);
+        continue;
+      }
+      // Walls facing each other closer than twice the distance: a slot
+      // the torch cannot enter.
+      const int source = raw[i].Source;
+      if (source < 0 || nearest == SpanGrid::kNone ||
+          Adjacent(source, static_cast<int>(nearest), n))
+        continue;
+      double ax = 0, ay = 0, adx = 0, ady = 0, bx = 0, by = 0, bdx = 0, bdy = 0;
+      NearestOn(spans[source], mx, my, ax, ay, adx, ady);
+      NearestOn(spans[nearest], mx, my, bx, by, bdx, bdy);
+      const int other = static_cast<int>(nearest);
+      const std::pair<int, int> walls{std::min(source, other),
+                                      std::max(source, other)};
+      if (adx * bdx + ady * bdy < -0.5 && slot_walls.insert(walls).second)
+        AddSpot(result.NarrowSlots, (ax + bx) / 2, (ay + by) / 2, 4 * distance);
+    }
+  }
+  result.Loops = Loops(valid);
+  for (TPath& loop : result.Loops) loop.Layer = closed.Layer;
+  return result;
+}
+
+}  // namespace kerflow

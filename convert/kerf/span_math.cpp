@@ -1,0 +1,260 @@
+#include "convert/kerf/span_math.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace kerflow {
+namespace {
+
+double AngleOf(double x, double y, double cx, double cy) {
+  return std::atan2(y - cy, x - cx);
+}
+
+// The angle into [0, 2 pi).
+double Turn(double a) {
+  a = std::fmod(a, kTwoPi);
+  return a < 0 ? a + kTwoPi : a;
+}
+
+// The fraction along an arc at which the direction from its centre is
+// `angle`; below 0 or above 1 when off the arc. An angle a hair before the
+// start counts as the start.
+double ArcFraction(const TSpan& s, double angle) {
+  const double from = AngleOf(s.X0, s.Y0, s.Piece.CenterX, s.Piece.CenterY);
+  const double sweep = SweepOf(s);
+  double turned = Turn(s.Piece.Clockwise ? from - angle : angle - from);
+  if (turned > sweep && kTwoPi - turned < 1e-12 * kTwoPi) turned = 0;
+  return turned / sweep;
+}
+
+double LineFraction(const TSpan& s, double x, double y) {
+  const double dx = s.Piece.X - s.X0;
+  const double dy = s.Piece.Y - s.Y0;
+  const double len2 = dx * dx + dy * dy;
+  return len2 > 0 ? ((x - s.X0) * dx + (y - s.Y0) * dy) / len2 : 0;
+}
+
+double FractionOf(const TSpan& s, double x, double y) {
+  if (!s.Piece.Arc) return LineFraction(s, x, y);
+  return ArcFraction(s, AngleOf(x, y, s.Piece.CenterX, s.Piece.CenterY));
+}
+
+// Crossings closer to an end than this (as a fraction) are taken at it.
+constexpr double kEndSlack = 1e-9;
+
+bool Within(double t) { return t >= -kEndSlack && t <= 1 + kEndSlack; }
+
+void Keep(const TSpan& a, const TSpan& b, double x, double y,
+          std::vector<TCrossing>& out) {
+  const double ta = FractionOf(a, x, y);
+  const double tb = FractionOf(b, x, y);
+  if (Within(ta) && Within(tb))
+    out.push_back({std::clamp(ta, 0.0, 1.0), std::clamp(tb, 0.0, 1.0)});
+}
+
+// Where the line through the piece `line` meets the circle (cx, cy, r).
+void LineCircle(const TSpan& line, const TSpan& other, double cx, double cy,
+                double r, bool line_first, std::vector<TCrossing>& out) {
+  const double dx = line.Piece.X - line.X0;
+  const double dy = line.Piece.Y - line.Y0;
+  const double len = Norm(dx, dy);
+  if (len == 0) return;
+  const double ux = dx / len, uy = dy / len;
+  // The foot of the perpendicular from the centre, and the half chord.
+  const double along = (cx - line.X0) * ux + (cy - line.Y0) * uy;
+  const double fx = line.X0 + along * ux, fy = line.Y0 + along * uy;
+  const double d = Norm(cx - fx, cy - fy);
+  const double slack = 1e-9 * std::max(1.0, r);
+  if (d > r + slack) return;
+  const double h = d >= r ? 0 : std::sqrt(r * r - d * d);
+  for (const double sign : {-1.0, 1.0}) {
+    const double x = fx + sign * h * ux, y = fy + sign * h * uy;
+    if (line_first)
+      Keep(line, other, x, y, out);
+    else
+      Keep(other, line, x, y, out);
+    if (h == 0) break;
+  }
+}
+
+}  // namespace
+
+void PointAlong(const TSpan& s, double t, double& x, double& y) {
+  if (!s.Piece.Arc) {
+    x = s.X0 + t * (s.Piece.X - s.X0);
+    y = s.Y0 + t * (s.Piece.Y - s.Y0);
+    return;
+  }
+  const double cx = s.Piece.CenterX, cy = s.Piece.CenterY;
+  const double a = AngleOf(s.X0, s.Y0, cx, cy) +
+                   (s.Piece.Clockwise ? -1 : 1) * t * SweepOf(s);
+  const double r = RadiusOf(s);
+  x = cx + r * std::cos(a);
+  y = cy + r * std::sin(a);
+}
+
+void DirectionAlong(const TSpan& s, double t, double& dx, double& dy) {
+  if (!s.Piece.Arc) {
+    dx = s.Piece.X - s.X0;
+    dy = s.Piece.Y - s.Y0;
+  } else {
+    double x = 0, y = 0;
+    PointAlong(s, t, x, y);
+    const double rx = x - s.Piece.CenterX, ry = y - s.Piece.CenterY;
+    dx = s.Piece.Clockwise ? ry : -ry;
+    dy = s.Piece.Clockwise ? -rx : rx;
+  }
+  const double len = Norm(dx, dy);
+  if (len > 0) dx /= len, dy /= len;
+}
+
+TSpan PartOf(const TSpan& s, double t0, double t1) {
+  TSpan part = s;
+  if (t0 > 0) PointAlong(s, t0, part.X0, part.Y0);
+  if (t1 < 1) PointAlong(s, t1, part.Piece.X, part.Piece.Y);
+  return part;
+}
+
+void CrossingsOf(const TSpan& a, const TSpan& b, std::vector<TCrossing>& out) {
+  if (!a.Piece.Arc && !b.Piece.Arc) {
+    const double rx = a.Piece.X - a.X0, ry = a.Piece.Y - a.Y0;
+    const double sx = b.Piece.X - b.X0, sy = b.Piece.Y - b.Y0;
+    const double den = rx * sy - ry * sx;
+    if (den == 0) return;  // parallel: running along each other is no turn
+    const double qx = b.X0 - a.X0, qy = b.Y0 - a.Y0;
+    const double ta = (qx * sy - qy * sx) / den;
+    const double tb = (qx * ry - qy * rx) / den;
+    if (Within(ta) && Within(tb))
+      out.push_back({std::clamp(ta, 0.0, 1.0), std::clamp(tb, 0.0, 1.0)});
+    return;
+  }
+  if (!a.Piece.Arc) {
+    LineCircle(a, b, b.Piece.CenterX, b.Piece.CenterY, RadiusOf(b), true, out);
+    return;
+  }
+  if (!b.Piece.Arc) {
+    LineCircle(b, a, a.Piece.CenterX, a.Piece.CenterY, RadiusOf(a), false, out);
+    return;
+  }
+  const double ax = a.Piece.CenterX, ay = a.Piece.CenterY, ra = RadiusOf(a);
+  const double bx = b.Piece.CenterX, by = b.Piece.CenterY, rb = RadiusOf(b);
+  const double d = Norm(bx - ax, by - ay);
+  const double slack = 1e-9 * std::max(1.0, ra + rb);
+  if (d == 0 || d > ra + rb + slack || d < std::fabs(ra - rb) - slack) return;
+  const double along = (d * d + ra * ra - rb * rb) / (2 * d);
+  const double h = std::sqrt(std::max(0.0, ra * ra - along * along));
+  const double ux = (bx - ax) / d, uy = (by - ay) / d;
+  const double fx = ax + along * ux, fy = ay + along * uy;
+  Keep(a, b, fx - h * uy, fy + h * ux, out);
+  if (h > 0) Keep(a, b, fx + h * uy, fy - h * ux, out);
+}
+
+double CellFor(const TBox& box, std::size_t count, double least) {
+  const double w = box.MaxX - box.MinX;
+  const double h = box.MaxY - box.MinY;
+  const double n = static_cast<double>(count) + 1;
+  const double area_cell = std::sqrt(w * h / n);
+  const double line_cell = std::max(w, h) / n;  // a box with no height
+  return std::max({least, area_cell, line_cell});
+}
+
+SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
+                   double cell)
+    : spans_(std::move(spans)), owners_(std::move(owners)), cell_(cell) {
+  if (spans_.empty()) return;
+  TBox all{spans_[0].X0, spans_[0].Y0, spans_[0].X0, spans_[0].Y0};
+  std::vector<TBox>& boxes = boxes_;
+  boxes.reserve(spans_.size());
+  for (const TSpan& s : spans_) {
+    TBox box{s.X0, s.Y0, s.X0, s.Y0};
+    ExtendBox(box, s);
+    boxes.push_back(box);
+    all.MinX = std::min(all.MinX, box.MinX);
+    all.MinY = std::min(all.MinY, box.MinY);
+    all.MaxX = std::max(all.MaxX, box.MaxX);
+    all.MaxY = std::max(all.MaxY, box.MaxY);
+  }
+  x0_ = all.MinX;
+  y0_ = all.MinY;
+  // Keys hold up to 2^19 cells a side.
+  const double extent = std::max(all.MaxX - all.MinX, all.MaxY - all.MinY);
+  cell_ = std::max({cell_, extent / 500000, 1e-6});
+  std::vector<std::pair<std::int64_t, std::uint32_t>> keyed;
+  for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+    const TBox& b = boxes[i];
+    const auto ix0 = static_cast<std::int64_t>((b.MinX - x0_) / cell_);
+    const auto ix1 = static_cast<std::int64_t>((b.MaxX - x0_) / cell_);
+    const auto iy0 = static_cast<std::int64_t>((b.MinY - y0_) / cell_);
+    const auto iy1 = static_cast<std::int64_t>((b.MaxY - y0_) / cell_);
+    for (auto ix = ix0; ix <= ix1; ++ix)
+      for (auto iy = iy0; iy <= iy1; ++iy) keyed.emplace_back(Key(ix, iy), i);
+  }
+  std::sort(keyed.begin(), keyed.end());
+  for (std::size_t k = 0; k < keyed.size(); ++k) {
+    if (k == 0 || keyed[k].first != keyed[k - 1].first) {
+      keys_.push_back(keyed[k].first);
+      key_offsets_.push_back(static_cast<std::uint32_t>(members_.size()));
+    }
+    members_.push_back(keyed[k].second);
+  }
+  key_offsets_.push_back(static_cast<std::uint32_t>(members_.size()));
+  seen_.assign(spans_.size(), 0);
+}
+
+void SpanGrid::Near(double x, double y, double reach,
+                    std::vector<std::uint32_t>& out) const {
+  out.clear();
+  if (spans_.empty()) return;
+  if (++stamp_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    stamp_ = 1;
+  }
+  const auto lo = [&](double v, double o) {
+    return static_cast<std::int64_t>(std::floor((v - reach - o) / cell_));
+  };
+  const auto hi = [&](double v, double o) {
+    return static_cast<std::int64_t>(std::floor((v + reach - o) / cell_));
+  };
+  const std::int64_t ix0 = std::max<std::int64_t>(0, lo(x, x0_));
+  const std::int64_t iy0 = std::max<std::int64_t>(0, lo(y, y0_));
+  const std::int64_t ix1 = std::min<std::int64_t>(hi(x, x0_), 0x7FFFF);
+  const std::int64_t iy1 = std::min<std::int64_t>(hi(y, y0_), 0x7FFFF);
+  for (auto ix = ix0; ix <= ix1; ++ix) {
+    for (auto iy = iy0; iy <= iy1; ++iy) {
+      const auto it = std::lower_bound(keys_.begin(), keys_.end(), Key(ix, iy));
+      if (it == keys_.end() || *it != Key(ix, iy)) continue;
+      const std::size_t k = static_cast<std::size_t>(it - keys_.begin());
+      for (auto m = key_offsets_[k]; m < key_offsets_[k + 1]; ++m) {
+        const std::uint32_t i = members_[m];
+        if (seen_[i] == stamp_) continue;
+        seen_[i] = stamp_;
+        out.push_back(i);
+      }
+    }
+  }
+}
+
+double SpanGrid::Nearest(double x, double y, double reach, std::uint32_t& piece,
+                         std::uint32_t skip_owner) const {
+  thread_local std::vector<std::uint32_t> near;
+  Near(x, y, reach, near);
+  double best = reach;
+  piece = kNone;
+  for (const std::uint32_t i : near) {
+    if (owners_[i] == skip_owner && skip_owner != kNone) continue;
+    // No nearer than its bounds: most pieces are measured no further.
+    const TBox& b = boxes_[i];
+    const double bx = std::max({b.MinX - x, x - b.MaxX, 0.0});
+    const double by = std::max({b.MinY - y, y - b.MaxY, 0.0});
+    if (bx >= best || by >= best) continue;
+    const double d = DistanceTo(spans_[i], x, y);
+    if (d < best) {
+      best = d;
+      piece = i;
+    }
+  }
+  return best;
+}
+
+}  // namespace kerflow

@@ -1,0 +1,73 @@
+// What offsetting needs of a piece beyond its measures: a point and the
+// direction of travel partway along it, a part of it, where two pieces
+// cross, and a grid that finds the pieces near a point quickly.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "convert/cut_order/piece_geometry.h"
+
+namespace kerflow {
+
+// A length as every length of the program is taken: sqrt(dx * dx + dy * dy).
+inline double Norm(double dx, double dy) {
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+// The point at fraction t (0 at the start, 1 at the end) of the piece.
+void PointAlong(const TSpan& s, double t, double& x, double& y);
+// The unit direction of travel at fraction t.
+void DirectionAlong(const TSpan& s, double t, double& dx, double& dy);
+// The piece from fraction t0 to fraction t1 (t0 < t1).
+TSpan PartOf(const TSpan& s, double t0, double t1);
+
+// A grid cell for `count` pieces spread over `box`: about one piece a
+// cell, however long and narrow the box, and no smaller than `least`.
+double CellFor(const TBox& box, std::size_t count, double least);
+
+// Where two pieces (no full circles) cross or touch: the fractions along
+// each.
+struct TCrossing {
+  double A = 0;
+  double B = 0;
+};
+void CrossingsOf(const TSpan& a, const TSpan& b, std::vector<TCrossing>& out);
+
+// The pieces of a drawing by cells of a square grid, each with the number
+// of its owner, to find those near a point.
+class SpanGrid {
+ public:
+  SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
+           double cell);
+  // The pieces whose bounds come within `reach` of (x, y): their numbers,
+  // each once, in `out` (emptied first).
+  void Near(double x, double y, double reach,
+            std::vector<std::uint32_t>& out) const;
+  // The distance from (x, y) to the nearest piece within `reach`, and its
+  // number; `reach` and kNone when none is that near. A piece whose owner is
+  // `skip_owner` is not counted.
+  double Nearest(double x, double y, double reach, std::uint32_t& piece,
+                 std::uint32_t skip_owner = kNone) const;
+  const TSpan& Span(std::uint32_t i) const { return spans_[i]; }
+  std::uint32_t Owner(std::uint32_t i) const { return owners_[i]; }
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+ private:
+  std::int64_t Key(std::int64_t ix, std::int64_t iy) const {
+    return ix * 0x100000 + iy;
+  }
+  std::vector<TSpan> spans_;
+  std::vector<std::uint32_t> owners_;
+  std::vector<TBox> boxes_;  // by span
+  double cell_;
+  double x0_ = 0, y0_ = 0;
+  std::vector<std::int64_t> keys_;          // sorted cell keys
+  std::vector<std::uint32_t> key_offsets_;  // into members_, one past last
+  std::vector<std::uint32_t> members_;
+  mutable std::vector<std::uint32_t> seen_;  // by span: last query stamp
+  mutable std::uint32_t stamp_ = 0;
+};
+
+}  // namespace kerflow
