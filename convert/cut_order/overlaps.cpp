@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "convert/cut_order/piece_geometry.h"
@@ -96,6 +95,19 @@ bool RunsAlong(const TSpan& p, double from, double to, const TSpan& q) {
 // The stretches of `p` that `q` covers: none, or one (two where a stretch
 // of a full circle runs over its start).
 int CoveredBy(const TSpan& p, const TSpan& q, TCovered out[2]) {
+  if (!p.Piece.Arc && !q.Piece.Arc) {
+    // Straight pieces that cross at an angle run within the tolerance of
+    // each other for no longer than the shorter could be covered.
+    const double px = p.Piece.X - p.X0;
+    const double py = p.Piece.Y - p.Y0;
+    const double qx = q.Piece.X - q.X0;
+    const double qy = q.Piece.Y - q.Y0;
+    const double lp = std::sqrt(px * px + py * py);
+    const double lq = std::sqrt(qx * qx + qy * qy);
+    const double cross = std::fabs(px * qy - py * qx);
+    // sin(angle) * shorter length, with a margin for the tolerance.
+    if (cross > 4 * kOverlapTolerance * std::max(lp, lq)) return 0;
+  }
   if (IsFullCircle(q)) {
     if (!RunsAlong(p, 0, 1, q)) return 0;
     out[0] = TCovered{0, 1};
@@ -269,36 +281,39 @@ std::uint64_t CircleKey(std::int64_t x, std::int64_t y, std::int64_t r) {
 // the same way between them.
 std::vector<bool> ExactRepeats(const std::vector<TSpan>& spans) {
   struct TKey {
-    double A[2], B[2], C[2];
+    double V[6];
     bool Arc;
-    bool operator==(const TKey& o) const {
-      return A[0] == o.A[0] && A[1] == o.A[1] && B[0] == o.B[0] &&
-             B[1] == o.B[1] && C[0] == o.C[0] && C[1] == o.C[1] && Arc == o.Arc;
-    }
+    std::uint32_t Index;
   };
-  struct THash {
-    std::size_t operator()(const TKey& k) const {
-      std::size_t h = k.Arc;
-      for (const double v : {k.A[0], k.A[1], k.B[0], k.B[1], k.C[0], k.C[1]})
-        h = h * 1000003u ^ std::hash<double>{}(v);
-      return h;
-    }
-  };
-  std::unordered_set<TKey, THash> seen;
-  std::vector<bool> repeated(spans.size(), false);
-  for (std::size_t i = 0; i < spans.size(); ++i) {
+  std::vector<TKey> keys;
+  keys.reserve(spans.size());
+  for (std::uint32_t i = 0; i < spans.size(); ++i) {
     const TSpan& s = spans[i];
     if (IsFullCircle(s)) continue;  // its start is where it was drawn from
     // Run counter-clockwise (arcs) or from the lower end (lines).
     const bool flip =
         s.Piece.Arc ? s.Piece.Clockwise
                     : std::pair{s.Piece.X, s.Piece.Y} < std::pair{s.X0, s.Y0};
-    TKey key{
-        {flip ? s.Piece.X : s.X0, flip ? s.Piece.Y : s.Y0},
-        {flip ? s.X0 : s.Piece.X, flip ? s.Y0 : s.Piece.Y},
-        {s.Piece.Arc ? s.Piece.CenterX : 0, s.Piece.Arc ? s.Piece.CenterY : 0},
-        s.Piece.Arc};
-    repeated[i] = !seen.insert(key).second;
+    keys.push_back(TKey{
+        {flip ? s.Piece.X : s.X0, flip ? s.Piece.Y : s.Y0,
+         flip ? s.X0 : s.Piece.X, flip ? s.Y0 : s.Piece.Y,
+         s.Piece.Arc ? s.Piece.CenterX : 0, s.Piece.Arc ? s.Piece.CenterY : 0},
+        s.Piece.Arc,
+        i});
+  }
+  const auto same = [](const TKey& a, const TKey& b) {
+    return a.Arc == b.Arc && std::equal(a.V, a.V + 6, b.V);
+  };
+  std::sort(keys.begin(), keys.end(), [](const TKey& a, const TKey& b) {
+    if (a.Arc != b.Arc) return a.Arc < b.Arc;
+    for (int k = 0; k < 6; ++k) {
+      if (a.V[k] != b.V[k]) return a.V[k] < b.V[k];
+    }
+    return a.Index < b.Index;
+  });
+  std::vector<bool> repeated(spans.size(), false);
+  for (std::size_t k = 1; k < keys.size(); ++k) {
+    if (same(keys[k - 1], keys[k])) repeated[keys[k].Index] = true;
   }
   return repeated;
 }
@@ -329,9 +344,9 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
       s.Y0 = piece.Y;
     }
   }
-  // Stretches of a length that makes about three boxes a piece on average.
+  // Stretches of a length that makes about two boxes a piece on average.
   const double stretch = std::max(
-      spans.empty() ? 1 : total / (3 * static_cast<double>(spans.size())),
+      spans.empty() ? 1 : total / (2 * static_cast<double>(spans.size())),
       kOverlapTolerance);
   std::vector<TBox> boxes;
   std::vector<std::uint32_t> owners;
