@@ -21,19 +21,6 @@ using nesting::TSide;
 // A contour that hugs another is judged by this many of its pieces at most.
 constexpr std::size_t kMaxTestPieces = 16;
 
-template <typename Visit>
-void ForEachSpan(const TPath& path, Visit visit) {
-  TSpan span;
-  span.X0 = path.StartX;
-  span.Y0 = path.StartY;
-  for (const auto& piece : path.Pieces) {
-    span.Piece = piece;
-    visit(span);
-    span.X0 = piece.X;
-    span.Y0 = piece.Y;
-  }
-}
-
 double AreaOf(const TPath& path) {
   double area = 0;
   ForEachSpan(path, [&area](const TSpan& s) { area += SignedAreaTerm(s); });

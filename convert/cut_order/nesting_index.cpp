@@ -9,19 +9,6 @@ namespace {
 // A span that reaches more bands than this is a tall span.
 constexpr std::size_t kMaxBandsPerSpan = 32;
 
-template <typename Visit>
-void ForEachSpan(const TPath& path, Visit visit) {
-  TSpan span;
-  span.X0 = path.StartX;
-  span.Y0 = path.StartY;
-  for (const auto& piece : path.Pieces) {
-    span.Piece = piece;
-    visit(span);
-    span.X0 = piece.X;
-    span.Y0 = piece.Y;
-  }
-}
-
 // Adds what one span of an outline tells about a point: whether the ray
 // from it crosses the span, and whether the span passes close by.
 void Weigh(const TSpan& s, double px, double py, int& crossings, bool& near) {

@@ -31,19 +31,6 @@ constexpr std::size_t kMaxAllPiecePairs = std::size_t{1} << 26;
 // Outlines of more pieces than this are looked at through their bands.
 constexpr std::size_t kBandedPieces = 48;
 
-template <typename Visit>
-void ForEachSpan(const TPath& path, Visit visit) {
-  TSpan span;
-  span.X0 = path.StartX;
-  span.Y0 = path.StartY;
-  for (const auto& piece : path.Pieces) {
-    span.Piece = piece;
-    visit(span);
-    span.X0 = piece.X;
-    span.Y0 = piece.Y;
-  }
-}
-
 TBox Grown(const TBox& b, double by) {
   return TBox{b.MinX - by, b.MinY - by, b.MaxX + by, b.MaxY + by};
 }

@@ -16,6 +16,20 @@ struct TSpan {
   TPathPiece Piece;
 };
 
+// Visits each piece of the path with the point it starts from.
+template <typename Visit>
+void ForEachSpan(const TPath& path, Visit visit) {
+  TSpan span;
+  span.X0 = path.StartX;
+  span.Y0 = path.StartY;
+  for (const auto& piece : path.Pieces) {
+    span.Piece = piece;
+    visit(span);
+    span.X0 = piece.X;
+    span.Y0 = piece.Y;
+  }
+}
+
 // An arc whose end is exactly its start is a full circle.
 inline bool IsFullCircle(const TSpan& s) {
   return s.Piece.Arc && s.Piece.X == s.X0 && s.Piece.Y == s.Y0;
