@@ -3,6 +3,8 @@
 // ray from a point crosses it.
 #pragma once
 
+#include <vector>
+
 #include "convert/geometry/path.h"
 
 namespace kerflow {
@@ -28,6 +30,14 @@ void ForEachSpan(const TPath& path, Visit visit) {
     span.X0 = piece.X;
     span.Y0 = piece.Y;
   }
+}
+
+// The path's pieces, each with the point it starts from.
+inline std::vector<TSpan> PathSpans(const TPath& path) {
+  std::vector<TSpan> spans;
+  spans.reserve(path.Pieces.size());
+  ForEachSpan(path, [&spans](const TSpan& s) { spans.push_back(s); });
+  return spans;
 }
 
 // An arc whose end is exactly its start is a full circle.

@@ -134,17 +134,6 @@ void FindCloseParts(const std::vector<TChain>& chains,
   }
 }
 
-std::vector<TSpan> OutlineOf(const TPath& p) {
-  std::vector<TSpan> spans;
-  double x = p.StartX, y = p.StartY;
-  for (const TPathPiece& piece : p.Pieces) {
-    spans.push_back(TSpan{x, y, piece});
-    x = piece.X;
-    y = piece.Y;
-  }
-  return spans;
-}
-
 }  // namespace
 
 void CutToSize(std::vector<TChain>& chains,
@@ -180,7 +169,7 @@ void CutToSize(std::vector<TChain>& chains,
     const TBox bounds = BoundsOf(chains[c].Path);
     if (!hole) {
       parts.push_back(c);
-      outlines.push_back(OutlineOf(chains[c].Path));
+      outlines.push_back(PathSpans(chains[c].Path));
       part_bounds.push_back(bounds);
     }
     if (hole && std::min(bounds.MaxX - bounds.MinX,

@@ -20,17 +20,6 @@ struct TStart {
   double Length = 0;
 };
 
-std::vector<TSpan> SpansOf(const TPath& path) {
-  std::vector<TSpan> spans;
-  double x = path.StartX, y = path.StartY;
-  for (const TPathPiece& p : path.Pieces) {
-    spans.push_back(TSpan{x, y, p});
-    x = p.X;
-    y = p.Y;
-  }
-  return spans;
-}
-
 // Whether a straight run from (x, y) along (ux, uy) for `length` keeps half
 // the kerf from every part, and, with `pierce`, whether its far end keeps
 // half the kerf and half the run besides.
@@ -206,7 +195,7 @@ TPathPiece LineTo(double x, double y) {
 
 TPath WithLeads(const TPath& loop, bool scrap_left, bool hole,
                 const TLeadRoom& room) {
-  const std::vector<TSpan> spans = SpansOf(loop);
+  const std::vector<TSpan> spans = PathSpans(loop);
   std::vector<TStart> starts = StartsOf(spans, scrap_left, room.HalfKerf);
   // A long contour of many short pieces: its best candidates suffice.
   if (starts.size() > 64) starts.resize(64);

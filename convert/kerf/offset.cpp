@@ -27,18 +27,6 @@ double Dist(double x0, double y0, double x1, double y1) {
   return Norm(x1 - x0, y1 - y0);
 }
 
-std::vector<TSpan> SpansOf(const TPath& path) {
-  std::vector<TSpan> spans;
-  spans.reserve(path.Pieces.size());
-  double x = path.StartX, y = path.StartY;
-  for (const TPathPiece& p : path.Pieces) {
-    spans.push_back(TSpan{x, y, p});
-    x = p.X;
-    y = p.Y;
-  }
-  return spans;
-}
-
 TSpan Line(double x0, double y0, double x1, double y1) {
   TSpan s;
   s.X0 = x0;
@@ -288,12 +276,12 @@ std::vector<TSpan> Thinned(const std::vector<TSpan>& spans) {
 
 double SignedAreaOf(const TPath& closed) {
   double area = 0;
-  for (const TSpan& s : SpansOf(closed)) area += SignedAreaTerm(s);
+  for (const TSpan& s : PathSpans(closed)) area += SignedAreaTerm(s);
   return area;
 }
 
 TOffsetContour OffsetContour(const TPath& closed, double left) {
-  const std::vector<TSpan> drawn = SpansOf(closed);
+  const std::vector<TSpan> drawn = PathSpans(closed);
   if (drawn.size() == 1 && IsFullCircle(drawn[0]))
     return OffsetCircle(drawn[0], left);
   const std::vector<TSpan> spans = Thinned(drawn);
