@@ -96,18 +96,23 @@ void CutBoxes(const std::vector<std::string>& lines, Box& whole, Box& ends) {
 double LargestNumber(const std::uint8_t* data, std::size_t size) {
   double largest = 0;
   std::string line;
+  // Lines as the drawing's reader splits them: LF ends a line, a CR is
+  // dropped, Ctrl-Z ends the drawing.
   for (std::size_t k = 0; k <= size; ++k) {
-    if (k < size && data[k] != '\n' && data[k] != '\r') {
+    const bool end = k == size || data[k] == 0x1A;
+    if (!end && data[k] == '\r') continue;
+    if (!end && data[k] != '\n') {
       line += static_cast<char>(data[k]);
       continue;
     }
     const char* begin = line.c_str();
     while (*begin != 0 && std::isspace(static_cast<unsigned char>(*begin)))
       ++begin;
-    char* end = nullptr;
-    const double v = std::strtod(begin, &end);
-    if (end != begin) largest = std::max(largest, std::fabs(v));
+    char* end_of_number = nullptr;
+    const double v = std::strtod(begin, &end_of_number);
+    if (end_of_number != begin) largest = std::max(largest, std::fabs(v));
     line.clear();
+    if (end) break;
   }
   return largest;
 }
