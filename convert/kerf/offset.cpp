@@ -71,12 +71,17 @@ bool Moved(const TSpan& s, double left, TSpan& out) {
 // The pieces from (ex, ey), where one moved piece ends, to (sx, sy), where
 // the next begins, about the contour's corner (vx, vy).
 void Join(double ex, double ey, double sx, double sy, double vx, double vy,
-          double turn, double left, bool around, int near,
+          double turn, double ahead, double left, bool around, int near,
           std::vector<TRaw>& raw) {
   const double gap = Dist(ex, ey, sx, sy);
   if (gap <= kSameEnd) return;
-  // A convex corner on the moved side: round it at the distance.
-  const bool convex = around && (left > 0 ? turn <= 0 : turn >= 0);
+  // A convex corner on the moved side: round it at the distance. Where the
+  // outline turns straight back (a spike, or an arc meeting an edge
+  // tangentially) the sign of the turn is rounding noise, and the point is
+  // a convex corner whichever way it came out.
+  const bool reverses = ahead < 0 && std::fabs(turn) <= 1e-9;
+  const bool convex =
+      around && (reverses || (left > 0 ? turn <= 0 : turn >= 0));
   if (convex) {
     TSpan arc = Line(ex, ey, sx, sy);
     arc.Piece.Arc = true;
@@ -313,8 +318,8 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
     DirectionAlong(spans[i], 1, d0x, d0y);
     DirectionAlong(spans[j], 0, d1x, d1y);
     Join(moved[i].Piece.X, moved[i].Piece.Y, moved[j].X0, moved[j].Y0,
-         spans[i].Piece.X, spans[i].Piece.Y, d0x * d1y - d0y * d1x, left,
-         kept[i] && kept[j], i, raw);
+         spans[i].Piece.X, spans[i].Piece.Y, d0x * d1y - d0y * d1x,
+         d0x * d1x + d0y * d1y, left, kept[i] && kept[j], i, raw);
   }
   raw.erase(std::remove_if(raw.begin(), raw.end(),
                            [](const TRaw& r) {

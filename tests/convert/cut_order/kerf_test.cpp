@@ -158,6 +158,50 @@ TEST(Kerf, LShapedPartMeetsItsInnerCornerAndTurnsItsOuterOnes) {
   EXPECT_NEAR(FarthestMiddle(drawn, cut), 1, kGrid);
 }
 
+// A notch whose round ends meet the part's edge tangentially, as drawn by
+// a CAD program (arc ends worked out from centre, radius and angle): at
+// each end the outline turns straight back, and the path turns round that
+// point on the scrap side like any convex corner, so the part still comes
+// out to size instead of being cut on its drawn line.
+TEST(Kerf, OutlineThatTurnsStraightBackIsStillMoved) {
+  const double pi = std::acos(-1.0), r = 20.32085848844526;
+  const double left = -206.1780461668969, right = 73.82195383310314;
+  const double left_y = 7.034472111455699, right_y = 7.03447211145573;
+  auto on_circle = [&](double cx, double cy, double degrees) {
+    return XY{cx + r * std::cos(degrees * pi / 180),
+              cy + r * std::sin(degrees * pi / 180)};
+  };
+  TPath drawn = Polyline({on_circle(left, left_y, 270),
+                          {-266.1780461668969, -13.28638637698956},
+                          {-266.1780461668969, 46.71361362301044},
+                          {133.8219538331032, 46.71361362301044},
+                          {133.8219538331032, -13.28638637698953},
+                          {right, -13.28638637698953}});
+  auto arc_to = [&drawn](XY to, XY centre) {
+    TPathPiece piece;
+    piece.X = to.x;
+    piece.Y = to.y;
+    piece.Arc = true;
+    piece.CenterX = centre.x;
+    piece.CenterY = centre.y;
+    drawn.Pieces.push_back(piece);
+  };
+  arc_to(on_circle(right, right_y, 90), {right, right_y});
+  const XY top = on_circle(left, left_y, 90);
+  TPathPiece line;
+  line.X = top.x;
+  line.Y = top.y;
+  drawn.Pieces.push_back(line);
+  arc_to(on_circle(left, left_y, 270), {left, left_y});
+  TCutOrderReport report;
+  const std::vector<TPath> cut = Cut({drawn}, 1.5, report);
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_TRUE(report.Kerf.Unmoved.empty());
+  // The big arcs' centres and ends each move on the grid.
+  EXPECT_GE(ClosestApproach(cut, {drawn}), 0.75 - 2 * kGrid);
+  EXPECT_NEAR(FarthestMiddle({drawn}, cut), 0.75, 2 * kGrid);
+}
+
 // Along a slot narrower than the kerf the moved walls cross: the path
 // closes over it, the slot stays in the part and is named. A hole smaller
 // than the kerf is not cut at all.
