@@ -30,6 +30,7 @@ struct TForm1::TEarlierState {
 
 struct TForm1::TPutAside {
   bool table_aside = false;
+  bool table_freed = false;  // freed, not kept: see PutTableAside
   TLineTable table;
   std::int32_t count = 0;
   bool text_aside = false;
@@ -40,12 +41,26 @@ struct TForm1::TPutAside {
 void TForm1::PutTableAside() {
   if (put_aside_ == nullptr || put_aside_->table_aside) return;
   DropLineIndex();  // the aid made over the table is done first
-  put_aside_->table = std::move(LineTable);
-  put_aside_->count = LineTableCount;
   put_aside_->table_aside = true;
+  if (put_aside_->text_aside) {
+    // A new program is traced in place of the old one: the old table is
+    // freed before the new one is made, so that a large drawing opened
+    // again never stands twice in memory. Should the command fail, the
+    // table is made again from the old text (PutBack).
+    put_aside_->table_freed = true;
+    LineTable = TLineTable{};
+  } else {
+    put_aside_->table = std::move(LineTable);
+    put_aside_->count = LineTableCount;
+  }
   // No scan reads the table while it is aside: it holds no rows.
   LineTable.Create(1);
   LineTableCount = 0;
+}
+
+std::size_t TForm1::HeldTableRows() const {
+  return LineTable.RowCount() +
+         (put_aside_ != nullptr ? put_aside_->table.RowCount() : 0);
 }
 
 void TForm1::PutTextAside() {
@@ -118,10 +133,26 @@ void TForm1::Guarded(const std::function<void()>& command, TKeep keep) {
 void TForm1::PutBack(TEarlierState& earlier, TPutAside& aside) {
   HighlightLine = 0;
   HighlightContour = 0;
-  if (aside.table_aside) {
-    DropLineIndex();
+  DropLineIndex();
+  if (aside.table_aside && !aside.table_freed) {
     LineTable = std::move(aside.table);
     LineTableCount = aside.count;
+  }
+  if (aside.text_aside) {
+    std::swap(aside.text, ProgramLines());
+    // The failed command's text goes now, before anything is made again.
+    aside.text = TProgramBuffer{};
+    program_edited_ = aside.text_edited;
+    RichEdit1->TextReplaced();
+  }
+  if (aside.table_freed) {
+    // The earlier table was freed for the new one: it is made again from
+    // the earlier text, now that the failed attempt's memory is free. The
+    // picture and the labels are put back as they were below.
+    LineTable = TLineTable{};
+    LineTable.Create(1);
+    LineTableCount = 0;
+    if (earlier.trace_drawn != 0) TraceProgram();
   }
   TraceDrawn = earlier.trace_drawn;
   Image1->Picture() = earlier.picture;
@@ -134,11 +165,6 @@ void TForm1::PutBack(TEarlierState& earlier, TPutAside& aside) {
   RetraceNote->setVisible(earlier.retrace_note);
   DxfFile = earlier.dxf_file;
   SetPictureCurrent(true);
-  if (aside.text_aside) {
-    std::swap(aside.text, ProgramLines());
-    program_edited_ = aside.text_edited;
-    RichEdit1->TextReplaced();
-  }
 }
 
 }  // namespace kerflow

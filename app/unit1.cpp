@@ -1017,6 +1017,8 @@ void TForm1::OpenFileUnguarded(const QString& file_name) {
   if (extension == QStringLiteral(".DXF")) {
     if (RichEdit1->isVisible()) RichEdit1->hide();
     PutTextAside();
+    // The old table goes with the old text, before the new program is made.
+    PutTableAside();
     ProgramLines().Clear();
     RichEdit1->TextReplaced();
     DxfFile = NativePath(file_name);

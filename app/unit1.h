@@ -269,6 +269,8 @@ class TForm1 final : public QMainWindow {
   TPutAside* put_aside_ = nullptr;  // while a guarded command runs
   void PutTableAside();
   void PutTextAside();
+  // The rows of line tables held now, the one in use and any put aside.
+  std::size_t HeldTableRows() const;
   // What a guard puts back when a command undoes itself.
   struct TEarlierState;
   // Thrown by a guarded command that failed and has told the operator so:
