@@ -4,9 +4,14 @@
 // labels and the program text from before the command are put back.
 #include <QFile>
 #include <QLabel>
+#include <cstdio>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "app/program_buffer.h"
 #include "app/program_view.h"
@@ -35,8 +40,57 @@ struct TForm1::TPutAside {
   std::int32_t count = 0;
   bool text_aside = false;
   TProgramBuffer text;
+  // A large text is kept in a scratch file rather than in memory while
+  // the new one is made; empty while it is in `text`.
+  std::string text_file;
   bool text_edited = false;
+  TPutAside() = default;
+  TPutAside(const TPutAside&) = delete;
+  TPutAside& operator=(const TPutAside&) = delete;
+  ~TPutAside() {
+    if (!text_file.empty()) std::remove(text_file.c_str());
+  }
 };
+
+namespace {
+
+// Texts of more lines than this are kept aside in a file.
+constexpr std::size_t kTextAsideInFileLines = 100000;
+
+// Writes the lines, each followed by CR LF, so that loading the file gives
+// them back as they were. False (and nothing kept) when a line holds a
+// line break byte of its own or the file cannot be written whole.
+bool WriteLinesToFile(const TProgramBuffer& text, const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (std::size_t i = 0; out && i < text.LineCount(); ++i) {
+    const std::string_view line = text.Line(i);
+    if (line.find_first_of("\r\n") != std::string_view::npos) {
+      out.close();
+      std::remove(path.c_str());
+      return false;
+    }
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.write("\r\n", 2);
+  }
+  out.close();
+  if (!out) {
+    std::remove(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool ReadLinesFromFile(const std::string& path, TProgramBuffer& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string bytes((std::istreambuf_iterator<char>(in)),
+                    std::istreambuf_iterator<char>());
+  if (in.bad()) return false;
+  text.SetText(bytes);
+  return true;
+}
+
+}  // namespace
 
 void TForm1::PutTableAside() {
   if (put_aside_ == nullptr || put_aside_->table_aside) return;
@@ -65,7 +119,16 @@ std::size_t TForm1::HeldTableRows() const {
 
 void TForm1::PutTextAside() {
   if (put_aside_ == nullptr || put_aside_->text_aside) return;
-  std::swap(put_aside_->text, ProgramLines());
+  // A large program waits on the disk: the new one is made in its place
+  // in memory, not beside it.
+  const std::string file = trace_file_ + ".text";
+  if (ProgramLines().LineCount() > kTextAsideInFileLines &&
+      WriteLinesToFile(ProgramLines(), file)) {
+    put_aside_->text_file = file;
+    ProgramLines() = TProgramBuffer{};
+  } else {
+    std::swap(put_aside_->text, ProgramLines());
+  }
   put_aside_->text_aside = true;
   put_aside_->text_edited = program_edited_;
   program_edited_ = false;
@@ -142,6 +205,9 @@ void TForm1::PutBack(TEarlierState& earlier, TPutAside& aside) {
     std::swap(aside.text, ProgramLines());
     // The failed command's text goes now, before anything is made again.
     aside.text = TProgramBuffer{};
+    if (!aside.text_file.empty() &&
+        !ReadLinesFromFile(aside.text_file, ProgramLines()))
+      throw std::runtime_error("the earlier program text is lost");
     program_edited_ = aside.text_edited;
     RichEdit1->TextReplaced();
   }

@@ -377,6 +377,35 @@ class TestOperator : public QObject {
     QVERIFY(rows != spline_rows);
   }
 
+  // A large program waits on the disk while another file is opened, and
+  // comes back whole when the open fails.
+  void aLargeProgramWaitsOnTheDiskWhileAnotherIsOpened() {
+    TWindow w;
+    TForm1& f = *w.form;
+    const QByteArray program = LongProgram();
+    WriteAll(w.File("long.iso"), program);
+    w.script->OpenNames.push_back(w.File("long.iso"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    const std::int32_t rows = TForm1Probe::LineTableCount(f);
+    QVERIFY(rows > 0);
+    const QString aside = QString::fromStdString(f.TraceFilePath() + ".text");
+    bool on_disk = false;
+    std::size_t lines_in_memory = 0;
+    w.script->OnMessage = [&](const TShownMessage&) {
+      on_disk = QFile::exists(aside);
+      lines_in_memory = TForm1Probe::Lines(f).LineCount();
+    };
+    w.script->OpenNames.push_back(Fixture("cut_off.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    QVERIFY(on_disk);
+    QVERIFY(lines_in_memory < 100);  // the cut-off drawing's blocks only
+    QCOMPARE(QByteArray::fromStdString(TForm1Probe::Lines(f).TextWithCrLf()),
+             program);
+    QCOMPARE(TForm1Probe::LineTableCount(f), rows);
+    QVERIFY(!QFile::exists(aside));
+  }
+
   void newOpenGreysTheDrawingWhileItConverts() {
     TWindow w;
     TForm1& f = *w.form;
