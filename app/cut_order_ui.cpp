@@ -23,10 +23,10 @@ void TForm1::AddCutOrderControls(QWidget* parent, QBoxLayout* layout) {
   LayersButton->setObjectName(QStringLiteral("LayersButton"));
   LayersButton->setToolTip(
       QStringLiteral("Выбрать слои чертежа, которые не режутся"));
-  LayersButton->setEnabled(CutOrderBox->isChecked());
   layout->addWidget(LayersButton);
-  connect(CutOrderBox, &QCheckBox::toggled, LayersButton,
-          &QPushButton::setEnabled);
+  UpdateLayersButton();
+  connect(CutOrderBox, &QCheckBox::toggled, this,
+          [this] { UpdateLayersButton(); });
   connect(LayersButton, &QPushButton::clicked, this,
           [this] { Guarded([this] { LayersButtonClick(); }); });
 
@@ -62,12 +62,18 @@ void TForm1::LayersButtonClick() {
 
 void TForm1::ShowCutOrderFigures(const TConvertReport& report) {
   // The scale a drawing in other units was read at, then the figures of
-  // cut-ready order.
+  // cut-ready order, and those of cutting to size.
   std::string text = UnitsSummary(report.Units);
+  std::string warning;
   if (report.CutOrdered) {
     if (!text.empty()) text += '\n';
     text += CutOrderSummary(report.CutOrder);
+    if (report.CutOrder.Kerf.Kerf > 0)
+      text += '\n' + KerfSummary(report.CutOrder);
+    warning = SkippedLayersWarning(report.CutOrder);
   }
+  SkippedLayersNote->setText(QString::fromStdString(warning));
+  SkippedLayersNote->setVisible(!warning.empty());
   if (text.empty()) {
     CutOrderLabel->hide();
     return;

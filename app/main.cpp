@@ -4,6 +4,8 @@
 //
 // Hidden switches for automated runs (not for the operator):
 //   --open FILE        open FILE as the open command does, once shown
+//   --again            after the first open, open the same file again (the
+//                      old drawing is replaced by the same one)
 //   --zoom FACTOR      after that, redraw the whole drawing from the kept
 //                      segments, then zoom it by FACTOR about a drawn point
 //                      near its middle, as the mouse wheel does
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
   double zoom = 0.0;
   bool measure = false;
   bool report = false;
+  bool again = false;
   bool automated = false;
   const QStringList args = QApplication::arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
@@ -77,6 +80,8 @@ int main(int argc, char** argv) {
       measure = true;
     else if (args[i] == QLatin1String("--report"))
       report = automated = true;
+    else if (args[i] == QLatin1String("--again"))
+      again = true;
     else if (!args[i].startsWith(QLatin1String("--")) && open_file.isEmpty())
       open_file = args[i];
   }
@@ -97,6 +102,13 @@ int main(int argc, char** argv) {
         form.OpenFile(QDir::current().absoluteFilePath(open_file));
       const double seconds = timer.nsecsElapsed() / 1e9;
       QApplication::processEvents();
+      double again_seconds = -1;
+      if (again && !open_file.isEmpty()) {
+        timer.restart();
+        form.OpenFile(QDir::current().absoluteFilePath(open_file));
+        again_seconds = timer.nsecsElapsed() / 1e9;
+        QApplication::processEvents();
+      }
       double caret_ms = -1, click_ms = -1, zoom_ms = -1;
       if (measure) {
         // A moment for what the window finishes after the open (the table's
@@ -141,6 +153,8 @@ int main(int argc, char** argv) {
       if (!screenshot.isEmpty()) form.grab().save(screenshot);
       if (report) {
         std::printf("open_seconds=%.3f\n", seconds);
+        if (again_seconds >= 0)
+          std::printf("open_again_seconds=%.3f\n", again_seconds);
         if (measure)
           std::printf("caret_ms=%.1f click_ms=%.1f\n", caret_ms, click_ms);
         if (zoom > 0)

@@ -1,6 +1,7 @@
 // The window's material presets: a shop cuts the same few materials every
-// day, and a preset fills the working speed and both delays at once. The
-// list sits under the speed and delay fields; a field changed after the choice
+// day, and a preset fills the working speed, both delays, the kerf and the
+// leads at once (the kerf and the leads where it gives them). The list sits
+// under the speed and delay fields; a field changed after the choice
 // shows "(изменено)" beside the name; one button saves the fields as a
 // preset. The presets live in the settings file (platform/settings.h).
 #include <QBoxLayout>
@@ -33,7 +34,8 @@ void TForm1::AddPresetControls(QWidget* parent, QBoxLayout* layout) {
   PresetBox = new QComboBox(parent);
   PresetBox->setObjectName(QStringLiteral("PresetBox"));
   PresetBox->setToolTip(
-      QStringLiteral("Набор для материала: скорость рабочего хода и задержки"));
+      QStringLiteral("Набор для материала: скорость рабочего хода, задержки, "
+                     "ширина реза, подвод и отвод"));
   PresetBox->setSizeAdjustPolicy(
       QComboBox::AdjustToMinimumContentsLengthWithIcon);
   PresetBox->setMinimumContentsLength(12);
@@ -44,7 +46,8 @@ void TForm1::AddPresetControls(QWidget* parent, QBoxLayout* layout) {
       new QPushButton(QStringLiteral("Сохранить набор…"), parent);
   PresetSaveButton->setObjectName(QStringLiteral("PresetSaveButton"));
   PresetSaveButton->setToolTip(
-      QStringLiteral("Сохранить скорость и задержки как набор для материала"));
+      QStringLiteral("Сохранить скорость, задержки, ширину реза, подвод и "
+                     "отвод как набор для материала"));
   row->addWidget(PresetBox, 1);
   row->addWidget(PresetChangedLabel);
   row->addWidget(PresetSaveButton);
@@ -55,7 +58,8 @@ void TForm1::AddPresetControls(QWidget* parent, QBoxLayout* layout) {
   });
   connect(PresetSaveButton, &QPushButton::clicked, this,
           [this] { Guarded([this] { PresetSaveButtonClick(); }); });
-  for (QLineEdit* field : {SpinEdit3->lineEdit(), Edit1, Edit2})
+  for (QLineEdit* field :
+       {SpinEdit3->lineEdit(), Edit1, Edit2, KerfEdit, LeadInEdit, LeadOutEdit})
     connect(field, &QLineEdit::textChanged, this,
             [this] { NotePresetChange(); });
 }
@@ -88,6 +92,10 @@ void TForm1::PresetBoxChoose(int index) {
     good_off_text_ = FromCp1251(p.JetOffDelayText);
     Edit2->setText(good_off_text_);
     Edit2->setModified(false);
+    // The kerf and the leads where the preset gives them.
+    SetLengthField(KerfEdit, p.Kerf);
+    SetLengthField(LeadInEdit, p.LeadIn);
+    SetLengthField(LeadOutEdit, p.LeadOut);
   } else if (index > 0) {
     // Gone from the file, or spoilt there since the list was filled.
     FillPresetBox(QString());
@@ -100,11 +108,19 @@ void TForm1::NotePresetChange() {
   bool changed = false;
   if (chosen_preset_) {
     const TPreset& p = *chosen_preset_;
+    // A length the preset leaves empty is not the preset's to change.
+    const auto length_changed = [](QLineEdit* edit, const std::string& kept,
+                                   auto parse) {
+      return !kept.empty() && parse(ToCp1251(edit->text())) != parse(kept);
+    };
     changed = SpinEdit3->Typed() != p.WorkSpeed ||
               ParseDelayInput(ToCp1251(Edit1->text())) !=
                   ParseDelayInput(p.JetOnDelayText) ||
               ParseDelayInput(ToCp1251(Edit2->text())) !=
-                  ParseDelayInput(p.JetOffDelayText);
+                  ParseDelayInput(p.JetOffDelayText) ||
+              length_changed(KerfEdit, p.Kerf, ParseKerfText) ||
+              length_changed(LeadInEdit, p.LeadIn, ParseLeadText) ||
+              length_changed(LeadOutEdit, p.LeadOut, ParseLeadText);
   }
   PresetChangedLabel->setVisible(changed);
 }
@@ -113,6 +129,7 @@ void TForm1::PresetSaveButtonClick() {
   if (Busy()) return;
   // The values in force: a text a field would refuse is not saved.
   TakeTypedDelays();
+  TakeTypedLengths();
   if (const auto speed = SpinEdit3->Typed()) WorkSpeed = *speed;
   const std::optional<QString> typed = dialogs_->AskText(
       this, QStringLiteral("Набор для материала"),
@@ -133,6 +150,9 @@ void TForm1::PresetSaveButtonClick() {
   preset.WorkSpeed = WorkSpeed;
   preset.JetOnDelayText = ToCp1251(good_on_text_);
   preset.JetOffDelayText = ToCp1251(good_off_text_);
+  preset.Kerf = ToCp1251(good_kerf_text_);
+  preset.LeadIn = ToCp1251(good_lead_in_text_);
+  preset.LeadOut = ToCp1251(good_lead_out_text_);
   std::string error;
   const std::string folder =
       places_.SettingsFile.substr(0, places_.SettingsFile.rfind('/') + 1);

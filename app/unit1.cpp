@@ -36,6 +36,7 @@
 #include "app/qt_desktop.h"
 #include "app/splash.h"
 #include "convert/convert_dxf.h"
+#include "convert/units.h"
 #include "platform/atomic_file.h"
 #include "platform/cp1251.h"
 #include "platform/settings.h"
@@ -411,6 +412,7 @@ void TForm1::BuildWindow() {
   inputs->addWidget(Edit1, 2, 1);
   inputs->addWidget(Label6, 3, 0);
   inputs->addWidget(Edit2, 3, 1);
+  AddKerfControls(right, inputs, 4);
   inputs->setColumnStretch(0, 1);
   right_layout->addLayout(inputs);
   AddPresetControls(right, right_layout);
@@ -440,6 +442,11 @@ void TForm1::BuildWindow() {
                      "других единицах ($INSUNITS)"));
   right_layout->addWidget(UnitsBox);
   AddCutOrderControls(right, right_layout);
+  SkippedLayersNote = MakeLabel(right, "SkippedLayersNote", QString());
+  SkippedLayersNote->setWordWrap(true);
+  SkippedLayersNote->setStyleSheet(QStringLiteral("color: rgb(200,0,0);"));
+  SkippedLayersNote->hide();
+  right_layout->addWidget(SkippedLayersNote);
 
   Label3 = MakeLabel(right, "Label3", QString());
   Label7 = MakeLabel(right, "Label7", QString());
@@ -569,6 +576,9 @@ void TForm1::ReadSettingsFile() {
   CutOrderBox->setChecked(s.CutOrder);
   UnitsBox->setChecked(s.DrawingUnits);
   skip_layers_ = s.SkipLayers;
+  SetLengthField(KerfEdit, s.KerfText);
+  SetLengthField(LeadInEdit, s.LeadInText);
+  SetLengthField(LeadOutEdit, s.LeadOutText);
 }
 
 void TForm1::WriteSettingsFile() {
@@ -591,6 +601,9 @@ void TForm1::WriteSettingsFile() {
   s.CutOrder = CutOrderBox->isChecked();
   s.DrawingUnits = UnitsBox->isChecked();
   s.SkipLayers = skip_layers_;
+  s.KerfText = LengthText(KerfEdit);
+  s.LeadInText = LengthText(LeadInEdit);
+  s.LeadOutText = LengthText(LeadOutEdit);
   const QString path = QFile::decodeName(places_.SettingsFile.c_str());
   std::string error;
   // A user's own settings folder is made at the first write.
@@ -716,6 +729,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         Guarded([this] { SpinEdit4Exit(); });
       else if (watched == SpinEdit3)
         Guarded([this] { SpinEdit3Exit(); });
+      else if (watched == KerfEdit || watched == LeadInEdit ||
+               watched == LeadOutEdit)
+        Guarded([this, watched] {
+          LengthFieldExit(static_cast<QLineEdit*>(watched));
+        });
       break;
     }
     case QEvent::MouseMove:
@@ -854,6 +872,7 @@ bool TForm1::ConvertDxf() {
   IdleSpeed = SpinEdit4->Value();
   WorkSpeed = SpinEdit3->Value();
   TakeTypedDelays();
+  TakeTypedLengths();
   TConvertParams params;
   static_cast<TMachineSettings&>(params) = MachineSettings();
   params.DxfPath = DxfFile;
@@ -861,9 +880,37 @@ bool TForm1::ConvertDxf() {
   params.CutOrder = CutOrderBox->isChecked();
   params.DrawingUnits = UnitsBox->isChecked();
   params.SkipLayers = SplitLayerList(skip_layers_);
+  params.Kerf = Kerf;
+  params.LeadIn = LeadIn;
+  params.LeadOut = LeadOut;
+  // The window tells of the drawing's units and of what was left out
+  // itself, so that a drawing in inches can be converted again, scaled,
+  // without everything being told twice.
+  params.TellAtEnd = false;
   TConvertReport report;
-  const bool failed = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),
-                                          TraceDrawn, DxfLineNo, &report);
+  bool failed = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),
+                                    TraceDrawn, DxfLineNo, &report);
+  if (!failed && report.Units.LeftUnscaled()) {
+    // Scaled for this drawing only: "Единицы чертежа" stays the
+    // operator's standing choice.
+    if (MessageBox(FromStd(UnitsQuestion(report.Units)),
+                   QStringLiteral("Единицы чертежа"),
+                   kMbQuestionYesNo) == kIdYes) {
+      params.DrawingUnits = true;
+      ProgramLines().Clear();
+      RichEdit1->TextReplaced();
+      report = TConvertReport{};
+      failed = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),
+                                   TraceDrawn, DxfLineNo, &report);
+    }
+  } else if (!failed && report.Units.Declared()) {
+    MessageBox(FromStd(UnitsMessage(report.Units)), QStringLiteral("Внимание"),
+               kMbExclamationOk);
+  }
+  if (!failed && report.Skipped.Any()) {
+    MessageBox(FromStd(SkippedGeometryMessage(report.Skipped)),
+               QStringLiteral("Внимание"), kMbExclamationOk);
+  }
   ShowCutOrderFigures(report);
   RichEdit1->TextReplaced();
   return failed;
@@ -970,6 +1017,8 @@ void TForm1::OpenFileUnguarded(const QString& file_name) {
   if (extension == QStringLiteral(".DXF")) {
     if (RichEdit1->isVisible()) RichEdit1->hide();
     PutTextAside();
+    // The old table goes with the old text, before the new program is made.
+    PutTableAside();
     ProgramLines().Clear();
     RichEdit1->TextReplaced();
     DxfFile = NativePath(file_name);
@@ -996,6 +1045,8 @@ void TForm1::OpenFileUnguarded(const QString& file_name) {
     if (in.bad()) throw std::runtime_error("cannot read");
     PutTextAside();
     ProgramLines().SetText(bytes);
+    // The figures of a drawing's conversion belong to no program text.
+    SkippedLayersNote->hide();
     RichEdit1->TextReplaced();
     if (RichEdit1->isHidden()) RichEdit1->show();
     TraceProgram();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/dialogs.h"
 #include "convert/convert_dxf.h"
@@ -25,6 +26,7 @@ class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -144,6 +146,20 @@ class TForm1 final : public QMainWindow {
   QPushButton* PresetSaveButton = nullptr;
   void PresetBoxChoose(int index);
   void PresetSaveButtonClick();
+  // Parts to size (kerf_ui.cpp): the kerf and the lengths of the lead-in
+  // and the lead-out, in millimetres, under the delays. A kerf above 0
+  // cuts in cut-ready order.
+  QLabel* KerfLabel = nullptr;
+  QLineEdit* KerfEdit = nullptr;
+  QLabel* LeadInLabel = nullptr;
+  QLineEdit* LeadInEdit = nullptr;
+  QLabel* LeadOutLabel = nullptr;
+  QLineEdit* LeadOutEdit = nullptr;
+  void KerfEditExit();
+  void LeadInEditExit();
+  void LeadOutEditExit();
+  // Shown in red when the skipped layers leave out most of the drawing.
+  QLabel* SkippedLayersNote = nullptr;
   QLabel* Label3 = nullptr;
   QLabel* Label7 = nullptr;
   // Shown while the text holds edits made after the last trace.
@@ -194,6 +210,24 @@ class TForm1 final : public QMainWindow {
 
   void AddCutOrderControls(QWidget* parent, QBoxLayout* layout);
   void AddPresetControls(QWidget* parent, QBoxLayout* layout);
+  void AddKerfControls(QWidget* parent, QGridLayout* inputs, int first_row);
+  // A length field of parts to size: its parser, the value in force and
+  // the text it was last taken from.
+  struct TLengthField {
+    QLineEdit* Edit;
+    std::optional<double> (*Parse)(std::string_view);
+    double* Value;
+    QString* GoodText;
+    const char* Refusal;
+  };
+  TLengthField LengthField(QLineEdit* edit);
+  void LengthFieldExit(QLineEdit* edit);
+  void SetLengthField(QLineEdit* edit, const std::string& text);
+  void TakeTypedLengths();
+  // The length field's text as the settings file keeps it: the text in
+  // force, never one the field would refuse.
+  std::string LengthText(QLineEdit* edit);
+  void UpdateLayersButton();
   void FillPresetBox(const QString& current);
   void NotePresetChange();
   void ShowCutOrderFigures(const TConvertReport& report);
@@ -235,6 +269,8 @@ class TForm1 final : public QMainWindow {
   TPutAside* put_aside_ = nullptr;  // while a guarded command runs
   void PutTableAside();
   void PutTextAside();
+  // The rows of line tables held now, the one in use and any put aside.
+  std::size_t HeldTableRows() const;
   // What a guard puts back when a command undoes itself.
   struct TEarlierState;
   // Thrown by a guarded command that failed and has told the operator so:
@@ -266,10 +302,16 @@ class TForm1 final : public QMainWindow {
   // The machine settings as the window holds them now.
   TMachineSettings MachineSettings() const;
 
-  std::string skip_layers_;
-  std::optional<TPreset>
-      chosen_preset_;  // the preset the fields came from  // layers never cut
-                       // in cut-ready order, "A,B"
+  // Parts to size, in mm, as the fields last took them.
+  double Kerf = 0;
+  double LeadIn = 3;
+  double LeadOut = 1;
+  QString good_kerf_text_ = QStringLiteral("0");
+  QString good_lead_in_text_ = QStringLiteral("3");
+  QString good_lead_out_text_ = QStringLiteral("1");
+
+  std::string skip_layers_;  // layers never cut in cut-ready order, "A,B"
+  std::optional<TPreset> chosen_preset_;  // the preset the fields came from
   QString program_folder_;
   TFilePlaces places_;
   std::string trace_file_;

@@ -6,7 +6,7 @@
 #     kerflow-cli convert followed by kerflow-cli trace, with their ratio,
 #     in wall time and (steadier on a shared machine) in CPU time;
 #   - the peak memory of the window and of kerflow-cli trace, with their
-#     ratio;
+#     ratio, and of the window opening the drawing twice ("--again");
 #   - a caret move (the Down key in the program text) and a click on the
 #     drawing, each through the window's own handlers;
 #   - the whole drawing redrawn from the kept segments, and a view zoomed 8
@@ -70,6 +70,10 @@ for mb in 20 50; do
     caret+=("$(field caret_ms)") click+=("$(field click_ms)")
     all+=("$(field redraw_all_ms)") zoom+=("$(field zoom_redraw_ms)")
   done
+  # The same drawing opened twice in one window: the second open must not
+  # hold the first drawing beside the new one.
+  read -r _ again_kb _ < <(cd "$work" && measure --x ./kerflow --open \
+      "$drawing" --again --report)
   lines=$(wc -l < "$work/p.iso")
   median() { printf '%s\n' "$@" | sort -g | sed -n 2p; }
   echo "  runs: convert ${convert[*]} s; trace ${trace[*]} s; window ${open[*]} s"
@@ -82,7 +86,7 @@ for mb in 20 50; do
       -v caret="$(median "${caret[@]}")" -v click="$(median "${click[@]}")" \
       -v all="$(median "${all[@]}")" -v zoom="$(median "${zoom[@]}")" \
       -v ccpu="$(median "${cli_cpu[@]}")" -v wcpu="$(median "${window_cpu[@]}")" \
-      -v load="$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
+      -v load="$(cut -d' ' -f1 /proc/loadavg)" -v ak="$again_kb" 'BEGIN {
     printf "  %d program lines (load %s after the runs); medians of 3 runs:\n", lines, load
     printf "  open in the window      %6.2f s   convert + trace %5.2f + %5.2f = %5.2f s   ratio %.2f\n",
            o, c, t, c + t, o / (c + t)
@@ -90,6 +94,8 @@ for mb in 20 50; do
            wcpu, ccpu, wcpu / ccpu
     printf "  peak memory: window %6.0f MB   kerflow-cli trace %6.0f MB   ratio %.2f\n",
            wk / 1024, tk / 1024, wk / tk
+    printf "  peak memory opened twice in one window %6.0f MB   ratio to once %.2f\n",
+           ak / 1024, ak / wk
     printf "  caret move %.1f ms   click %.1f ms   whole drawing redrawn %.1f ms   zoomed x8 redrawn %.1f ms\n",
            caret, click, all, zoom
   }'

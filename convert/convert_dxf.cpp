@@ -100,6 +100,7 @@ bool DxfConverter::Run() {
   FixUnits();
   report_.Units.CutWidth = writer_.CutExtents.Width();
   report_.Units.CutHeight = writer_.CutExtents.Height();
+  if (!params_.TellAtEnd) return false;
   if (report_.Units.Declared()) {
     desktop_.MessageBox(UnitsMessage(report_.Units), kCaption,
                         kMbExclamationOk);

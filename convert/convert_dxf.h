@@ -32,6 +32,11 @@ struct TConvertParams : TMachineSettings {
   double LeadIn = 3;   // mm
   double LeadOut = 1;  // mm, 0 for none
   bool CutsInOrder() const { return CutOrder || Kerf > 0; }
+  // Whether the conversion itself tells, once it has succeeded, of the unit
+  // the drawing declares and of what it left out. False leaves both to the
+  // caller, who finds them in the report (the window asks whether to scale
+  // a drawing in inches, and converts it again).
+  bool TellAtEnd = true;
 };
 
 // Cuttable geometry a conversion left out, by kind. The first kinds are
@@ -87,6 +92,20 @@ struct TCutOrderReport {
   std::int64_t Specks = 0;         // chains too short to cut (0.1 mm), left out
   double OverlapLength = 0;        // mm drawn over pieces already cut, left out
   TKerfReport Kerf;                // cutting to size, when the kerf is set
+  // What the operator's skipped layers left out: each skipped layer that
+  // holds geometry, named as first drawn, with the length of its pieces
+  // (mm, as drawn), in the order the layers are first met.
+  struct TSkippedLayer {
+    std::string Name;  // Windows-1251
+    double CutLength = 0;
+  };
+  std::vector<TSkippedLayer> SkippedLayers;
+  double DrawnLength = 0;  // mm, the pieces on the layers kept, as drawn
+  double SkippedLength() const {
+    double sum = 0;
+    for (const TSkippedLayer& layer : SkippedLayers) sum += layer.CutLength;
+    return sum;
+  }
 };
 
 // The unit the drawing declares ($INSUNITS in its HEADER section), the

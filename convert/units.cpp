@@ -92,6 +92,16 @@ std::string UnitsMessage(const TUnitsReport& u) {
   return text;
 }
 
+std::string UnitsQuestion(const TUnitsReport& u) {
+  double read[2], mm[2];
+  Sizes(u, read, mm);
+  return "Чертёж задан не в миллиметрах: единицы чертежа - " + UnitName(u) +
+         ".\n\rРазмеры детали: как прочитано " + SizeNumber(read[0]) + " x " +
+         SizeNumber(read[1]) + ", с пересчётом в миллиметры " +
+         SizeNumber(mm[0]) + " x " + SizeNumber(mm[1]) +
+         ".\n\rМасштабировать чертёж в миллиметры?";
+}
+
 std::string UnitsSummary(const TUnitsReport& u) {
   if (!u.Declared()) return "";
   return "Единицы чертежа: " + UnitName(u) + ", масштаб " +

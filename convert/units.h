@@ -29,6 +29,12 @@ const TDrawingUnit* DeclaredUnit(std::int32_t insunits);
 // drawing was scaled, and the part's size as read and as scaled.
 std::string UnitsMessage(const TUnitsReport& units);
 
+// The question (caption "Единицы чертежа", Yes and No) about a drawing
+// that declares a unit other than millimetres and was read without
+// scaling: the unit, the part's size as read and as scaled, and whether to
+// scale it to millimetres.
+std::string UnitsQuestion(const TUnitsReport& units);
+
 // One line on the scale used: "Единицы чертежа: дюймы ($INSUNITS = 1),
 // масштаб 25.4". Empty when the drawing declares no unit other than mm.
 std::string UnitsSummary(const TUnitsReport& units);

@@ -50,6 +50,30 @@ void ReadLength(const TIniProfile& profile, std::string_view key,
   value = parse(defaultText).value_or(0.0);
 }
 
+// A jet word is written between double quotes when a blank begins or ends
+// it, or when it is itself quoted, so that " M3" comes back as " M3" at the
+// next start rather than as "M3" (the profile's values lose their blanks).
+// Profile readers of the older tools take such quotes off as well.
+bool NeedsQuotes(std::string_view word) {
+  if (word.empty()) return false;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  return blank(word.front()) || blank(word.back()) ||
+         (word.size() >= 2 && word.front() == '"' && word.back() == '"');
+}
+
+std::string QuotedWord(const std::string& word) {
+  return NeedsQuotes(word) ? '"' + word + '"' : word;
+}
+
+std::string ReadWord(const TIniProfile& profile, std::string_view key,
+                     const std::string& defaultWord) {
+  const std::string word = profile.ReadString(kJetSection, key, kMissing);
+  if (word == kMissing) return defaultWord;
+  if (word.size() >= 2 && word.front() == '"' && word.back() == '"')
+    return word.substr(1, word.size() - 2);
+  return word;
+}
+
 std::optional<double> InRange(std::optional<double> value, double max) {
   if (!value || !(*value >= 0.0) || *value > max) return std::nullopt;
   return value;
@@ -262,8 +286,8 @@ TSettings ReadSettings(const std::string& path) {
             s.JetOnDelay);
   ReadDelay(profile, "TimeOutJet", defaults.JetOffDelayText, s.JetOffDelayText,
             s.JetOffDelay);
-  s.JetOnWord = profile.ReadString(kJetSection, "InJet", defaults.JetOnWord);
-  s.JetOffWord = profile.ReadString(kJetSection, "OutJet", defaults.JetOffWord);
+  s.JetOnWord = ReadWord(profile, "InJet", defaults.JetOnWord);
+  s.JetOffWord = ReadWord(profile, "OutJet", defaults.JetOffWord);
   s.FullGeometry = profile.ReadInteger(kOptionsSection, "FullGeometry", 0) != 0;
   s.CutOrder = profile.ReadInteger(kOptionsSection, "CutOrder", 0) != 0;
   s.SkipLayers = profile.ReadString(kOptionsSection, "SkipLayers", "");
@@ -291,8 +315,10 @@ bool WriteSettings(const std::string& path, const TSettings& settings,
                           settings.JetOnDelayText) &&
       profile.WriteString(kSpeedSection, "TimeOutJet",
                           settings.JetOffDelayText) &&
-      profile.WriteString(kJetSection, "InJet", settings.JetOnWord) &&
-      profile.WriteString(kJetSection, "OutJet", settings.JetOffWord);
+      profile.WriteString(kJetSection, "InJet",
+                          QuotedWord(settings.JetOnWord)) &&
+      profile.WriteString(kJetSection, "OutJet",
+                          QuotedWord(settings.JetOffWord));
   // The options join the file only once the operator has used them.
   auto known = [&](std::string_view key) {
     return profile.ReadString(kOptionsSection, key, kMissing) != kMissing;

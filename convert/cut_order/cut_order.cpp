@@ -123,9 +123,23 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   report = TCutOrderReport{};
   const LayerFilter filter(skip_layers);
   std::size_t kept = 0;
+  std::size_t last_skipped = 0;  // paths of one layer come in runs
   for (TPath& path : paths) {
-    if (filter.Skips(path.Layer) || !Finite(path) || path.Pieces.empty())
+    if (!Finite(path) || path.Pieces.empty()) continue;
+    if (filter.Skips(path.Layer)) {
+      auto& layers = report.SkippedLayers;
+      if (last_skipped >= layers.size() ||
+          !SameLayerName(layers[last_skipped].Name, path.Layer)) {
+        last_skipped = 0;
+        while (last_skipped < layers.size() &&
+               !SameLayerName(layers[last_skipped].Name, path.Layer))
+          ++last_skipped;
+        if (last_skipped == layers.size()) layers.push_back({path.Layer, 0});
+      }
+      layers[last_skipped].CutLength += CutLengthOf(path);
       continue;
+    }
+    report.DrawnLength += CutLengthOf(path);
     if (&paths[kept] != &path) paths[kept] = std::move(path);
     ++kept;
   }

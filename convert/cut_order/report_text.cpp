@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/cp1251.h"
+
 namespace kerflow {
 namespace {
 
@@ -55,6 +57,26 @@ std::string CutOrderSummary(const TCutOrderReport& report) {
          " м, холостой ход: " + Metres(report.IdleTravel) +
          " м (в порядке файла: " + Metres(report.FileOrderIdleTravel) + " м)" +
          LeftOut(report);
+}
+
+std::string SkippedLayersWarning(const TCutOrderReport& report) {
+  const double skipped = report.SkippedLength();
+  const bool most_left_out =
+      report.DrawnLength <= 0 || skipped > report.DrawnLength;
+  if (report.SkippedLayers.empty() || !most_left_out) return "";
+  std::string text =
+      report.DrawnLength > 0
+          ? "Пропущенные слои оставили без резки больше половины чертежа (" +
+                Metres(skipped) + " м из " +
+                Metres(skipped + report.DrawnLength) + " м): "
+          : std::string("Пропущенные слои не оставили ничего для резки: ");
+  bool first = true;
+  for (const auto& layer : report.SkippedLayers) {
+    if (!first) text += ", ";
+    first = false;
+    text += Cp1251ToUtf8(layer.Name) + " (" + Metres(layer.CutLength) + " м)";
+  }
+  return text;
 }
 
 std::string CutOrderJson(const TCutOrderReport& report) {

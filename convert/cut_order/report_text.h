@@ -28,6 +28,13 @@ std::string CutOrderJson(const TCutOrderReport& report);
 // 20.00)". Empty when no kerf was set.
 std::string KerfSummary(const TCutOrderReport& report);
 
+// What the skipped layers left out, when it is worth a warning: nothing
+// left to cut ("Пропущенные слои не оставили ничего для резки: HELPER
+// (1.234 м)"), or more than half of the drawing's length ("Пропущенные
+// слои оставили без резки больше половины чертежа (1.234 м из 2.000 м):
+// HELPER (1.234 м)"). Layer names in UTF-8. Empty otherwise.
+std::string SkippedLayersWarning(const TCutOrderReport& report);
+
 // One line: {"kerf_mm":1.5,"parts":2,"holes":3,"pierces":5,...,
 // "small_holes":{"count":1,"at":[[10,20]]},...}; empty when no kerf was set.
 std::string KerfJson(const TCutOrderReport& report);

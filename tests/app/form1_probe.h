@@ -29,6 +29,7 @@ struct TForm1Probe {
   static void SetBusy(TForm1& f, bool busy) { f.SetBusy(busy); }
   static void PutTextAside(TForm1& f) { f.PutTextAside(); }
   static void PutTableAside(TForm1& f) { f.PutTableAside(); }
+  static std::size_t HeldTableRows(TForm1& f) { return f.HeldTableRows(); }
 };
 
 }  // namespace kerflow

@@ -118,8 +118,9 @@ class TestForm1 : public QObject {
     QCOMPARE(g.SpinEdit3->text(), QStringLiteral("600"));
     QCOMPARE(g.Edit1->text(), QStringLiteral("4.32"));
     QCOMPARE(g.Edit2->text(), QStringLiteral("1.23"));
-    QCOMPARE(TForm1Probe::JetOnWord(g), std::string("M3"));
-    QCOMPARE(TForm1Probe::JetOffWord(g), std::string("M5"));
+    // The jet words keep their blank: the next program is the same.
+    QCOMPARE(TForm1Probe::JetOnWord(g), std::string(" M3"));
+    QCOMPARE(TForm1Probe::JetOffWord(g), std::string(" M5"));
     QVERIFY(w.script->Messages.empty());
   }
 

@@ -344,6 +344,68 @@ class TestOperator : public QObject {
             QStringLiteral("\r\n"));
   }
 
+  // A drawing opened in place of another: the earlier line table is freed
+  // before the new program is made, so that a large drawing opened twice
+  // never stands twice in memory; a failed open makes it again.
+  void aNewOpenFreesTheEarlierTableFirst() {
+    TWindow w;
+    TForm1& f = *w.form;
+    w.script->OpenNames.push_back(Fixture("plate.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    const std::int32_t rows = TForm1Probe::LineTableCount(f);
+    QVERIFY(rows > 1);
+    // A drawing with a spline: its message comes once it is converted,
+    // before it is traced.
+    WriteAll(w.File("spline.dxf"),
+             "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n1\n11\n20\n21\n"
+             "1\n0\nSPLINE\n70\n8\n0\nENDSEC\n0\nEOF\n");
+    std::size_t held = 0;
+    w.script->OnMessage = [&](const TShownMessage&) {
+      held = TForm1Probe::HeldTableRows(f);
+    };
+    w.script->OpenNames.push_back(w.File("spline.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    QVERIFY2(held <= 1, qPrintable(QString::number(held)));
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
+    // Failed, the open puts the earlier table back, made again.
+    const std::int32_t spline_rows = TForm1Probe::LineTableCount(f);
+    w.script->OpenNames.push_back(Fixture("cut_off.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QCOMPARE(TForm1Probe::LineTableCount(f), spline_rows);
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
+    QVERIFY(rows != spline_rows);
+  }
+
+  // A large program waits on the disk while another file is opened, and
+  // comes back whole when the open fails.
+  void aLargeProgramWaitsOnTheDiskWhileAnotherIsOpened() {
+    TWindow w;
+    TForm1& f = *w.form;
+    const QByteArray program = LongProgram();
+    WriteAll(w.File("long.iso"), program);
+    w.script->OpenNames.push_back(w.File("long.iso"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    const std::int32_t rows = TForm1Probe::LineTableCount(f);
+    QVERIFY(rows > 0);
+    const QString aside = QString::fromStdString(f.TraceFilePath() + ".text");
+    bool on_disk = false;
+    std::size_t lines_in_memory = 0;
+    w.script->OnMessage = [&](const TShownMessage&) {
+      on_disk = QFile::exists(aside);
+      lines_in_memory = TForm1Probe::Lines(f).LineCount();
+    };
+    w.script->OpenNames.push_back(Fixture("cut_off.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QCOMPARE(int(w.script->Messages.size()), 1);
+    QVERIFY(on_disk);
+    QVERIFY(lines_in_memory < 100);  // the cut-off drawing's blocks only
+    QCOMPARE(QByteArray::fromStdString(TForm1Probe::Lines(f).TextWithCrLf()),
+             program);
+    QCOMPARE(TForm1Probe::LineTableCount(f), rows);
+    QVERIFY(!QFile::exists(aside));
+  }
+
   void newOpenGreysTheDrawingWhileItConverts() {
     TWindow w;
     TForm1& f = *w.form;

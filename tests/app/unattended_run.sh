@@ -39,6 +39,17 @@ code=$?
 [ -s "$work/shot.png" ] || { echo "FAIL: no screenshot" >&2; status=1; }
 expect "--screenshot" "$work/err" "Файл *.dxf оборван"
 
+# A drawing in inches: the question whether to scale it is answered with
+# its default, Да.
+printf '0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n1\n20\n1\n11\n2\n21\n1\n0\nENDSEC\n0\nEOF\n' \
+  >"$work/inch.dxf"
+run --open "$work/inch.dxf" --report
+code=$?
+[ $code -eq 0 ] || { echo "FAIL: inch.dxf ended with $code" >&2; status=1; }
+expect "the units question" "$work/err" \
+  "Единицы чертежа: Чертёж задан не в миллиметрах: единицы чертежа - дюймы"
+expect "its answer" "$work/err" "в миллиметры? [Да]"
+
 # A drawing that opens without a word prints nothing on standard error
 # but the platform's own notes.
 run --open "$fixtures/plate.dxf" --report

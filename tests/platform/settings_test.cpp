@@ -31,7 +31,9 @@ void ExpectSettings(const TSettings& s, std::int32_t idle, std::int32_t work,
   EXPECT_EQ(s.JetOffWord, offWord);
 }
 
-TEST(Settings, FirstStartWritesDefaultsAndSecondStartLosesTheBlank) {
+// The jet words keep their leading blank from one start to the next: a
+// program converted after the second start is the one of the first.
+TEST(Settings, FirstStartWritesDefaultsAndTheJetWordsKeepTheirBlank) {
   TempFolder folder;
   const std::string path = folder.File(kSettingsFileName);
 
@@ -39,33 +41,47 @@ TEST(Settings, FirstStartWritesDefaultsAndSecondStartLosesTheBlank) {
   ExpectSettings(first, 6000, 600, "4.32", 4.32, "1.23", 1.23, " M3", " M5");
 
   ASSERT_TRUE(WriteSettings(path, first));
-  EXPECT_EQ(ReadBytes(path),
-            "[SPEED]\r\n"
-            "SpeedFree=6000\r\n"
-            "SpeedWork=600\r\n"
-            "TimeInJet=4.32\r\n"
-            "TimeOutJet=1.23\r\n"
-            "\r\n"
-            "[INOUTJET]\r\n"
-            "InJet= M3\r\n"
-            "OutJet= M5\r\n");
+  const std::string written =
+      "[SPEED]\r\n"
+      "SpeedFree=6000\r\n"
+      "SpeedWork=600\r\n"
+      "TimeInJet=4.32\r\n"
+      "TimeOutJet=1.23\r\n"
+      "\r\n"
+      "[INOUTJET]\r\n"
+      "InJet=\" M3\"\r\n"
+      "OutJet=\" M5\"\r\n";
+  EXPECT_EQ(ReadBytes(path), written);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{kSettingsFileName});
 
   const TSettings second = ReadSettings(path);
-  ExpectSettings(second, 6000, 600, "4.32", 4.32, "1.23", 1.23, "M3", "M5");
-
-  // Writing what was read changes only the jet words' blank.
+  ExpectSettings(second, 6000, 600, "4.32", 4.32, "1.23", 1.23, " M3", " M5");
   ASSERT_TRUE(WriteSettings(path, second));
-  EXPECT_EQ(ReadBytes(path),
-            "[SPEED]\r\n"
-            "SpeedFree=6000\r\n"
-            "SpeedWork=600\r\n"
-            "TimeInJet=4.32\r\n"
-            "TimeOutJet=1.23\r\n"
-            "\r\n"
-            "[INOUTJET]\r\n"
-            "InJet=M3\r\n"
-            "OutJet=M5\r\n");
+  EXPECT_EQ(ReadBytes(path), written);
+}
+
+// Words without blanks at their ends are written bare; a quoted word keeps
+// its quotes inside the file's own; a file of the older tools, unquoted,
+// reads trimmed as it always did.
+TEST(Settings, JetWordsRoundTripThroughTheFile) {
+  const char* words[] = {"M3", " M3", "M3 ",   "\tM07",  "\"M3\"",
+                         "\"", "",    "M3 M8", " \"X\" "};
+  for (const char* word : words) {
+    TempFolder folder;
+    const std::string path = folder.File(kSettingsFileName);
+    TSettings s;
+    s.JetOnWord = word;
+    s.JetOffWord = word;
+    ASSERT_TRUE(WriteSettings(path, s));
+    const TSettings back = ReadSettings(path);
+    EXPECT_EQ(back.JetOnWord, word) << ReadBytes(path);
+    EXPECT_EQ(back.JetOffWord, word);
+  }
+  TempFolder folder;
+  const std::string path = folder.File(kSettingsFileName);
+  WriteBytes(path, "[INOUTJET]\r\nInJet= M3\r\nOutJet= \r\n");
+  EXPECT_EQ(ReadSettings(path).JetOnWord, "M3");
+  EXPECT_EQ(ReadSettings(path).JetOffWord, "");
 }
 
 TEST(Settings, DelayTextsAreWrittenAsTypedAndSpeedsAsKept) {
@@ -191,8 +207,8 @@ TEST(Settings, ForeignSectionsKeysAndCommentsAreKeptByteForByte) {
       "free text line\r\n"
       "\r\n"
       "[INOUTJET]\r\n"
-      "InJet= M3\r\n"
-      "OutJet= M5\r\n");
+      "InJet=\" M3\"\r\n"
+      "OutJet=\" M5\"\r\n");
 }
 
 TEST(Settings, NamesAreCaseInsensitiveAndValuesTrimmed) {

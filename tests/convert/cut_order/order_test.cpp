@@ -154,6 +154,31 @@ TEST_P(SkippedLayers, AreComparedWithoutRegardToCase) {
   EXPECT_EQ(report.Contours, c.cut ? 2 : 1);
 }
 
+// What the skipped layers leave out, layer by layer, beside what is cut:
+// the window warns when it is most of the drawing.
+TEST(CutOrder, TheReportGivesTheLengthEachSkippedLayerLeavesOut) {
+  TCutOrderReport report;
+  OrderForCutting(
+      {SquarePath({0, 0}, 10, "CUT"), SquarePath({20, 0}, 20, "Helper"),
+       LinePath({0, 50}, {30, 50}, "DIM"), SquarePath({60, 0}, 5, "HELPER"),
+       SquarePath({80, 0}, 5, "OTHER")},
+      {"helper", "dim", "unused"}, report);
+  ASSERT_EQ(report.SkippedLayers.size(), 2u);
+  // Named as first drawn; a layer named in the list but not drawn is not
+  // there.
+  EXPECT_EQ(report.SkippedLayers[0].Name, "Helper");
+  EXPECT_DOUBLE_EQ(report.SkippedLayers[0].CutLength, 80 + 20);
+  EXPECT_EQ(report.SkippedLayers[1].Name, "DIM");
+  EXPECT_DOUBLE_EQ(report.SkippedLayers[1].CutLength, 30);
+  EXPECT_DOUBLE_EQ(report.DrawnLength, 40 + 20);
+  EXPECT_DOUBLE_EQ(report.SkippedLength(), 130);
+
+  TCutOrderReport none;
+  OrderForCutting({SquarePath({0, 0}, 10, "CUT")}, {"HELPER"}, none);
+  EXPECT_TRUE(none.SkippedLayers.empty());
+  EXPECT_DOUBLE_EQ(none.DrawnLength, 40);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     CutOrder, SkippedLayers,
     ::testing::Values(

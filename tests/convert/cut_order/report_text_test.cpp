@@ -46,5 +46,24 @@ TEST(CutOrderReportText, SummaryAndJsonCarryTheSameFigures) {
             std::string::npos);
 }
 
+// Told only when the skipped layers leave nothing to cut, or more than half
+// of what is drawn; then with each layer and its length.
+TEST(CutOrderReportText, SkippedLayersAreToldWhenTheyLeaveOutMost) {
+  TCutOrderReport report;
+  report.DrawnLength = 1000;
+  report.SkippedLayers = {{"HELPER", 600}, {"\xCE\xF1\xE8", 399}};
+  EXPECT_EQ(SkippedLayersWarning(report), "");  // 999 of 1999 mm
+  report.SkippedLayers[1].CutLength = 401;
+  EXPECT_EQ(SkippedLayersWarning(report),
+            "Пропущенные слои оставили без резки больше половины чертежа "
+            "(1.001 м из 2.001 м): HELPER (0.600 м), Оси (0.401 м)");
+  report.DrawnLength = 0;
+  EXPECT_EQ(SkippedLayersWarning(report),
+            "Пропущенные слои не оставили ничего для резки: HELPER (0.600 м), "
+            "Оси (0.401 м)");
+  report.SkippedLayers.clear();
+  EXPECT_EQ(SkippedLayersWarning(report), "");  // nothing drawn at all
+}
+
 }  // namespace
 }  // namespace kerflow
