@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 
 #include "convert/cut_order/piece_geometry.h"
@@ -158,21 +157,23 @@ int CoveredBy(const TSpan& p, const TSpan& q, TCovered out[2]) {
 // around another) stay apart in it, as no grid of one cell size keeps them.
 class PieceBoxes {
  public:
-  // `owners[i]` is the piece that box i bounds (a stretch of it).
-  PieceBoxes(std::vector<TBox> boxes, std::vector<std::uint32_t> owners)
-      : boxes_(std::move(boxes)),
-        owners_(std::move(owners)),
-        order_(boxes_.size()),
-        nodes_(boxes_.size()) {
-    for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-    Build(0, order_.size());
+  // A box and the piece it bounds (a stretch of it).
+  struct TItem {
+    TBox Box;
+    std::uint32_t Owner = 0;
+  };
+
+  // The items are kept in the tree's order, each node's at its middle.
+  explicit PieceBoxes(std::vector<TItem> items)
+      : items_(std::move(items)), nodes_(items_.size()) {
+    Build(0, items_.size());
   }
 
   // The piece of each box that meets `box`, in no particular order and
   // perhaps more than once; `steps` counts the boxes looked at.
   template <typename Visit>
   void ForEachMeeting(const TBox& box, std::size_t& steps, Visit visit) const {
-    Visit_(0, order_.size(), box, steps, visit);
+    Visit_(0, items_.size(), box, steps, visit);
   }
 
  private:
@@ -183,9 +184,9 @@ class PieceBoxes {
 
   void Build(std::size_t lo, std::size_t hi) {
     if (lo >= hi) return;
-    TBox all = boxes_[order_[lo]];
+    TBox all = items_[lo].Box;
     for (std::size_t i = lo + 1; i < hi; ++i) {
-      const TBox& b = boxes_[order_[i]];
+      const TBox& b = items_[i].Box;
       all.MinX = std::min(all.MinX, b.MinX);
       all.MinY = std::min(all.MinY, b.MinY);
       all.MaxX = std::max(all.MaxX, b.MaxX);
@@ -195,12 +196,13 @@ class PieceBoxes {
     nodes_[mid] = all;
     if (hi - lo > 1) {
       const bool by_x = all.MaxX - all.MinX >= all.MaxY - all.MinY;
-      std::nth_element(order_.begin() + static_cast<std::ptrdiff_t>(lo),
-                       order_.begin() + static_cast<std::ptrdiff_t>(mid),
-                       order_.begin() + static_cast<std::ptrdiff_t>(hi),
-                       [&](std::uint32_t a, std::uint32_t b) {
-                         const TBox& p = boxes_[a];
-                         const TBox& q = boxes_[b];
+      const auto at = [this](std::size_t k) {
+        return items_.begin() + static_cast<std::ptrdiff_t>(k);
+      };
+      std::nth_element(at(lo), at(mid), at(hi),
+                       [by_x](const TItem& a, const TItem& b) {
+                         const TBox& p = a.Box;
+                         const TBox& q = b.Box;
                          return by_x ? p.MinX + p.MaxX < q.MinX + q.MaxX
                                      : p.MinY + p.MaxY < q.MinY + q.MaxY;
                        });
@@ -216,16 +218,14 @@ class PieceBoxes {
       ++steps;
       const std::size_t mid = lo + (hi - lo) / 2;
       if (!Meet(nodes_[mid], box)) return;
-      if (Meet(boxes_[order_[mid]], box)) visit(owners_[order_[mid]]);
+      if (Meet(items_[mid].Box, box)) visit(items_[mid].Owner);
       Visit_(lo, mid, box, steps, visit);
       lo = mid + 1;
     }
   }
 
-  std::vector<TBox> boxes_;
-  std::vector<std::uint32_t> owners_;
-  std::vector<std::uint32_t> order_;
-  std::vector<TBox> nodes_;  // at each node's middle place
+  std::vector<TItem> items_;
+  std::vector<TBox> nodes_;  // the bounds of each node's items
 };
 
 // The bounds of the span's stretches of about `length` each, grown by the
@@ -275,6 +275,116 @@ std::uint64_t CircleKey(std::int64_t x, std::int64_t y, std::int64_t r) {
          static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
          static_cast<std::uint64_t>(r);
 }
+
+// The arcs by the key of their circle's cell, each key's arcs in the file's
+// order. Every arc asks for the 27 cells around its own. Its own cell is
+// known from the start, and nearly all the others are empty: a bit per
+// slot, small enough to stay in the cache, says so before the table itself
+// is read.
+class CircleIndex {
+ public:
+  // `arcs`: the pieces listed, in the file's order.
+  CircleIndex(const std::vector<TSpan>& spans,
+              const std::vector<std::uint32_t>& arcs) {
+    std::size_t size = 16;
+    while (size < 2 * arcs.size()) size *= 2;
+    mask_ = size - 1;
+    slots_.assign(size, TSlot{});
+    filter_mask_ = 16 * size - 1;
+    filter_.assign((filter_mask_ + 1) / 64, 0);
+    for (const std::uint32_t i : arcs) {
+      const std::uint64_t key = KeyOf(spans[i]);
+      TSlot& slot = slots_[Find(key)];
+      slot.Key = key;
+      ++slot.Count;
+    }
+    std::uint32_t from = 0;
+    for (TSlot& slot : slots_) {
+      if (slot.Count == 0) continue;
+      const std::uint64_t h = Mixed(slot.Key);
+      filter_[(h & filter_mask_) / 64] |= std::uint64_t{1} << (h % 64);
+      slot.Begin = from;
+      from += slot.Count;
+    }
+    // Filled in the file's order.
+    std::vector<std::uint32_t> filled(slots_.size(), 0);
+    arcs_.resize(arcs.size());
+    own_.resize(arcs.size());
+    for (std::size_t a = 0; a < arcs.size(); ++a) {
+      const std::size_t at = Find(KeyOf(spans[arcs[a]]));
+      own_[a] = TOwn{slots_[at].Begin, filled[at]};
+      arcs_[slots_[at].Begin + filled[at]++] = arcs[a];
+    }
+  }
+
+  // Each arc listed before the `arc`th arc `p` (piece `piece`) under the
+  // keys of its circle's cell and the 26 cells around it, once for each
+  // key it is listed under.
+  template <typename Visit>
+  void ForEachEarlier(std::size_t arc, const TSpan& p, std::uint32_t piece,
+                      Visit visit) const {
+    std::int64_t c[3];
+    CircleCell(p, c);
+    for (std::int64_t dx = -1; dx <= 1; ++dx) {
+      for (std::int64_t dy = -1; dy <= 1; ++dy) {
+        for (std::int64_t dr = -1; dr <= 1; ++dr) {
+          if (dx == 0 && dy == 0 && dr == 0) {
+            const TOwn& own = own_[arc];
+            for (std::uint32_t a = 0; a < own.Before; ++a)
+              visit(arcs_[own.Begin + a]);
+            continue;
+          }
+          const std::uint64_t key = CircleKey(c[0] + dx, c[1] + dy, c[2] + dr);
+          const std::uint64_t h = Mixed(key);
+          if (!(filter_[(h & filter_mask_) / 64] >> (h % 64) & 1)) continue;
+          const TSlot& slot = slots_[Find(key)];
+          for (std::uint32_t a = slot.Begin; a < slot.Begin + slot.Count; ++a) {
+            if (arcs_[a] >= piece) break;
+            visit(arcs_[a]);
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  struct TSlot {
+    std::uint64_t Key = 0;
+    std::uint32_t Begin = 0;
+    std::uint32_t Count = 0;  // none: a free slot
+  };
+  struct TOwn {
+    std::uint32_t Begin = 0;   // the arc's cell in `arcs_`
+    std::uint32_t Before = 0;  // the arcs listed there before it
+  };
+
+  static std::uint64_t KeyOf(const TSpan& s) {
+    std::int64_t cell[3];
+    CircleCell(s, cell);
+    return CircleKey(cell[0], cell[1], cell[2]);
+  }
+
+  static std::uint64_t Mixed(std::uint64_t key) {
+    key ^= key >> 31;
+    key *= 0xBF58476D1CE4E5B9ull;
+    return key ^ (key >> 29);
+  }
+
+  // The slot holding `key`, or the free slot where it would go.
+  std::size_t Find(std::uint64_t key) const {
+    std::size_t at = Mixed(key) & mask_;
+    while (slots_[at].Count != 0 && slots_[at].Key != key)
+      at = (at + 1) & mask_;
+    return at;
+  }
+
+  std::size_t mask_ = 0;
+  std::vector<TSlot> slots_;
+  std::uint64_t filter_mask_ = 0;
+  std::vector<std::uint64_t> filter_;
+  std::vector<std::uint32_t> arcs_;
+  std::vector<TOwn> own_;
+};
 
 // True for each piece that repeats an earlier one exactly, in either
 // direction: the same two ends, and for arcs the same centre going round
@@ -348,28 +458,26 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
   const double stretch = std::max(
       spans.empty() ? 1 : total / (2 * static_cast<double>(spans.size())),
       kOverlapTolerance);
-  std::vector<TBox> boxes;
-  std::vector<std::uint32_t> owners;
+  std::vector<PieceBoxes::TItem> boxes;
   // A piece drawn again exactly (a block placed many times on one spot)
   // is found by its numbers alone and never looked at again.
   const std::vector<bool> repeated = ExactRepeats(spans);
   // Arcs are also found by their circle, and full circles only so: boxes
   // of circles one around another would all meet.
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> by_circle;
+  std::vector<std::uint32_t> arcs;
   for (std::uint32_t i = 0; i < spans.size(); ++i) {
     if (repeated[i]) continue;
     if (spans[i].Piece.Arc) {
-      std::int64_t cell[3];
-      CircleCell(spans[i], cell);
-      by_circle[CircleKey(cell[0], cell[1], cell[2])].push_back(i);
+      arcs.push_back(i);
       if (IsFullCircle(spans[i])) continue;
     }
     ForEachStretch(spans[i], stretch, [&](const TBox& box) {
-      boxes.push_back(box);
-      owners.push_back(i);
+      boxes.push_back({box, i});
     });
   }
-  const PieceBoxes drawn(std::move(boxes), std::move(owners));
+  const PieceBoxes drawn(std::move(boxes));
+  const CircleIndex by_circle(spans, arcs);
+  arcs = std::vector<std::uint32_t>{};
   // The parts kept of each piece drawn: kept[kept_from[i]] up to
   // kept[kept_from[i + 1]].
   std::vector<std::uint32_t> kept_from(spans.size() + 1, 0);
@@ -418,6 +526,7 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
   };
   std::vector<TCovered> covered;
   std::uint32_t piece_no = 0;
+  std::size_t arc_no = 0;  // among the arcs listed by their circle
   for (std::uint32_t path_no = 0; path_no < paths.size(); ++path_no) {
     const TPath& path = paths[path_no];
     TSpan p{path.StartX, path.StartY, {}};
@@ -441,22 +550,10 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
         });
       }
       if (p.Piece.Arc) {
-        std::int64_t cell[3];
-        CircleCell(p, cell);
-        for (std::int64_t dx = -1; dx <= 1; ++dx) {
-          for (std::int64_t dy = -1; dy <= 1; ++dy) {
-            for (std::int64_t dr = -1; dr <= 1; ++dr) {
-              const auto found = by_circle.find(
-                  CircleKey(cell[0] + dx, cell[1] + dy, cell[2] + dr));
-              if (found == by_circle.end()) continue;
-              for (const std::uint32_t i : found->second) {
-                if (i >= piece_no) break;  // listed in the file's order
-                ++looks;
-                near.push_back(i);
-              }
-            }
-          }
-        }
+        by_circle.ForEachEarlier(arc_no++, p, piece_no, [&](std::uint32_t i) {
+          ++looks;
+          near.push_back(i);
+        });
       }
       std::sort(near.begin(), near.end());
       near.erase(std::unique(near.begin(), near.end()), near.end());
