@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "convert/cut_order/piece_geometry.h"
@@ -228,13 +229,17 @@ class PieceBoxes {
   std::vector<TBox> nodes_;  // the bounds of each node's items
 };
 
+// How many stretches of about `length` the span is looked at in.
+int StretchCount(const TSpan& s, double length) {
+  const double pieces = std::ceil(LengthOf(s) / length);
+  return pieces > 1 ? (pieces < 1e6 ? static_cast<int>(pieces) : 1000000) : 1;
+}
+
 // The bounds of the span's stretches of about `length` each, grown by the
 // tolerance: what may run along a stretch lies within its bounds.
 template <typename Visit>
 void ForEachStretch(const TSpan& s, double length, Visit visit) {
-  const double pieces = std::ceil(LengthOf(s) / length);
-  const int n =
-      pieces > 1 ? (pieces < 1e6 ? static_cast<int>(pieces) : 1000000) : 1;
+  const int n = StretchCount(s, length);
   double x0 = s.X0;
   double y0 = s.Y0;
   for (int k = 1; k <= n; ++k) {
@@ -442,50 +447,32 @@ TSpan Part(const TSpan& s, double x0, double y0, double x1, double y1) {
 }  // namespace
 
 double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
+  // The pieces with their starts stand for the paths from here on: where
+  // each path's pieces end, and its layer, are all that is kept of it.
   std::vector<TSpan> spans;
+  std::vector<std::uint32_t> path_end;
+  std::vector<std::string> layers;
+  {
+    std::size_t count = 0;
+    for (const TPath& path : paths) count += path.Pieces.size();
+    spans.reserve(count);
+    path_end.reserve(paths.size());
+    layers.reserve(paths.size());
+  }
   double total = 0;
-  for (const TPath& path : paths) {
-    TSpan s{path.StartX, path.StartY, {}};
-    for (const TPathPiece& piece : path.Pieces) {
-      s.Piece = piece;
+  for (TPath& path : paths) {
+    ForEachSpan(path, [&](const TSpan& s) {
       spans.push_back(s);
       total += LengthOf(s);
-      s.X0 = piece.X;
-      s.Y0 = piece.Y;
-    }
+    });
+    path_end.push_back(static_cast<std::uint32_t>(spans.size()));
+    layers.push_back(std::move(path.Layer));
   }
+  paths = std::vector<TPath>{};
   // Stretches of a length that makes about two boxes a piece on average.
   const double stretch = std::max(
       spans.empty() ? 1 : total / (2 * static_cast<double>(spans.size())),
       kOverlapTolerance);
-  std::vector<PieceBoxes::TItem> boxes;
-  // A piece drawn again exactly (a block placed many times on one spot)
-  // is found by its numbers alone and never looked at again.
-  const std::vector<bool> repeated = ExactRepeats(spans);
-  // Arcs are also found by their circle, and full circles only so: boxes
-  // of circles one around another would all meet.
-  std::vector<std::uint32_t> arcs;
-  for (std::uint32_t i = 0; i < spans.size(); ++i) {
-    if (repeated[i]) continue;
-    if (spans[i].Piece.Arc) {
-      arcs.push_back(i);
-      if (IsFullCircle(spans[i])) continue;
-    }
-    ForEachStretch(spans[i], stretch, [&](const TBox& box) {
-      boxes.push_back({box, i});
-    });
-  }
-  const PieceBoxes drawn(std::move(boxes));
-  const CircleIndex by_circle(spans, arcs);
-  arcs = std::vector<std::uint32_t>{};
-  // The parts kept of each piece drawn: kept[kept_from[i]] up to
-  // kept[kept_from[i + 1]].
-  std::vector<std::uint32_t> kept_from(spans.size() + 1, 0);
-  std::vector<std::uint32_t> near;
-  std::size_t looks = 0;
-  const std::size_t budget = 256 * spans.size() + 20'000'000;
-  PumpEvery pumping(pump, 4096);
-  double removed = 0;
   // The pieces kept, in the file's order; a run of them that join end to
   // start shares a number, and becomes one path.
   struct TKept {
@@ -494,7 +481,7 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
     std::uint32_t Path = 0;
   };
   std::vector<TKept> kept;
-  std::uint32_t run_number = 0;
+  kept.reserve(spans.size());
   // Points where a kept piece is to be split so that what joined a piece
   // at a point of it that is now cut by the kept piece still joins there.
   struct TSplit {
@@ -503,146 +490,189 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
     double X, Y;
   };
   std::vector<TSplit> splits;
-  const auto split_at = [&](std::uint32_t k, double x, double y) {
-    const TSpan& q = kept[k].Span;
-    if (std::hypot(x - q.X0, y - q.Y0) <= kOverlapTolerance ||
-        std::hypot(x - q.Piece.X, y - q.Piece.Y) <= kOverlapTolerance) {
-      return;  // joins the end of the kept piece as it stands
+  double removed = 0;
+  std::uint32_t run_number = 0;
+  {  // the indexes of the pieces drawn, let go before the paths are made
+    // A piece drawn again exactly (a block placed many times on one spot)
+    // is found by its numbers alone and never looked at again.
+    const std::vector<bool> repeated = ExactRepeats(spans);
+    std::size_t box_count = 0;
+    for (std::uint32_t i = 0; i < spans.size(); ++i) {
+      if (!repeated[i] && !IsFullCircle(spans[i]))
+        box_count += StretchCount(spans[i], stretch);
     }
-    splits.push_back(TSplit{k, ParamOf(q, x, y), x, y});
-  };
-  // Keeps a part of a piece, `along` mm of it as drawn.
-  const auto keep = [&](TSpan part, double along, std::uint32_t path) {
-    if (kept.empty() || kept.back().Path != path ||
-        !SameXY(kept.back().Span.Piece.X, kept.back().Span.Piece.Y, part.X0,
-                part.Y0)) {
-      ++run_number;
-    }
-    // An end moved onto the piece that covers the rest may turn a short
-    // arc the other way round: such a part is cut straight.
-    if (part.Piece.Arc && LengthOf(part) > 2 * along + kOverlapTolerance)
-      part.Piece.Arc = false;
-    kept.push_back(TKept{part, run_number, path});
-  };
-  std::vector<TCovered> covered;
-  std::uint32_t piece_no = 0;
-  std::size_t arc_no = 0;  // among the arcs listed by their circle
-  for (std::uint32_t path_no = 0; path_no < paths.size(); ++path_no) {
-    const TPath& path = paths[path_no];
-    TSpan p{path.StartX, path.StartY, {}};
-    for (const TPathPiece& piece : path.Pieces) {
-      pumping.Step();
-      p.Piece = piece;
-      if (repeated[piece_no]) {
-        removed += LengthOf(p);
-        kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
-        p.X0 = piece.X;
-        p.Y0 = piece.Y;
-        continue;
+    std::vector<PieceBoxes::TItem> boxes;
+    boxes.reserve(box_count);
+    // Arcs are also found by their circle, and full circles only so: boxes
+    // of circles one around another would all meet.
+    std::vector<std::uint32_t> arcs;
+    for (std::uint32_t i = 0; i < spans.size(); ++i) {
+      if (repeated[i]) continue;
+      if (spans[i].Piece.Arc) {
+        arcs.push_back(i);
+        if (IsFullCircle(spans[i])) continue;
       }
-      covered.clear();
-      near.clear();
-      if (!IsFullCircle(p) && looks <= budget) {
-        ForEachStretch(p, stretch, [&](const TBox& box) {
-          drawn.ForEachMeeting(box, looks, [&](std::uint32_t i) {
-            if (i < piece_no) near.push_back(i);
+      ForEachStretch(spans[i], stretch, [&](const TBox& box) {
+        boxes.push_back({box, i});
+      });
+    }
+    const PieceBoxes drawn(std::move(boxes));
+    const CircleIndex by_circle(spans, arcs);
+    arcs = std::vector<std::uint32_t>{};
+    // The parts kept of each piece drawn: kept[kept_from[i]] up to
+    // kept[kept_from[i + 1]].
+    std::vector<std::uint32_t> kept_from(spans.size() + 1, 0);
+    std::vector<std::uint32_t> near;
+    std::size_t looks = 0;
+    const std::size_t budget = 256 * spans.size() + 20'000'000;
+    PumpEvery pumping(pump, 4096);
+    const auto split_at = [&](std::uint32_t k, double x, double y) {
+      const TSpan& q = kept[k].Span;
+      if (std::hypot(x - q.X0, y - q.Y0) <= kOverlapTolerance ||
+          std::hypot(x - q.Piece.X, y - q.Piece.Y) <= kOverlapTolerance) {
+        return;  // joins the end of the kept piece as it stands
+      }
+      splits.push_back(TSplit{k, ParamOf(q, x, y), x, y});
+    };
+    // Keeps a part of a piece, `along` mm of it as drawn.
+    const auto keep = [&](TSpan part, double along, std::uint32_t path) {
+      if (kept.empty() || kept.back().Path != path ||
+          !SameXY(kept.back().Span.Piece.X, kept.back().Span.Piece.Y, part.X0,
+                  part.Y0)) {
+        ++run_number;
+      }
+      // An end moved onto the piece that covers the rest may turn a short
+      // arc the other way round: such a part is cut straight.
+      if (part.Piece.Arc && LengthOf(part) > 2 * along + kOverlapTolerance)
+        part.Piece.Arc = false;
+      kept.push_back(TKept{part, run_number, path});
+    };
+    std::vector<TCovered> covered;
+    std::uint32_t piece_no = 0;
+    std::size_t arc_no = 0;  // among the arcs listed by their circle
+    for (std::uint32_t path_no = 0; path_no < path_end.size(); ++path_no) {
+      while (piece_no < path_end[path_no]) {
+        pumping.Step();
+        const TSpan& p = spans[piece_no];
+        const TPathPiece& piece = p.Piece;
+        if (repeated[piece_no]) {
+          removed += LengthOf(p);
+          kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
+          continue;
+        }
+        covered.clear();
+        near.clear();
+        if (!IsFullCircle(p) && looks <= budget) {
+          ForEachStretch(p, stretch, [&](const TBox& box) {
+            drawn.ForEachMeeting(box, looks, [&](std::uint32_t i) {
+              if (i < piece_no) near.push_back(i);
+            });
           });
-        });
-      }
-      if (p.Piece.Arc) {
-        by_circle.ForEachEarlier(arc_no++, p, piece_no, [&](std::uint32_t i) {
-          ++looks;
-          near.push_back(i);
-        });
-      }
-      std::sort(near.begin(), near.end());
-      near.erase(std::unique(near.begin(), near.end()), near.end());
-      // Where very many pieces meet at one place (thousands of lines
-      // through one point), looking at every pair would take hours: past a
-      // budget of looks that grows with the drawing, pieces are kept as
-      // they are drawn.
-      if (looks > budget) near.clear();
-      for (const std::uint32_t i : near) {
-        for (std::uint32_t k = kept_from[i]; k < kept_from[i + 1]; ++k) {
-          TCovered found[2];
-          const int n = CoveredBy(p, kept[k].Span, found);
-          for (int f = 0; f < n; ++f) {
-            found[f].FromBy = found[f].ToBy = k;
-            covered.push_back(found[f]);
+        }
+        if (p.Piece.Arc) {
+          by_circle.ForEachEarlier(arc_no++, p, piece_no, [&](std::uint32_t i) {
+            ++looks;
+            near.push_back(i);
+          });
+        }
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        // Where very many pieces meet at one place (thousands of lines
+        // through one point), looking at every pair would take hours: past a
+        // budget of looks that grows with the drawing, pieces are kept as
+        // they are drawn.
+        if (looks > budget) near.clear();
+        for (const std::uint32_t i : near) {
+          for (std::uint32_t k = kept_from[i]; k < kept_from[i + 1]; ++k) {
+            TCovered found[2];
+            const int n = CoveredBy(p, kept[k].Span, found);
+            for (int f = 0; f < n; ++f) {
+              found[f].FromBy = found[f].ToBy = k;
+              covered.push_back(found[f]);
+            }
           }
         }
-      }
-      const double length = LengthOf(p);
-      if (covered.empty()) {
-        keep(p, length, path_no);
+        const double length = LengthOf(p);
+        if (covered.empty()) {
+          keep(p, length, path_no);
+          kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
+          continue;
+        }
+        std::sort(covered.begin(), covered.end(),
+                  [](const TCovered& a, const TCovered& b) {
+                    return a.From < b.From;
+                  });
+        // Stretches that meet or overlap are one; a gap narrower than the
+        // tolerance is no gap.
+        const double joined = length > 0 ? 2 * kOverlapTolerance / length : 1;
+        double at = 0;  // where the part kept next starts
+        double at_x = p.X0;
+        double at_y = p.Y0;
+        for (std::size_t i = 0; i < covered.size();) {
+          TCovered run = covered[i++];
+          while (i < covered.size() && covered[i].From <= run.To + joined) {
+            if (covered[i].To > run.To) {
+              run.To = covered[i].To;
+              run.SnapTo = covered[i].SnapTo;
+              run.ToX = covered[i].ToX;
+              run.ToY = covered[i].ToY;
+              run.ToBy = covered[i].ToBy;
+            }
+            ++i;
+          }
+          if (run.To <= at) continue;
+          if (run.From > at) {
+            double x = run.FromX;
+            double y = run.FromY;
+            if (!run.SnapFrom) PointAt(p, run.From, x, y);
+            if (!SameXY(at_x, at_y, x, y))
+              keep(Part(p, at_x, at_y, x, y), length * (run.From - at),
+                   path_no);
+          } else if (at == 0) {
+            // The piece's own start now lies on the piece that covers it.
+            split_at(run.FromBy, p.X0, p.Y0);
+          }
+          removed += length * (std::min(run.To, 1.0) - std::max(run.From, at));
+          at = run.To;
+          if (run.SnapTo) {
+            at_x = run.ToX;
+            at_y = run.ToY;
+          } else {
+            PointAt(p, run.To, at_x, at_y);
+            if (at >= 1) split_at(run.ToBy, piece.X, piece.Y);
+          }
+        }
+        if (at < 1 && !SameXY(at_x, at_y, piece.X, piece.Y))
+          keep(Part(p, at_x, at_y, piece.X, piece.Y), length * (1 - at),
+               path_no);
         kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
-        p.X0 = piece.X;
-        p.Y0 = piece.Y;
-        continue;
       }
-      std::sort(
-          covered.begin(), covered.end(),
-          [](const TCovered& a, const TCovered& b) { return a.From < b.From; });
-      // Stretches that meet or overlap are one; a gap narrower than the
-      // tolerance is no gap.
-      const double joined = length > 0 ? 2 * kOverlapTolerance / length : 1;
-      double at = 0;  // where the part kept next starts
-      double at_x = p.X0;
-      double at_y = p.Y0;
-      for (std::size_t i = 0; i < covered.size();) {
-        TCovered run = covered[i++];
-        while (i < covered.size() && covered[i].From <= run.To + joined) {
-          if (covered[i].To > run.To) {
-            run.To = covered[i].To;
-            run.SnapTo = covered[i].SnapTo;
-            run.ToX = covered[i].ToX;
-            run.ToY = covered[i].ToY;
-            run.ToBy = covered[i].ToBy;
-          }
-          ++i;
-        }
-        if (run.To <= at) continue;
-        if (run.From > at) {
-          double x = run.FromX;
-          double y = run.FromY;
-          if (!run.SnapFrom) PointAt(p, run.From, x, y);
-          if (!SameXY(at_x, at_y, x, y))
-            keep(Part(p, at_x, at_y, x, y), length * (run.From - at), path_no);
-        } else if (at == 0) {
-          // The piece's own start now lies on the piece that covers it.
-          split_at(run.FromBy, p.X0, p.Y0);
-        }
-        removed += length * (std::min(run.To, 1.0) - std::max(run.From, at));
-        at = run.To;
-        if (run.SnapTo) {
-          at_x = run.ToX;
-          at_y = run.ToY;
-        } else {
-          PointAt(p, run.To, at_x, at_y);
-          if (at >= 1) split_at(run.ToBy, piece.X, piece.Y);
-        }
-      }
-      if (at < 1 && !SameXY(at_x, at_y, piece.X, piece.Y))
-        keep(Part(p, at_x, at_y, piece.X, piece.Y), length * (1 - at), path_no);
-      kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
-      p.X0 = piece.X;
-      p.Y0 = piece.Y;
     }
   }
+  spans = std::vector<TSpan>{};
 
   // The kept pieces as paths, each split where asked.
   std::sort(splits.begin(), splits.end(), [](const TSplit& a, const TSplit& b) {
     return a.Kept != b.Kept ? a.Kept < b.Kept : a.At < b.At;
   });
   std::vector<TPath> out;
+  out.reserve(run_number);  // each run is a path
   std::size_t next_split = 0;
   for (std::uint32_t k = 0; k < kept.size(); ++k) {
     const TKept& piece = kept[k];
     if (k == 0 || kept[k - 1].Run != piece.Run) {
       out.emplace_back();
-      out.back().Layer = paths[piece.Path].Layer;
+      out.back().Layer = layers[piece.Path];
       out.back().StartX = piece.Span.X0;
       out.back().StartY = piece.Span.Y0;
+      // At most a piece for each kept piece of the run and each split.
+      std::size_t most = 0;
+      for (std::uint32_t r = k, at = static_cast<std::uint32_t>(next_split);
+           r < kept.size() && kept[r].Run == piece.Run; ++r) {
+        ++most;
+        for (; at < splits.size() && splits[at].Kept == r; ++at) ++most;
+      }
+      out.back().Pieces.reserve(most);
     }
     TPath& path = out.back();
     double x = piece.Span.X0;
