@@ -446,7 +446,8 @@ TSpan Part(const TSpan& s, double x0, double y0, double x1, double y1) {
 
 }  // namespace
 
-double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
+double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
+                      TOverlapLooks* report) {
   // The pieces with their starts stand for the paths from here on: where
   // each path's pieces end, and its layer, are all that is kept of it.
   std::vector<TSpan> spans;
@@ -524,7 +525,10 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
     std::vector<std::uint32_t> kept_from(spans.size() + 1, 0);
     std::vector<std::uint32_t> near;
     std::size_t looks = 0;
-    const std::size_t budget = 256 * spans.size() + 20'000'000;
+    const std::size_t budget = report && report->Budget > 0
+                                   ? report->Budget
+                                   : 256 * spans.size() + 20'000'000;
+    std::int64_t unchecked = 0;
     PumpEvery pumping(pump, 4096);
     const auto split_at = [&](std::uint32_t k, double x, double y) {
       const TSpan& q = kept[k].Span;
@@ -577,11 +581,12 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
         }
         std::sort(near.begin(), near.end());
         near.erase(std::unique(near.begin(), near.end()), near.end());
-        // Where very many pieces meet at one place (thousands of lines
-        // through one point), looking at every pair would take hours: past a
-        // budget of looks that grows with the drawing, pieces are kept as
-        // they are drawn.
-        if (looks > budget) near.clear();
+        // Past the budget of looks, pieces are kept as they are drawn, and
+        // the report says how many.
+        if (looks > budget) {
+          near.clear();
+          ++unchecked;
+        }
         for (const std::uint32_t i : near) {
           for (std::uint32_t k = kept_from[i]; k < kept_from[i + 1]; ++k) {
             TCovered found[2];
@@ -648,6 +653,7 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
         kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
       }
     }
+    if (report) report->Unchecked = unchecked;
   }
   spans = std::vector<TSpan>{};
 
