@@ -156,17 +156,25 @@ int CoveredBy(const TSpan& p, const TSpan& q, TCovered out[2]) {
 // of all below it, so that a look-up visits only the pieces whose bounds
 // meet the ones asked about. Long pieces side by side (outlines one
 // around another) stay apart in it, as no grid of one cell size keeps them.
+// The boxes are held in single precision about a point of the drawing,
+// each rounded outwards: a box then meets every box the exact one meets,
+// and a few more, which the exact look at the pieces sorts out.
 class PieceBoxes {
  public:
-  // A box and the piece it bounds (a stretch of it).
-  struct TItem {
-    TBox Box;
-    std::uint32_t Owner = 0;
-  };
+  PieceBoxes(double origin_x, double origin_y, std::size_t count)
+      : origin_x_(origin_x), origin_y_(origin_y) {
+    items_.reserve(count);
+  }
 
-  // The items are kept in the tree's order, each node's at its middle.
-  explicit PieceBoxes(std::vector<TItem> items)
-      : items_(std::move(items)), nodes_(items_.size()) {
+  // A box and the piece it bounds (a stretch of it).
+  void Add(const TBox& box, std::uint32_t owner) {
+    items_.push_back(TItem{Outward(box), owner});
+  }
+
+  // Once every box is added, the items are kept in the tree's order, each
+  // node's at its middle.
+  void Build() {
+    nodes_.resize(items_.size());
     Build(0, items_.size());
   }
 
@@ -174,20 +182,42 @@ class PieceBoxes {
   // perhaps more than once; `steps` counts the boxes looked at.
   template <typename Visit>
   void ForEachMeeting(const TBox& box, std::size_t& steps, Visit visit) const {
-    Visit_(0, items_.size(), box, steps, visit);
+    Visit_(0, items_.size(), Outward(box), steps, visit);
   }
 
  private:
-  static bool Meet(const TBox& a, const TBox& b) {
+  struct TFloatBox {
+    float MinX, MinY, MaxX, MaxY;
+  };
+  struct TItem {
+    TFloatBox Box;
+    std::uint32_t Owner;
+  };
+
+  // Rounded down and up; far beyond any drawing, clamped.
+  static float Down(double v) {
+    const float f = static_cast<float>(std::clamp(v, -1e38, 1e38));
+    return static_cast<double>(f) > v ? std::nextafter(f, -3e38f) : f;
+  }
+  static float Up(double v) {
+    const float f = static_cast<float>(std::clamp(v, -1e38, 1e38));
+    return static_cast<double>(f) < v ? std::nextafter(f, 3e38f) : f;
+  }
+  TFloatBox Outward(const TBox& b) const {
+    return TFloatBox{Down(b.MinX - origin_x_), Down(b.MinY - origin_y_),
+                     Up(b.MaxX - origin_x_), Up(b.MaxY - origin_y_)};
+  }
+
+  static bool Meet(const TFloatBox& a, const TFloatBox& b) {
     return a.MinX <= b.MaxX && b.MinX <= a.MaxX && a.MinY <= b.MaxY &&
            b.MinY <= a.MaxY;
   }
 
   void Build(std::size_t lo, std::size_t hi) {
     if (lo >= hi) return;
-    TBox all = items_[lo].Box;
+    TFloatBox all = items_[lo].Box;
     for (std::size_t i = lo + 1; i < hi; ++i) {
-      const TBox& b = items_[i].Box;
+      const TFloatBox& b = items_[i].Box;
       all.MinX = std::min(all.MinX, b.MinX);
       all.MinY = std::min(all.MinY, b.MinY);
       all.MaxX = std::max(all.MaxX, b.MaxX);
@@ -202,8 +232,8 @@ class PieceBoxes {
       };
       std::nth_element(at(lo), at(mid), at(hi),
                        [by_x](const TItem& a, const TItem& b) {
-                         const TBox& p = a.Box;
-                         const TBox& q = b.Box;
+                         const TFloatBox& p = a.Box;
+                         const TFloatBox& q = b.Box;
                          return by_x ? p.MinX + p.MaxX < q.MinX + q.MaxX
                                      : p.MinY + p.MaxY < q.MinY + q.MaxY;
                        });
@@ -213,7 +243,7 @@ class PieceBoxes {
   }
 
   template <typename Visit>
-  void Visit_(std::size_t lo, std::size_t hi, const TBox& box,
+  void Visit_(std::size_t lo, std::size_t hi, const TFloatBox& box,
               std::size_t& steps, Visit& visit) const {
     while (lo < hi) {
       ++steps;
@@ -225,8 +255,10 @@ class PieceBoxes {
     }
   }
 
+  double origin_x_;
+  double origin_y_;
   std::vector<TItem> items_;
-  std::vector<TBox> nodes_;  // the bounds of each node's items
+  std::vector<TFloatBox> nodes_;  // the bounds of each node's items
 };
 
 // How many stretches of about `length` the span is looked at in.
@@ -502,8 +534,17 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
       if (!repeated[i] && !IsFullCircle(spans[i]))
         box_count += StretchCount(spans[i], stretch);
     }
-    std::vector<PieceBoxes::TItem> boxes;
-    boxes.reserve(box_count);
+    // About the middle of the pieces' starts, where single precision is
+    // finest.
+    double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      const TSpan& s = spans[i];
+      min_x = i == 0 ? s.X0 : std::min(min_x, s.X0);
+      min_y = i == 0 ? s.Y0 : std::min(min_y, s.Y0);
+      max_x = i == 0 ? s.X0 : std::max(max_x, s.X0);
+      max_y = i == 0 ? s.Y0 : std::max(max_y, s.Y0);
+    }
+    PieceBoxes drawn(min_x / 2 + max_x / 2, min_y / 2 + max_y / 2, box_count);
     // Arcs are also found by their circle, and full circles only so: boxes
     // of circles one around another would all meet.
     std::vector<std::uint32_t> arcs;
@@ -513,11 +554,10 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
         arcs.push_back(i);
         if (IsFullCircle(spans[i])) continue;
       }
-      ForEachStretch(spans[i], stretch, [&](const TBox& box) {
-        boxes.push_back({box, i});
-      });
+      ForEachStretch(spans[i], stretch,
+                     [&](const TBox& box) { drawn.Add(box, i); });
     }
-    const PieceBoxes drawn(std::move(boxes));
+    drawn.Build();
     const CircleIndex by_circle(spans, arcs);
     arcs = std::vector<std::uint32_t>{};
     // The parts kept of each piece drawn: kept[kept_from[i]] up to
