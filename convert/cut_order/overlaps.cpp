@@ -507,14 +507,21 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
       spans.empty() ? 1 : total / (2 * static_cast<double>(spans.size())),
       kOverlapTolerance);
   // The pieces kept, in the file's order; a run of them that join end to
-  // start shares a number, and becomes one path.
+  // start shares a number, and becomes one path. A piece kept whole is
+  // named by its place among the pieces, a part of one by its place among
+  // the parts, with the top bit set.
+  constexpr std::uint32_t kPart = std::uint32_t{1} << 31;
   struct TKept {
-    TSpan Span;
+    std::uint32_t Span = 0;
     std::uint32_t Run = 0;
     std::uint32_t Path = 0;
   };
   std::vector<TKept> kept;
   kept.reserve(spans.size());
+  std::vector<TSpan> parts;
+  const auto span_of = [&](const TKept& k) -> const TSpan& {
+    return k.Span & kPart ? parts[k.Span & ~kPart] : spans[k.Span];
+  };
   // Points where a kept piece is to be split so that what joined a piece
   // at a point of it that is now cut by the kept piece still joins there.
   struct TSplit {
@@ -571,25 +578,33 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
     std::int64_t unchecked = 0;
     PumpEvery pumping(pump, 4096);
     const auto split_at = [&](std::uint32_t k, double x, double y) {
-      const TSpan& q = kept[k].Span;
+      const TSpan& q = span_of(kept[k]);
       if (std::hypot(x - q.X0, y - q.Y0) <= kOverlapTolerance ||
           std::hypot(x - q.Piece.X, y - q.Piece.Y) <= kOverlapTolerance) {
         return;  // joins the end of the kept piece as it stands
       }
       splits.push_back(TSplit{k, ParamOf(q, x, y), x, y});
     };
+    const auto next_run = [&](const TSpan& s, std::uint32_t path) {
+      if (kept.empty() || kept.back().Path != path) return ++run_number;
+      const TSpan& last = span_of(kept.back());
+      if (!SameXY(last.Piece.X, last.Piece.Y, s.X0, s.Y0)) ++run_number;
+      return run_number;
+    };
+    // Keeps a piece whole.
+    const auto keep_whole = [&](std::uint32_t piece, std::uint32_t path) {
+      kept.push_back(TKept{piece, next_run(spans[piece], path), path});
+    };
     // Keeps a part of a piece, `along` mm of it as drawn.
     const auto keep = [&](TSpan part, double along, std::uint32_t path) {
-      if (kept.empty() || kept.back().Path != path ||
-          !SameXY(kept.back().Span.Piece.X, kept.back().Span.Piece.Y, part.X0,
-                  part.Y0)) {
-        ++run_number;
-      }
+      const std::uint32_t run = next_run(part, path);
       // An end moved onto the piece that covers the rest may turn a short
       // arc the other way round: such a part is cut straight.
       if (part.Piece.Arc && LengthOf(part) > 2 * along + kOverlapTolerance)
         part.Piece.Arc = false;
-      kept.push_back(TKept{part, run_number, path});
+      kept.push_back(
+          TKept{static_cast<std::uint32_t>(parts.size()) | kPart, run, path});
+      parts.push_back(part);
     };
     std::vector<TCovered> covered;
     std::uint32_t piece_no = 0;
@@ -630,7 +645,7 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
         for (const std::uint32_t i : near) {
           for (std::uint32_t k = kept_from[i]; k < kept_from[i + 1]; ++k) {
             TCovered found[2];
-            const int n = CoveredBy(p, kept[k].Span, found);
+            const int n = CoveredBy(p, span_of(kept[k]), found);
             for (int f = 0; f < n; ++f) {
               found[f].FromBy = found[f].ToBy = k;
               covered.push_back(found[f]);
@@ -639,7 +654,7 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
         }
         const double length = LengthOf(p);
         if (covered.empty()) {
-          keep(p, length, path_no);
+          keep_whole(piece_no, path_no);
           kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
           continue;
         }
@@ -695,7 +710,6 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
     }
     if (report) report->Unchecked = unchecked;
   }
-  spans = std::vector<TSpan>{};
 
   // The kept pieces as paths, each split where asked.
   std::sort(splits.begin(), splits.end(), [](const TSplit& a, const TSplit& b) {
@@ -706,11 +720,12 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
   std::size_t next_split = 0;
   for (std::uint32_t k = 0; k < kept.size(); ++k) {
     const TKept& piece = kept[k];
+    const TSpan& span = span_of(piece);
     if (k == 0 || kept[k - 1].Run != piece.Run) {
       out.emplace_back();
       out.back().Layer = layers[piece.Path];
-      out.back().StartX = piece.Span.X0;
-      out.back().StartY = piece.Span.Y0;
+      out.back().StartX = span.X0;
+      out.back().StartY = span.Y0;
       // At most a piece for each kept piece of the run and each split.
       std::size_t most = 0;
       for (std::uint32_t r = k, at = static_cast<std::uint32_t>(next_split);
@@ -721,23 +736,21 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
       out.back().Pieces.reserve(most);
     }
     TPath& path = out.back();
-    double x = piece.Span.X0;
-    double y = piece.Span.Y0;
+    double x = span.X0;
+    double y = span.Y0;
     for (; next_split < splits.size() && splits[next_split].Kept == k;
          ++next_split) {
       const TSplit& split = splits[next_split];
       if (SameXY(x, y, split.X, split.Y)) continue;
-      TPathPiece part = piece.Span.Piece;
+      TPathPiece part = span.Piece;
       part.X = split.X;
       part.Y = split.Y;
       path.Pieces.push_back(part);
       x = split.X;
       y = split.Y;
     }
-    if (!SameXY(x, y, piece.Span.Piece.X, piece.Span.Piece.Y) ||
-        IsFullCircle(piece.Span)) {
-      path.Pieces.push_back(piece.Span.Piece);
-    }
+    if (!SameXY(x, y, span.Piece.X, span.Piece.Y) || IsFullCircle(span))
+      path.Pieces.push_back(span.Piece);
   }
   paths = std::move(out);
   return removed;
