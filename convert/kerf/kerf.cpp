@@ -67,21 +67,6 @@ TBox BoundsOf(const TPath& p) {
   return box;
 }
 
-// True when the arc lies farther than `reach` from (px, py), judged
-// without angles: from its circle, less how far its start lies off the
-// circle its end gives. Lines are measured as they are.
-bool ArcFartherThan(const TSpan& s, double px, double py, double reach) {
-  if (!s.Piece.Arc) return false;
-  const double cx = s.Piece.CenterX;
-  const double cy = s.Piece.CenterY;
-  const double r = RadiusOf(s);
-  const double off = std::fabs(
-      std::sqrt((s.X0 - cx) * (s.X0 - cx) + (s.Y0 - cy) * (s.Y0 - cy)) - r);
-  const double to_circle =
-      std::fabs(std::sqrt((px - cx) * (px - cx) + (py - cy) * (py - cy)) - r);
-  return to_circle - off > reach;
-}
-
 // Where the path of part `a` (leads included) comes nearer the drawn
 // outline of part `b` than half the kerf: the first such point.
 bool ComesNear(const TPath& a, const std::vector<TSpan>& b, const TBox& b_box,
@@ -108,7 +93,7 @@ bool ComesNear(const TPath& a, const std::vector<TSpan>& b, const TBox& b_box,
           py > b_box.MaxY + half_kerf || py < b_box.MinY - half_kerf)
         continue;
       for (const TSpan& s : b) {
-        if (ArcFartherThan(s, px, py, half_kerf)) continue;
+        if (ArcDistanceAtLeast(s, px, py) > half_kerf) continue;
         if (DistanceTo(s, px, py) < half_kerf - 1e-6) {
           spot = {px, py};
           return true;
