@@ -399,7 +399,7 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
       const int window = n > 4 * kLocalWindow ? kLocalWindow : -1;
       for (int k = -window; k <= window; ++k) {
         const int j = ((raw[i].Near + k) % n + n) % n;
-        if (ArcDistanceAtLeast(spans[j], mx, my) > d + 1e-9) continue;
+        if (ArcDistanceAtLeast(spans[j], mx, my) > d + 1e-6) continue;
         const double dj = DistanceTo(spans[j], mx, my);
         if (dj < d) {
           d = dj;

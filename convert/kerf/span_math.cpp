@@ -258,8 +258,9 @@ double SpanGrid::Nearest(double x, double y, double reach, std::uint32_t& piece,
     const double by = std::max({b.MinY - y, y - b.MaxY, 0.0});
     if (bx >= best || by >= best) continue;
     // Nor nearer than its circle, which takes no angles to measure; the
-    // margin keeps what rounding may take off the distance itself.
-    if (ArcDistanceAtLeast(spans_[i], x, y) > best + 1e-9) continue;
+    // margin is far above what rounding may take off either figure on a
+    // drawing's coordinates.
+    if (ArcDistanceAtLeast(spans_[i], x, y) > best + 1e-6) continue;
     const double d = DistanceTo(spans_[i], x, y);
     if (d < best) {
       best = d;
