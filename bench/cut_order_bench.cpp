@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "convert/cut_order/cut_order.h"
+#include "convert/cut_order/overlaps.h"
 
 namespace kerflow {
 namespace {
@@ -125,6 +126,37 @@ BENCHMARK(BM_OrderForCutting)
     ->Arg(5000)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond);
+
+// The pass that finds pieces drawn over one another, alone on the same
+// sheets: nearly all neighbouring pieces only touch at an end, and nearly
+// every arc is alone on its circle.
+void BM_RemoveOverlaps(benchmark::State& state) {
+  const std::vector<TPath> paths = Sheets(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<TPath> drawn = paths;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(RemoveOverlaps(drawn));
+  }
+  state.counters["paths"] = static_cast<double>(paths.size());
+}
+BENCHMARK(BM_RemoveOverlaps)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Cut to size with a 1.5 mm kerf beside the order alone above: the share
+// of moving the contours, their leads and the parts measured against each
+// other.
+void BM_OrderForCuttingToSize(benchmark::State& state) {
+  const std::vector<TPath> paths = Sheets(state.range(0));
+  TKerfOptions kerf;
+  kerf.Kerf = 1.5;
+  for (auto _ : state) {
+    TCutOrderReport report;
+    auto ordered = OrderForCutting(paths, {}, report, {}, kerf);
+    benchmark::DoNotOptimize(ordered.data());
+  }
+  state.counters["paths"] = static_cast<double>(paths.size());
+}
+BENCHMARK(BM_OrderForCuttingToSize)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // Squares one around another, drawn from the outermost in: every contour
 // lies in the next larger one, and the bounds of the large ones reach

@@ -91,7 +91,10 @@ struct TCutOrderReport {
   double FileOrderIdleTravel = 0;  // mm, the same pieces in the file's order
   std::int64_t Specks = 0;         // chains too short to cut (0.1 mm), left out
   double OverlapLength = 0;        // mm drawn over pieces already cut, left out
-  TKerfReport Kerf;                // cutting to size, when the kerf is set
+  // Pieces kept as drawn, not checked for overlaps: where very many pieces
+  // crowd one place, the search for overlaps stops after so many looks.
+  std::int64_t OverlapsUnchecked = 0;
+  TKerfReport Kerf;  // cutting to size, when the kerf is set
   // What the operator's skipped layers left out: each skipped layer that
   // holds geometry, named as first drawn, with the length of its pieces
   // (mm, as drawn), in the order the layers are first met.

@@ -145,7 +145,9 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   }
   paths.resize(kept);
   if (pump) pump();
-  report.OverlapLength = RemoveOverlaps(paths, pump);
+  TOverlapLooks looks;
+  report.OverlapLength = RemoveOverlaps(paths, pump, &looks);
+  report.OverlapsUnchecked = looks.Unchecked;
   // Joined, nested and ordered on the drawing's own coordinates: pieces
   // that meet in the drawing meet in the program, whatever the rounding.
   std::vector<TChain> chains = JoinIntoChains(paths);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <string>
 #include <utility>
 
 #include "convert/cut_order/piece_geometry.h"
@@ -156,36 +156,68 @@ int CoveredBy(const TSpan& p, const TSpan& q, TCovered out[2]) {
 // of all below it, so that a look-up visits only the pieces whose bounds
 // meet the ones asked about. Long pieces side by side (outlines one
 // around another) stay apart in it, as no grid of one cell size keeps them.
+// The boxes are held in single precision about a point of the drawing,
+// each rounded outwards: a box then meets every box the exact one meets,
+// and a few more, which the exact look at the pieces sorts out.
 class PieceBoxes {
  public:
-  // `owners[i]` is the piece that box i bounds (a stretch of it).
-  PieceBoxes(std::vector<TBox> boxes, std::vector<std::uint32_t> owners)
-      : boxes_(std::move(boxes)),
-        owners_(std::move(owners)),
-        order_(boxes_.size()),
-        nodes_(boxes_.size()) {
-    for (std::uint32_t i = 0; i < order_.size(); ++i) order_[i] = i;
-    Build(0, order_.size());
+  PieceBoxes(double origin_x, double origin_y, std::size_t count)
+      : origin_x_(origin_x), origin_y_(origin_y) {
+    items_.reserve(count);
+  }
+
+  // A box and the piece it bounds (a stretch of it).
+  void Add(const TBox& box, std::uint32_t owner) {
+    items_.push_back(TItem{Outward(box), owner});
+  }
+
+  // Once every box is added, the items are kept in the tree's order, each
+  // node's at its middle.
+  void Build() {
+    nodes_.resize(items_.size());
+    Build(0, items_.size());
   }
 
   // The piece of each box that meets `box`, in no particular order and
   // perhaps more than once; `steps` counts the boxes looked at.
   template <typename Visit>
   void ForEachMeeting(const TBox& box, std::size_t& steps, Visit visit) const {
-    Visit_(0, order_.size(), box, steps, visit);
+    Visit_(0, items_.size(), Outward(box), steps, visit);
   }
 
  private:
-  static bool Meet(const TBox& a, const TBox& b) {
+  struct TFloatBox {
+    float MinX, MinY, MaxX, MaxY;
+  };
+  struct TItem {
+    TFloatBox Box;
+    std::uint32_t Owner;
+  };
+
+  // Rounded down and up; far beyond any drawing, clamped.
+  static float Down(double v) {
+    const float f = static_cast<float>(std::clamp(v, -1e38, 1e38));
+    return static_cast<double>(f) > v ? std::nextafter(f, -3e38f) : f;
+  }
+  static float Up(double v) {
+    const float f = static_cast<float>(std::clamp(v, -1e38, 1e38));
+    return static_cast<double>(f) < v ? std::nextafter(f, 3e38f) : f;
+  }
+  TFloatBox Outward(const TBox& b) const {
+    return TFloatBox{Down(b.MinX - origin_x_), Down(b.MinY - origin_y_),
+                     Up(b.MaxX - origin_x_), Up(b.MaxY - origin_y_)};
+  }
+
+  static bool Meet(const TFloatBox& a, const TFloatBox& b) {
     return a.MinX <= b.MaxX && b.MinX <= a.MaxX && a.MinY <= b.MaxY &&
            b.MinY <= a.MaxY;
   }
 
   void Build(std::size_t lo, std::size_t hi) {
     if (lo >= hi) return;
-    TBox all = boxes_[order_[lo]];
+    TFloatBox all = items_[lo].Box;
     for (std::size_t i = lo + 1; i < hi; ++i) {
-      const TBox& b = boxes_[order_[i]];
+      const TFloatBox& b = items_[i].Box;
       all.MinX = std::min(all.MinX, b.MinX);
       all.MinY = std::min(all.MinY, b.MinY);
       all.MaxX = std::max(all.MaxX, b.MaxX);
@@ -195,12 +227,13 @@ class PieceBoxes {
     nodes_[mid] = all;
     if (hi - lo > 1) {
       const bool by_x = all.MaxX - all.MinX >= all.MaxY - all.MinY;
-      std::nth_element(order_.begin() + static_cast<std::ptrdiff_t>(lo),
-                       order_.begin() + static_cast<std::ptrdiff_t>(mid),
-                       order_.begin() + static_cast<std::ptrdiff_t>(hi),
-                       [&](std::uint32_t a, std::uint32_t b) {
-                         const TBox& p = boxes_[a];
-                         const TBox& q = boxes_[b];
+      const auto at = [this](std::size_t k) {
+        return items_.begin() + static_cast<std::ptrdiff_t>(k);
+      };
+      std::nth_element(at(lo), at(mid), at(hi),
+                       [by_x](const TItem& a, const TItem& b) {
+                         const TFloatBox& p = a.Box;
+                         const TFloatBox& q = b.Box;
                          return by_x ? p.MinX + p.MaxX < q.MinX + q.MaxX
                                      : p.MinY + p.MaxY < q.MinY + q.MaxY;
                        });
@@ -210,31 +243,35 @@ class PieceBoxes {
   }
 
   template <typename Visit>
-  void Visit_(std::size_t lo, std::size_t hi, const TBox& box,
+  void Visit_(std::size_t lo, std::size_t hi, const TFloatBox& box,
               std::size_t& steps, Visit& visit) const {
     while (lo < hi) {
       ++steps;
       const std::size_t mid = lo + (hi - lo) / 2;
       if (!Meet(nodes_[mid], box)) return;
-      if (Meet(boxes_[order_[mid]], box)) visit(owners_[order_[mid]]);
+      if (Meet(items_[mid].Box, box)) visit(items_[mid].Owner);
       Visit_(lo, mid, box, steps, visit);
       lo = mid + 1;
     }
   }
 
-  std::vector<TBox> boxes_;
-  std::vector<std::uint32_t> owners_;
-  std::vector<std::uint32_t> order_;
-  std::vector<TBox> nodes_;  // at each node's middle place
+  double origin_x_;
+  double origin_y_;
+  std::vector<TItem> items_;
+  std::vector<TFloatBox> nodes_;  // the bounds of each node's items
 };
+
+// How many stretches of about `length` the span is looked at in.
+int StretchCount(const TSpan& s, double length) {
+  const double pieces = std::ceil(LengthOf(s) / length);
+  return pieces > 1 ? (pieces < 1e6 ? static_cast<int>(pieces) : 1000000) : 1;
+}
 
 // The bounds of the span's stretches of about `length` each, grown by the
 // tolerance: what may run along a stretch lies within its bounds.
 template <typename Visit>
 void ForEachStretch(const TSpan& s, double length, Visit visit) {
-  const double pieces = std::ceil(LengthOf(s) / length);
-  const int n =
-      pieces > 1 ? (pieces < 1e6 ? static_cast<int>(pieces) : 1000000) : 1;
+  const int n = StretchCount(s, length);
   double x0 = s.X0;
   double y0 = s.Y0;
   for (int k = 1; k <= n; ++k) {
@@ -275,6 +312,116 @@ std::uint64_t CircleKey(std::int64_t x, std::int64_t y, std::int64_t r) {
          static_cast<std::uint64_t>(y) * 0xC2B2AE3D27D4EB4Full ^
          static_cast<std::uint64_t>(r);
 }
+
+// The arcs by the key of their circle's cell, each key's arcs in the file's
+// order. Every arc asks for the 27 cells around its own. Its own cell is
+// known from the start, and nearly all the others are empty: a bit per
+// slot, small enough to stay in the cache, says so before the table itself
+// is read.
+class CircleIndex {
+ public:
+  // `arcs`: the pieces listed, in the file's order.
+  CircleIndex(const std::vector<TSpan>& spans,
+              const std::vector<std::uint32_t>& arcs) {
+    std::size_t size = 16;
+    while (size < 2 * arcs.size()) size *= 2;
+    mask_ = size - 1;
+    slots_.assign(size, TSlot{});
+    filter_mask_ = 16 * size - 1;
+    filter_.assign((filter_mask_ + 1) / 64, 0);
+    for (const std::uint32_t i : arcs) {
+      const std::uint64_t key = KeyOf(spans[i]);
+      TSlot& slot = slots_[Find(key)];
+      slot.Key = key;
+      ++slot.Count;
+    }
+    std::uint32_t from = 0;
+    for (TSlot& slot : slots_) {
+      if (slot.Count == 0) continue;
+      const std::uint64_t h = Mixed(slot.Key);
+      filter_[(h & filter_mask_) / 64] |= std::uint64_t{1} << (h % 64);
+      slot.Begin = from;
+      from += slot.Count;
+    }
+    // Filled in the file's order.
+    std::vector<std::uint32_t> filled(slots_.size(), 0);
+    arcs_.resize(arcs.size());
+    own_.resize(arcs.size());
+    for (std::size_t a = 0; a < arcs.size(); ++a) {
+      const std::size_t at = Find(KeyOf(spans[arcs[a]]));
+      own_[a] = TOwn{slots_[at].Begin, filled[at]};
+      arcs_[slots_[at].Begin + filled[at]++] = arcs[a];
+    }
+  }
+
+  // Each arc listed before the `arc`th arc `p` (piece `piece`) under the
+  // keys of its circle's cell and the 26 cells around it, once for each
+  // key it is listed under.
+  template <typename Visit>
+  void ForEachEarlier(std::size_t arc, const TSpan& p, std::uint32_t piece,
+                      Visit visit) const {
+    std::int64_t c[3];
+    CircleCell(p, c);
+    for (std::int64_t dx = -1; dx <= 1; ++dx) {
+      for (std::int64_t dy = -1; dy <= 1; ++dy) {
+        for (std::int64_t dr = -1; dr <= 1; ++dr) {
+          if (dx == 0 && dy == 0 && dr == 0) {
+            const TOwn& own = own_[arc];
+            for (std::uint32_t a = 0; a < own.Before; ++a)
+              visit(arcs_[own.Begin + a]);
+            continue;
+          }
+          const std::uint64_t key = CircleKey(c[0] + dx, c[1] + dy, c[2] + dr);
+          const std::uint64_t h = Mixed(key);
+          if (!(filter_[(h & filter_mask_) / 64] >> (h % 64) & 1)) continue;
+          const TSlot& slot = slots_[Find(key)];
+          for (std::uint32_t a = slot.Begin; a < slot.Begin + slot.Count; ++a) {
+            if (arcs_[a] >= piece) break;
+            visit(arcs_[a]);
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  struct TSlot {
+    std::uint64_t Key = 0;
+    std::uint32_t Begin = 0;
+    std::uint32_t Count = 0;  // none: a free slot
+  };
+  struct TOwn {
+    std::uint32_t Begin = 0;   // the arc's cell in `arcs_`
+    std::uint32_t Before = 0;  // the arcs listed there before it
+  };
+
+  static std::uint64_t KeyOf(const TSpan& s) {
+    std::int64_t cell[3];
+    CircleCell(s, cell);
+    return CircleKey(cell[0], cell[1], cell[2]);
+  }
+
+  static std::uint64_t Mixed(std::uint64_t key) {
+    key ^= key >> 31;
+    key *= 0xBF58476D1CE4E5B9ull;
+    return key ^ (key >> 29);
+  }
+
+  // The slot holding `key`, or the free slot where it would go.
+  std::size_t Find(std::uint64_t key) const {
+    std::size_t at = Mixed(key) & mask_;
+    while (slots_[at].Count != 0 && slots_[at].Key != key)
+      at = (at + 1) & mask_;
+    return at;
+  }
+
+  std::size_t mask_ = 0;
+  std::vector<TSlot> slots_;
+  std::uint64_t filter_mask_ = 0;
+  std::vector<std::uint64_t> filter_;
+  std::vector<std::uint32_t> arcs_;
+  std::vector<TOwn> own_;
+};
 
 // True for each piece that repeats an earlier one exactly, in either
 // direction: the same two ends, and for arcs the same centre going round
@@ -331,62 +478,50 @@ TSpan Part(const TSpan& s, double x0, double y0, double x1, double y1) {
 
 }  // namespace
 
-double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
+double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
+                      TOverlapLooks* report) {
+  // The pieces with their starts stand for the paths from here on: where
+  // each path's pieces end, and its layer, are all that is kept of it.
   std::vector<TSpan> spans;
+  std::vector<std::uint32_t> path_end;
+  std::vector<std::string> layers;
+  {
+    std::size_t count = 0;
+    for (const TPath& path : paths) count += path.Pieces.size();
+    spans.reserve(count);
+    path_end.reserve(paths.size());
+    layers.reserve(paths.size());
+  }
   double total = 0;
-  for (const TPath& path : paths) {
-    TSpan s{path.StartX, path.StartY, {}};
-    for (const TPathPiece& piece : path.Pieces) {
-      s.Piece = piece;
+  for (TPath& path : paths) {
+    ForEachSpan(path, [&](const TSpan& s) {
       spans.push_back(s);
       total += LengthOf(s);
-      s.X0 = piece.X;
-      s.Y0 = piece.Y;
-    }
+    });
+    path_end.push_back(static_cast<std::uint32_t>(spans.size()));
+    layers.push_back(std::move(path.Layer));
   }
+  paths = std::vector<TPath>{};
   // Stretches of a length that makes about two boxes a piece on average.
   const double stretch = std::max(
       spans.empty() ? 1 : total / (2 * static_cast<double>(spans.size())),
       kOverlapTolerance);
-  std::vector<TBox> boxes;
-  std::vector<std::uint32_t> owners;
-  // A piece drawn again exactly (a block placed many times on one spot)
-  // is found by its numbers alone and never looked at again.
-  const std::vector<bool> repeated = ExactRepeats(spans);
-  // Arcs are also found by their circle, and full circles only so: boxes
-  // of circles one around another would all meet.
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> by_circle;
-  for (std::uint32_t i = 0; i < spans.size(); ++i) {
-    if (repeated[i]) continue;
-    if (spans[i].Piece.Arc) {
-      std::int64_t cell[3];
-      CircleCell(spans[i], cell);
-      by_circle[CircleKey(cell[0], cell[1], cell[2])].push_back(i);
-      if (IsFullCircle(spans[i])) continue;
-    }
-    ForEachStretch(spans[i], stretch, [&](const TBox& box) {
-      boxes.push_back(box);
-      owners.push_back(i);
-    });
-  }
-  const PieceBoxes drawn(std::move(boxes), std::move(owners));
-  // The parts kept of each piece drawn: kept[kept_from[i]] up to
-  // kept[kept_from[i + 1]].
-  std::vector<std::uint32_t> kept_from(spans.size() + 1, 0);
-  std::vector<std::uint32_t> near;
-  std::size_t looks = 0;
-  const std::size_t budget = 256 * spans.size() + 20'000'000;
-  PumpEvery pumping(pump, 4096);
-  double removed = 0;
   // The pieces kept, in the file's order; a run of them that join end to
-  // start shares a number, and becomes one path.
+  // start shares a number, and becomes one path. A piece kept whole is
+  // named by its place among the pieces, a part of one by its place among
+  // the parts, with the top bit set.
+  constexpr std::uint32_t kPart = std::uint32_t{1} << 31;
   struct TKept {
-    TSpan Span;
+    std::uint32_t Span = 0;
     std::uint32_t Run = 0;
     std::uint32_t Path = 0;
   };
   std::vector<TKept> kept;
-  std::uint32_t run_number = 0;
+  kept.reserve(spans.size());
+  std::vector<TSpan> parts;
+  const auto span_of = [&](const TKept& k) -> const TSpan& {
+    return k.Span & kPart ? parts[k.Span & ~kPart] : spans[k.Span];
+  };
   // Points where a kept piece is to be split so that what joined a piece
   // at a point of it that is now cut by the kept piece still joins there.
   struct TSplit {
@@ -395,142 +530,185 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
     double X, Y;
   };
   std::vector<TSplit> splits;
-  const auto split_at = [&](std::uint32_t k, double x, double y) {
-    const TSpan& q = kept[k].Span;
-    if (std::hypot(x - q.X0, y - q.Y0) <= kOverlapTolerance ||
-        std::hypot(x - q.Piece.X, y - q.Piece.Y) <= kOverlapTolerance) {
-      return;  // joins the end of the kept piece as it stands
+  double removed = 0;
+  std::uint32_t run_number = 0;
+  {  // the indexes of the pieces drawn, let go before the paths are made
+    // A piece drawn again exactly (a block placed many times on one spot)
+    // is found by its numbers alone and never looked at again.
+    const std::vector<bool> repeated = ExactRepeats(spans);
+    std::size_t box_count = 0;
+    for (std::uint32_t i = 0; i < spans.size(); ++i) {
+      if (!repeated[i] && !IsFullCircle(spans[i]))
+        box_count += StretchCount(spans[i], stretch);
     }
-    splits.push_back(TSplit{k, ParamOf(q, x, y), x, y});
-  };
-  // Keeps a part of a piece, `along` mm of it as drawn.
-  const auto keep = [&](TSpan part, double along, std::uint32_t path) {
-    if (kept.empty() || kept.back().Path != path ||
-        !SameXY(kept.back().Span.Piece.X, kept.back().Span.Piece.Y, part.X0,
-                part.Y0)) {
-      ++run_number;
+    // About the middle of the pieces' starts, where single precision is
+    // finest.
+    double min_x = 0, min_y = 0, max_x = 0, max_y = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      const TSpan& s = spans[i];
+      min_x = i == 0 ? s.X0 : std::min(min_x, s.X0);
+      min_y = i == 0 ? s.Y0 : std::min(min_y, s.Y0);
+      max_x = i == 0 ? s.X0 : std::max(max_x, s.X0);
+      max_y = i == 0 ? s.Y0 : std::max(max_y, s.Y0);
     }
-    // An end moved onto the piece that covers the rest may turn a short
-    // arc the other way round: such a part is cut straight.
-    if (part.Piece.Arc && LengthOf(part) > 2 * along + kOverlapTolerance)
-      part.Piece.Arc = false;
-    kept.push_back(TKept{part, run_number, path});
-  };
-  std::vector<TCovered> covered;
-  std::uint32_t piece_no = 0;
-  for (std::uint32_t path_no = 0; path_no < paths.size(); ++path_no) {
-    const TPath& path = paths[path_no];
-    TSpan p{path.StartX, path.StartY, {}};
-    for (const TPathPiece& piece : path.Pieces) {
-      pumping.Step();
-      p.Piece = piece;
-      if (repeated[piece_no]) {
-        removed += LengthOf(p);
-        kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
-        p.X0 = piece.X;
-        p.Y0 = piece.Y;
-        continue;
+    PieceBoxes drawn(min_x / 2 + max_x / 2, min_y / 2 + max_y / 2, box_count);
+    // Arcs are also found by their circle, and full circles only so: boxes
+    // of circles one around another would all meet.
+    std::vector<std::uint32_t> arcs;
+    for (std::uint32_t i = 0; i < spans.size(); ++i) {
+      if (repeated[i]) continue;
+      if (spans[i].Piece.Arc) {
+        arcs.push_back(i);
+        if (IsFullCircle(spans[i])) continue;
       }
-      covered.clear();
-      near.clear();
-      if (!IsFullCircle(p) && looks <= budget) {
-        ForEachStretch(p, stretch, [&](const TBox& box) {
-          drawn.ForEachMeeting(box, looks, [&](std::uint32_t i) {
-            if (i < piece_no) near.push_back(i);
+      ForEachStretch(spans[i], stretch,
+                     [&](const TBox& box) { drawn.Add(box, i); });
+    }
+    drawn.Build();
+    const CircleIndex by_circle(spans, arcs);
+    arcs = std::vector<std::uint32_t>{};
+    // The parts kept of each piece drawn: kept[kept_from[i]] up to
+    // kept[kept_from[i + 1]].
+    std::vector<std::uint32_t> kept_from(spans.size() + 1, 0);
+    std::vector<std::uint32_t> near;
+    std::size_t looks = 0;
+    const std::size_t budget = report && report->Budget > 0
+                                   ? report->Budget
+                                   : 256 * spans.size() + 20'000'000;
+    std::int64_t unchecked = 0;
+    PumpEvery pumping(pump, 4096);
+    const auto split_at = [&](std::uint32_t k, double x, double y) {
+      const TSpan& q = span_of(kept[k]);
+      if (std::hypot(x - q.X0, y - q.Y0) <= kOverlapTolerance ||
+          std::hypot(x - q.Piece.X, y - q.Piece.Y) <= kOverlapTolerance) {
+        return;  // joins the end of the kept piece as it stands
+      }
+      splits.push_back(TSplit{k, ParamOf(q, x, y), x, y});
+    };
+    const auto next_run = [&](const TSpan& s, std::uint32_t path) {
+      if (kept.empty() || kept.back().Path != path) return ++run_number;
+      const TSpan& last = span_of(kept.back());
+      if (!SameXY(last.Piece.X, last.Piece.Y, s.X0, s.Y0)) ++run_number;
+      return run_number;
+    };
+    // Keeps a piece whole.
+    const auto keep_whole = [&](std::uint32_t piece, std::uint32_t path) {
+      kept.push_back(TKept{piece, next_run(spans[piece], path), path});
+    };
+    // Keeps a part of a piece, `along` mm of it as drawn.
+    const auto keep = [&](TSpan part, double along, std::uint32_t path) {
+      const std::uint32_t run = next_run(part, path);
+      // An end moved onto the piece that covers the rest may turn a short
+      // arc the other way round: such a part is cut straight.
+      if (part.Piece.Arc && LengthOf(part) > 2 * along + kOverlapTolerance)
+        part.Piece.Arc = false;
+      kept.push_back(
+          TKept{static_cast<std::uint32_t>(parts.size()) | kPart, run, path});
+      parts.push_back(part);
+    };
+    std::vector<TCovered> covered;
+    std::uint32_t piece_no = 0;
+    std::size_t arc_no = 0;  // among the arcs listed by their circle
+    for (std::uint32_t path_no = 0; path_no < path_end.size(); ++path_no) {
+      while (piece_no < path_end[path_no]) {
+        pumping.Step();
+        const TSpan& p = spans[piece_no];
+        const TPathPiece& piece = p.Piece;
+        if (repeated[piece_no]) {
+          removed += LengthOf(p);
+          kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
+          continue;
+        }
+        covered.clear();
+        near.clear();
+        if (!IsFullCircle(p) && looks <= budget) {
+          ForEachStretch(p, stretch, [&](const TBox& box) {
+            drawn.ForEachMeeting(box, looks, [&](std::uint32_t i) {
+              if (i < piece_no) near.push_back(i);
+            });
           });
-        });
-      }
-      if (p.Piece.Arc) {
-        std::int64_t cell[3];
-        CircleCell(p, cell);
-        for (std::int64_t dx = -1; dx <= 1; ++dx) {
-          for (std::int64_t dy = -1; dy <= 1; ++dy) {
-            for (std::int64_t dr = -1; dr <= 1; ++dr) {
-              const auto found = by_circle.find(
-                  CircleKey(cell[0] + dx, cell[1] + dy, cell[2] + dr));
-              if (found == by_circle.end()) continue;
-              for (const std::uint32_t i : found->second) {
-                if (i >= piece_no) break;  // listed in the file's order
-                ++looks;
-                near.push_back(i);
-              }
+        }
+        if (p.Piece.Arc) {
+          by_circle.ForEachEarlier(arc_no++, p, piece_no, [&](std::uint32_t i) {
+            ++looks;
+            near.push_back(i);
+          });
+        }
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
+        // Past the budget of looks, pieces are kept as they are drawn, and
+        // the report says how many.
+        if (looks > budget) {
+          near.clear();
+          ++unchecked;
+        }
+        for (const std::uint32_t i : near) {
+          for (std::uint32_t k = kept_from[i]; k < kept_from[i + 1]; ++k) {
+            TCovered found[2];
+            const int n = CoveredBy(p, span_of(kept[k]), found);
+            for (int f = 0; f < n; ++f) {
+              found[f].FromBy = found[f].ToBy = k;
+              covered.push_back(found[f]);
             }
           }
         }
-      }
-      std::sort(near.begin(), near.end());
-      near.erase(std::unique(near.begin(), near.end()), near.end());
-      // Where very many pieces meet at one place (thousands of lines
-      // through one point), looking at every pair would take hours: past a
-      // budget of looks that grows with the drawing, pieces are kept as
-      // they are drawn.
-      if (looks > budget) near.clear();
-      for (const std::uint32_t i : near) {
-        for (std::uint32_t k = kept_from[i]; k < kept_from[i + 1]; ++k) {
-          TCovered found[2];
-          const int n = CoveredBy(p, kept[k].Span, found);
-          for (int f = 0; f < n; ++f) {
-            found[f].FromBy = found[f].ToBy = k;
-            covered.push_back(found[f]);
+        const double length = LengthOf(p);
+        if (covered.empty()) {
+          keep_whole(piece_no, path_no);
+          kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
+          continue;
+        }
+        std::sort(covered.begin(), covered.end(),
+                  [](const TCovered& a, const TCovered& b) {
+                    return a.From < b.From;
+                  });
+        // Stretches that meet or overlap are one; a gap narrower than the
+        // tolerance is no gap.
+        const double joined = length > 0 ? 2 * kOverlapTolerance / length : 1;
+        double at = 0;  // where the part kept next starts
+        double at_x = p.X0;
+        double at_y = p.Y0;
+        for (std::size_t i = 0; i < covered.size();) {
+          TCovered run = covered[i++];
+          while (i < covered.size() && covered[i].From <= run.To + joined) {
+            if (covered[i].To > run.To) {
+              run.To = covered[i].To;
+              run.SnapTo = covered[i].SnapTo;
+              run.ToX = covered[i].ToX;
+              run.ToY = covered[i].ToY;
+              run.ToBy = covered[i].ToBy;
+            }
+            ++i;
+          }
+          if (run.To <= at) continue;
+          if (run.From > at) {
+            double x = run.FromX;
+            double y = run.FromY;
+            if (!run.SnapFrom) PointAt(p, run.From, x, y);
+            if (!SameXY(at_x, at_y, x, y))
+              keep(Part(p, at_x, at_y, x, y), length * (run.From - at),
+                   path_no);
+          } else if (at == 0) {
+            // The piece's own start now lies on the piece that covers it.
+            split_at(run.FromBy, p.X0, p.Y0);
+          }
+          removed += length * (std::min(run.To, 1.0) - std::max(run.From, at));
+          at = run.To;
+          if (run.SnapTo) {
+            at_x = run.ToX;
+            at_y = run.ToY;
+          } else {
+            PointAt(p, run.To, at_x, at_y);
+            if (at >= 1) split_at(run.ToBy, piece.X, piece.Y);
           }
         }
-      }
-      const double length = LengthOf(p);
-      if (covered.empty()) {
-        keep(p, length, path_no);
+        if (at < 1 && !SameXY(at_x, at_y, piece.X, piece.Y))
+          keep(Part(p, at_x, at_y, piece.X, piece.Y), length * (1 - at),
+               path_no);
         kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
-        p.X0 = piece.X;
-        p.Y0 = piece.Y;
-        continue;
       }
-      std::sort(
-          covered.begin(), covered.end(),
-          [](const TCovered& a, const TCovered& b) { return a.From < b.From; });
-      // Stretches that meet or overlap are one; a gap narrower than the
-      // tolerance is no gap.
-      const double joined = length > 0 ? 2 * kOverlapTolerance / length : 1;
-      double at = 0;  // where the part kept next starts
-      double at_x = p.X0;
-      double at_y = p.Y0;
-      for (std::size_t i = 0; i < covered.size();) {
-        TCovered run = covered[i++];
-        while (i < covered.size() && covered[i].From <= run.To + joined) {
-          if (covered[i].To > run.To) {
-            run.To = covered[i].To;
-            run.SnapTo = covered[i].SnapTo;
-            run.ToX = covered[i].ToX;
-            run.ToY = covered[i].ToY;
-            run.ToBy = covered[i].ToBy;
-          }
-          ++i;
-        }
-        if (run.To <= at) continue;
-        if (run.From > at) {
-          double x = run.FromX;
-          double y = run.FromY;
-          if (!run.SnapFrom) PointAt(p, run.From, x, y);
-          if (!SameXY(at_x, at_y, x, y))
-            keep(Part(p, at_x, at_y, x, y), length * (run.From - at), path_no);
-        } else if (at == 0) {
-          // The piece's own start now lies on the piece that covers it.
-          split_at(run.FromBy, p.X0, p.Y0);
-        }
-        removed += length * (std::min(run.To, 1.0) - std::max(run.From, at));
-        at = run.To;
-        if (run.SnapTo) {
-          at_x = run.ToX;
-          at_y = run.ToY;
-        } else {
-          PointAt(p, run.To, at_x, at_y);
-          if (at >= 1) split_at(run.ToBy, piece.X, piece.Y);
-        }
-      }
-      if (at < 1 && !SameXY(at_x, at_y, piece.X, piece.Y))
-        keep(Part(p, at_x, at_y, piece.X, piece.Y), length * (1 - at), path_no);
-      kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
-      p.X0 = piece.X;
-      p.Y0 = piece.Y;
     }
+    if (report) report->Unchecked = unchecked;
   }
 
   // The kept pieces as paths, each split where asked.
@@ -538,33 +716,41 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump) {
     return a.Kept != b.Kept ? a.Kept < b.Kept : a.At < b.At;
   });
   std::vector<TPath> out;
+  out.reserve(run_number);  // each run is a path
   std::size_t next_split = 0;
   for (std::uint32_t k = 0; k < kept.size(); ++k) {
     const TKept& piece = kept[k];
+    const TSpan& span = span_of(piece);
     if (k == 0 || kept[k - 1].Run != piece.Run) {
       out.emplace_back();
-      out.back().Layer = paths[piece.Path].Layer;
-      out.back().StartX = piece.Span.X0;
-      out.back().StartY = piece.Span.Y0;
+      out.back().Layer = layers[piece.Path];
+      out.back().StartX = span.X0;
+      out.back().StartY = span.Y0;
+      // At most a piece for each kept piece of the run and each split.
+      std::size_t most = 0;
+      for (std::uint32_t r = k, at = static_cast<std::uint32_t>(next_split);
+           r < kept.size() && kept[r].Run == piece.Run; ++r) {
+        ++most;
+        for (; at < splits.size() && splits[at].Kept == r; ++at) ++most;
+      }
+      out.back().Pieces.reserve(most);
     }
     TPath& path = out.back();
-    double x = piece.Span.X0;
-    double y = piece.Span.Y0;
+    double x = span.X0;
+    double y = span.Y0;
     for (; next_split < splits.size() && splits[next_split].Kept == k;
          ++next_split) {
       const TSplit& split = splits[next_split];
       if (SameXY(x, y, split.X, split.Y)) continue;
-      TPathPiece part = piece.Span.Piece;
+      TPathPiece part = span.Piece;
       part.X = split.X;
       part.Y = split.Y;
       path.Pieces.push_back(part);
       x = split.X;
       y = split.Y;
     }
-    if (!SameXY(x, y, piece.Span.Piece.X, piece.Span.Piece.Y) ||
-        IsFullCircle(piece.Span)) {
-      path.Pieces.push_back(piece.Span.Piece);
-    }
+    if (!SameXY(x, y, span.Piece.X, span.Piece.Y) || IsFullCircle(span))
+      path.Pieces.push_back(span.Piece);
   }
   paths = std::move(out);
   return removed;

@@ -45,6 +45,10 @@ std::string LeftOut(const TCutOrderReport& report) {
     text += ", контуров короче 0.1 мм не вырезано: " +
             std::to_string(report.Specks);
   }
+  if (report.OverlapsUnchecked > 0) {
+    text += ", наложения проверены не полностью (не проверено элементов: " +
+            std::to_string(report.OverlapsUnchecked) + ")";
+  }
   return text;
 }
 
@@ -91,7 +95,9 @@ std::string CutOrderJson(const TCutOrderReport& report) {
          Shortest(report.FileOrderIdleTravel) +
          ",\"overlap_m\":" + Metres(report.OverlapLength) +
          ",\"overlap_mm\":" + Shortest(report.OverlapLength) +
-         ",\"specks\":" + std::to_string(report.Specks) + "}";
+         ",\"specks\":" + std::to_string(report.Specks) +
+         ",\"overlaps_unchecked\":" + std::to_string(report.OverlapsUnchecked) +
+         "}";
 }
 
 namespace {

@@ -32,13 +32,18 @@ std::vector<std::uint32_t> DepthsOf(
   return depth;
 }
 
-// The drawn closed contours, by chain.
-SpanGrid DrawnContours(const std::vector<TChain>& chains, double kerf) {
+// The drawn closed contours, by chain; the pieces of chain c are
+// Span(from[c]) up to Span(from[c + 1]).
+SpanGrid DrawnContours(const std::vector<TChain>& chains, double kerf,
+                       std::vector<std::uint32_t>& from) {
   std::vector<TSpan> spans;
   std::vector<std::uint32_t> owners;
   TBox all{0, 0, 0, 0};
   bool first = true;
+  from.assign(chains.size() + 1, 0);
   for (std::uint32_t c = 0; c < chains.size(); ++c) {
+    from[c] = static_cast<std::uint32_t>(spans.size());
+    from[c + 1] = from[c];
     if (!chains[c].Closed) continue;
     const TPath& p = chains[c].Path;
     double x = p.StartX, y = p.StartY;
@@ -51,6 +56,7 @@ SpanGrid DrawnContours(const std::vector<TChain>& chains, double kerf) {
       x = piece.X;
       y = piece.Y;
     }
+    from[c + 1] = static_cast<std::uint32_t>(spans.size());
   }
   const double cell = CellFor(all, spans.size(), kerf);
   return SpanGrid(std::move(spans), std::move(owners), cell);
@@ -67,9 +73,16 @@ TBox BoundsOf(const TPath& p) {
   return box;
 }
 
+// The drawn outline of a part: pieces `From` up to `To` of the drawing.
+struct TOutline {
+  const SpanGrid* Drawn = nullptr;
+  std::uint32_t From = 0;
+  std::uint32_t To = 0;
+};
+
 // Where the path of part `a` (leads included) comes nearer the drawn
 // outline of part `b` than half the kerf: the first such point.
-bool ComesNear(const TPath& a, const std::vector<TSpan>& b, const TBox& b_box,
+bool ComesNear(const TPath& a, const TOutline& b, const TBox& b_box,
                double half_kerf, TKerfSpot& spot) {
   const double step = half_kerf / 2;
   double x = a.StartX, y = a.StartY;
@@ -92,7 +105,9 @@ bool ComesNear(const TPath& a, const std::vector<TSpan>& b, const TBox& b_box,
       if (px > b_box.MaxX + half_kerf || px < b_box.MinX - half_kerf ||
           py > b_box.MaxY + half_kerf || py < b_box.MinY - half_kerf)
         continue;
-      for (const TSpan& s : b) {
+      for (std::uint32_t i = b.From; i < b.To; ++i) {
+        const TSpan& s = b.Drawn->Span(i);
+        if (ArcDistanceAtLeast(s, px, py) > half_kerf) continue;
         if (DistanceTo(s, px, py) < half_kerf - 1e-6) {
           spot = {px, py};
           return true;
@@ -107,7 +122,7 @@ bool ComesNear(const TPath& a, const std::vector<TSpan>& b, const TBox& b_box,
 // nearer one another than half the kerf: once for each pair.
 void FindCloseParts(const std::vector<TChain>& chains,
                     const std::vector<std::uint32_t>& parts,
-                    const std::vector<std::vector<TSpan>>& outlines,
+                    const std::vector<TOutline>& outlines,
                     const std::vector<TBox>& bounds, double half_kerf,
                     std::vector<TKerfSpot>& spots) {
   const double reach = 2 * half_kerf + 1e-6;
@@ -145,7 +160,8 @@ void CutToSize(std::vector<TChain>& chains,
   if (!(options.Kerf > 0)) return;
   const double half = options.Kerf / 2;
   const std::vector<std::uint32_t> depth = DepthsOf(surrounding);
-  const SpanGrid drawn = DrawnContours(chains, options.Kerf);
+  std::vector<std::uint32_t> drawn_from;
+  const SpanGrid drawn = DrawnContours(chains, options.Kerf, drawn_from);
   TLeadRoom room;
   room.Drawn = &drawn;
   room.HalfKerf = half;
@@ -153,7 +169,7 @@ void CutToSize(std::vector<TChain>& chains,
   room.LeadOut = options.LeadOut;
   // The parts as drawn, to find those closer than the kerf once cut.
   std::vector<std::uint32_t> parts;
-  std::vector<std::vector<TSpan>> outlines;
+  std::vector<TOutline> outlines;
   std::vector<TBox> part_bounds;
 
   const std::uint32_t drawn_chains = static_cast<std::uint32_t>(chains.size());
@@ -169,7 +185,7 @@ void CutToSize(std::vector<TChain>& chains,
     const TBox bounds = BoundsOf(chains[c].Path);
     if (!hole) {
       parts.push_back(c);
-      outlines.push_back(PathSpans(chains[c].Path));
+      outlines.push_back(TOutline{&drawn, drawn_from[c], drawn_from[c + 1]});
       part_bounds.push_back(bounds);
     }
     if (hole && std::min(bounds.MaxX - bounds.MinX,

@@ -281,7 +281,7 @@ std::vector<TSpan> Thinned(const std::vector<TSpan>& spans) {
 
 double SignedAreaOf(const TPath& closed) {
   double area = 0;
-  for (const TSpan& s : PathSpans(closed)) area += SignedAreaTerm(s);
+  ForEachSpan(closed, [&area](const TSpan& s) { area += SignedAreaTerm(s); });
   return area;
 }
 
@@ -336,7 +336,8 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   for (const TRaw& r : raw) raw_spans.push_back(r.Span);
   const SpanGrid raw_grid(
       raw_spans, std::vector<std::uint32_t>(raw_spans.size(), 0), cell);
-  std::vector<std::vector<double>> cuts(raw.size());
+  // Where each moved piece is crossed: (piece, along it).
+  std::vector<std::pair<std::uint32_t, double>> cuts;
   std::vector<std::uint32_t> near;
   std::vector<TCrossing> crossings;
   std::size_t total_crossings = 0;
@@ -352,8 +353,8 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
       crossings.clear();
       CrossingsOf(raw_spans[i], raw_spans[j], crossings);
       for (const TCrossing& c : crossings) {
-        cuts[i].push_back(c.A);
-        cuts[j].push_back(c.B);
+        cuts.emplace_back(i, c.A);
+        cuts.emplace_back(j, c.B);
       }
       total_crossings += crossings.size();
     }
@@ -370,8 +371,17 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
                          CellFor(all, spans.size(), distance));
   std::vector<TSpan> valid;
   std::set<std::pair<int, int>> slot_walls;  // each slot named once
+  // Each piece's in the order found.
+  std::stable_sort(cuts.begin(), cuts.end(), [](const auto& a, const auto& b) {
+    return a.first < b.first;
+  });
+  std::vector<double> t;
+  std::size_t next_cut = 0;
   for (std::size_t i = 0; i < raw.size(); ++i) {
-    std::vector<double>& t = cuts[i];
+    // Where the piece is crossed and its own ends, along it.
+    t.clear();
+    for (; next_cut < cuts.size() && cuts[next_cut].first == i; ++next_cut)
+      t.push_back(cuts[next_cut].second);
     t.push_back(0);
     t.push_back(1);
     std::sort(t.begin(), t.end());
@@ -394,6 +404,7 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
       const int window = n > 4 * kLocalWindow ? kLocalWindow : -1;
       for (int k = -window; k <= window; ++k) {
         const int j = ((raw[i].Near + k) % n + n) % n;
+        if (ArcDistanceAtLeast(spans[j], mx, my) > d + 1e-6) continue;
         const double dj = DistanceTo(spans[j], mx, my);
         if (dj < d) {
           d = dj;

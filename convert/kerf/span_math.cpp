@@ -235,6 +235,15 @@ void SpanGrid::Near(double x, double y, double reach,
   }
 }
 
+double ArcDistanceAtLeast(const TSpan& s, double x, double y) {
+  if (!s.Piece.Arc) return 0;
+  const double cx = s.Piece.CenterX;
+  const double cy = s.Piece.CenterY;
+  const double r = RadiusOf(s);
+  const double off = std::fabs(Norm(s.X0 - cx, s.Y0 - cy) - r);
+  return std::fabs(Norm(x - cx, y - cy) - r) - off;
+}
+
 double SpanGrid::Nearest(double x, double y, double reach, std::uint32_t& piece,
                          std::uint32_t skip_owner) const {
   thread_local std::vector<std::uint32_t> near;
@@ -248,6 +257,10 @@ double SpanGrid::Nearest(double x, double y, double reach, std::uint32_t& piece,
     const double bx = std::max({b.MinX - x, x - b.MaxX, 0.0});
     const double by = std::max({b.MinY - y, y - b.MaxY, 0.0});
     if (bx >= best || by >= best) continue;
+    // Nor nearer than its circle, which takes no angles to measure; the
+    // margin is far above what rounding may take off either figure on a
+    // drawing's coordinates.
+    if (ArcDistanceAtLeast(spans_[i], x, y) > best + 1e-6) continue;
     const double d = DistanceTo(spans_[i], x, y);
     if (d < best) {
       best = d;

@@ -16,6 +16,11 @@ inline double Norm(double dx, double dy) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
+// For an arc, a distance from (x, y) that DistanceTo never comes below
+// (its distance from the circle, less how far the arc's start lies off
+// the circle its end gives), found without angles; 0 for a line.
+double ArcDistanceAtLeast(const TSpan& s, double x, double y);
+
 // The point at fraction t (0 at the start, 1 at the end) of the piece.
 void PointAlong(const TSpan& s, double t, double& x, double& y);
 // The unit direction of travel at fraction t.

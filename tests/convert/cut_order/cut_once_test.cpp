@@ -11,6 +11,8 @@
 
 #include "convert/cut_order/cut_order.h"
 #include "convert/cut_order/overlaps.h"
+#include "convert/cut_order/piece_geometry.h"
+#include "convert/cut_order/report_text.h"
 #include "tests/convert/convert_fixture.h"
 #include "tests/convert/cut_order/path_builders.h"
 
@@ -175,6 +177,58 @@ TEST(CutOnce, ACrowdedPointKeepsEveryPieceOnce) {
   // Each spoke ends loose on the rim: two spokes through the centre make a
   // contour, and the rim is one of its own.
   EXPECT_EQ(report.Contours, 101);
+}
+
+// Spokes through one centre, each looked at beside all drawn before it,
+// then a spoke drawn again a hair to the side: no exact repeat, found only
+// by looking.
+std::vector<TPath> SpokesAndOneDrawnAgain(int spokes) {
+  std::vector<TPath> paths;
+  for (int i = 0; i < spokes; ++i) {
+    const double a = i * kTwoPi / spokes;
+    paths.push_back(LinePath({0, 0}, {100 * std::cos(a), 100 * std::sin(a)}));
+  }
+  paths.push_back(LinePath({100, 0.001}, {0, 0.001}));
+  return paths;
+}
+
+double CutLengthOf(const std::vector<TPath>& paths) {
+  double length = 0;
+  for (const TPath& path : paths) {
+    ForEachSpan(path, [&](const TSpan& s) { length += LengthOf(s); });
+  }
+  return length;
+}
+
+TEST(CutOnce, PiecesLeftUncheckedOnceTheLooksAreSpentAreCounted) {
+  // The same drawing with looks enough, and with a budget spent before the
+  // last spoke: it is then kept as drawn, and counted.
+  const struct {
+    std::size_t budget;
+    double overlap;
+  } cases[] = {{0, 100}, {200, 0}};
+  for (const auto& c : cases) {
+    std::vector<TPath> paths = SpokesAndOneDrawnAgain(40);
+    TOverlapLooks looks;
+    looks.Budget = c.budget;
+    const double overlap = RemoveOverlaps(paths, {}, &looks);
+    EXPECT_NEAR(overlap, c.overlap, 1e-6) << c.budget;
+    EXPECT_EQ(looks.Unchecked > 0, c.budget > 0) << c.budget;
+    EXPECT_NEAR(CutLengthOf(paths), 40 * 100 + 100 - c.overlap, 1e-6);
+  }
+}
+
+TEST(CutOnce, TheReportSaysWhenOverlapsWereNotAllChecked) {
+  // So many spokes through one point that the looks run out on their own.
+  TCutOrderReport report = ReportOf(SpokesAndOneDrawnAgain(8000));
+  EXPECT_GT(report.OverlapsUnchecked, 0);
+  EXPECT_NE(CutOrderSummary(report).find(
+                ", наложения проверены не полностью (не проверено элементов: " +
+                std::to_string(report.OverlapsUnchecked) + ")"),
+            std::string::npos);
+  report = ReportOf(SpokesAndOneDrawnAgain(40));
+  EXPECT_EQ(report.OverlapsUnchecked, 0);
+  EXPECT_EQ(CutOrderSummary(report).find("проверены"), std::string::npos);
 }
 
 TEST(CutOnce, ConcentricCirclesAndDuplicatesAreSortedOutOnce) {

@@ -32,7 +32,7 @@ TEST(CutOrderReportText, SummaryAndJsonCarryTheSameFigures) {
             "\"idle_travel_m\":0.568,\"file_order_idle_travel_m\":8.901,"
             "\"cut_length_mm\":1234.25,\"idle_travel_mm\":567.5,"
             "\"file_order_idle_travel_mm\":8901,\"overlap_m\":0.000,"
-            "\"overlap_mm\":0,\"specks\":0}");
+            "\"overlap_mm\":0,\"specks\":0,\"overlaps_unchecked\":0}");
 
   // What was drawn but not cut is said only where there is some.
   report.OverlapLength = 4100.25;
@@ -42,7 +42,17 @@ TEST(CutOrderReportText, SummaryAndJsonCarryTheSameFigures) {
             "(в порядке файла: 8.901 м), наложения не прорезаны повторно: "
             "4.100 м, контуров короче 0.1 мм не вырезано: 4");
   EXPECT_NE(CutOrderJson(report).find(
-                "\"overlap_m\":4.100,\"overlap_mm\":4100.25,\"specks\":4}"),
+                "\"overlap_m\":4.100,\"overlap_mm\":4100.25,\"specks\":4,"),
+            std::string::npos);
+
+  // Pieces left unchecked for overlaps are said too.
+  report.OverlapsUnchecked = 12;
+  EXPECT_EQ(CutOrderSummary(report),
+            "Контуров: 7, врезок: 6, рез: 1.234 м, холостой ход: 0.568 м "
+            "(в порядке файла: 8.901 м), наложения не прорезаны повторно: "
+            "4.100 м, контуров короче 0.1 мм не вырезано: 4, наложения "
+            "проверены не полностью (не проверено элементов: 12)");
+  EXPECT_NE(CutOrderJson(report).find("\"overlaps_unchecked\":12}"),
             std::string::npos);
 }
 
