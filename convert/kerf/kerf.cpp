@@ -167,6 +167,25 @@ void CutToSize(std::vector<TChain>& chains,
   room.HalfKerf = half;
   room.LeadIn = options.LeadIn;
   room.LeadOut = options.LeadOut;
+  // The closed contours lying directly in each contour, listed by their
+  // surrounding contour (first_inside[c] to first_inside[c + 1]).
+  std::vector<std::uint32_t> first_inside(chains.size() + 1, 0);
+  std::vector<std::uint32_t> inside;
+  for (std::uint32_t k = 0; k < chains.size(); ++k) {
+    if (surrounding[k] != kNoSurrounding && chains[k].Closed)
+      ++first_inside[surrounding[k] + 1];
+  }
+  for (std::size_t c = 0; c < chains.size(); ++c)
+    first_inside[c + 1] += first_inside[c];
+  inside.resize(first_inside.back());
+  {
+    std::vector<std::uint32_t> fill(first_inside.begin(),
+                                    first_inside.end() - 1);
+    for (std::uint32_t k = 0; k < chains.size(); ++k) {
+      if (surrounding[k] != kNoSurrounding && chains[k].Closed)
+        inside[fill[surrounding[k]]++] = k;
+    }
+  }
   // The parts as drawn, to find those closer than the kerf once cut.
   std::vector<std::uint32_t> parts;
   std::vector<TOutline> outlines;
@@ -228,6 +247,12 @@ void CutToSize(std::vector<TChain>& chains,
     std::swap(moved.Loops[0], moved.Loops[main]);
     for (std::size_t k = 0; k < moved.Loops.size(); ++k) {
       const TPath& loop = moved.Loops[k];
+      room.Inside.clear();
+      if (hole) {
+        for (std::uint32_t i = first_inside[c]; i < first_inside[c + 1]; ++i)
+          room.Inside.emplace_back(drawn_from[inside[i]],
+                                   drawn_from[inside[i] + 1]);
+      }
       TPath cut = WithLeads(loop, scrap_left, hole, room);
       if (k == 0) {
         chains[c].Path = std::move(cut);

@@ -137,11 +137,11 @@ TPath BegunAt(const TPath& loop, const std::vector<TSpan>& spans,
   return out;
 }
 
-// The point inside the loop farthest from every part, found on a grid that
-// is refined about the best point.
+// The point inside the loop, and outside every part lying in the hole,
+// farthest from both, found on a grid that is refined about the best point.
 bool FarthestInside(const TPath& loop, const std::vector<TSpan>& spans,
-                    double& px, double& py) {
-  if (spans.size() == 1 && spans[0].Piece.Arc) {
+                    const TLeadRoom& room, double& px, double& py) {
+  if (spans.size() == 1 && spans[0].Piece.Arc && room.Inside.empty()) {
     px = spans[0].Piece.CenterX;
     py = spans[0].Piece.CenterY;
     return true;
@@ -149,8 +149,17 @@ bool FarthestInside(const TPath& loop, const std::vector<TSpan>& spans,
   TBox box{loop.StartX, loop.StartY, loop.StartX, loop.StartY};
   for (const TSpan& s : spans) ExtendBox(box, s);
   // Measured from the loop itself, which runs half the kerf from the
-  // hole's edge.
+  // hole's edge, and from the parts' drawn edges less half the kerf.
   const double reach = Norm(box.MaxX - box.MinX, box.MaxY - box.MinY);
+  auto in_a_part = [&room](double x, double y) {
+    for (const auto& [first, last] : room.Inside) {
+      int crossings = 0;
+      for (std::uint32_t k = first; k < last; ++k)
+        crossings += RayCrossings(room.Drawn->Span(k), x, y);
+      if (crossings % 2 == 1) return true;
+    }
+    return false;
+  };
   double cx = (box.MinX + box.MaxX) / 2, cy = (box.MinY + box.MaxY) / 2;
   double w = (box.MaxX - box.MinX) / 2, h = (box.MaxY - box.MinY) / 2;
   double best = -1;
@@ -163,9 +172,14 @@ bool FarthestInside(const TPath& loop, const std::vector<TSpan>& spans,
         const double y = cy - h + 2 * h * j / kSide;
         int crossings = 0;
         for (const TSpan& s : spans) crossings += RayCrossings(s, x, y);
-        if (crossings % 2 == 0) continue;
+        if (crossings % 2 == 0 || in_a_part(x, y)) continue;
         double d = reach;
         for (const TSpan& s : spans) d = std::min(d, DistanceTo(s, x, y));
+        for (const auto& [first, last] : room.Inside) {
+          for (std::uint32_t k = first; k < last; ++k)
+            d = std::min(d,
+                         DistanceTo(room.Drawn->Span(k), x, y) - room.HalfKerf);
+        }
         if (d > best) {
           best = d;
           bx = x;
@@ -227,7 +241,7 @@ TPath WithLeads(const TPath& loop, bool scrap_left, bool hole,
     }
   }
   if (!chosen && hole && room.LeadIn > 0 &&
-      FarthestInside(loop, spans, px, py)) {
+      FarthestInside(loop, spans, room, px, py)) {
     // To the nearest start reached without touching the part, or else the
     // nearest start.
     const TStart* nearest = nullptr;

@@ -13,6 +13,10 @@ struct TLeadRoom {
   double HalfKerf = 0;
   double LeadIn = 0;
   double LeadOut = 0;
+  // For a hole: the drawn contours of the parts that lie in it, as ranges
+  // of pieces of `Drawn` ([first, second)). A pierce in the hole keeps out
+  // of them, though they are cut first.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> Inside;
 };
 
 // The closed path `loop` begun at the start chosen for it, with its leads:

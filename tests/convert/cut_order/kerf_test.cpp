@@ -327,6 +327,23 @@ TEST(Kerf, SmallRoundHoleIsPiercedAtItsCentre) {
   for (const TArc& a : ArcsOf({cut[0]})) EXPECT_EQ(a.R, 1.75);
 }
 
+// A small hole with a part lying in it: the part is cut first, and the
+// hole is pierced in the ring of scrap around it, never on the part.
+TEST(Kerf, SmallHoleAroundAPartIsPiercedInItsScrap) {
+  const std::vector<TPath> drawn = {SquarePath({0, 0}, 50),
+                                    CirclePath({20, 20}, 7.5),
+                                    CirclePath({20, 20}, 5)};
+  TCutOrderReport report;
+  const std::vector<TPath> cut = Cut(drawn, 1.5, report, 3, 1);
+  ASSERT_EQ(cut.size(), 3u);
+  for (const TPath& p : cut) {
+    const double from_centre = std::hypot(p.StartX - 20, p.StartY - 20);
+    EXPECT_TRUE(from_centre >= 5 + 0.75 - kGrid || from_centre > 7.5)
+        << p.StartX << " " << p.StartY;
+  }
+  EXPECT_GE(ClosestApproach(cut, drawn), 0.75 - kGrid);
+}
+
 // Two parts 2 mm apart with a 1.5 mm kerf: the leads keep off the
 // neighbour; 1 mm apart they cannot both come out to size and are named.
 TEST(Kerf, LeadsAvoidANeighbourAndPartsTooCloseAreNamed) {
