@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "convert/convert_dxf.h"
-#include "convert/dxf_number.h"
-#include "convert/dxf_reader.h"
+#include "convert/dxf/dxf_number.h"
+#include "convert/dxf/dxf_reader.h"
 #include "convert/program_writer.h"
 #include "platform/null_desktop.h"
 

@@ -21,7 +21,7 @@
 #include "convert/convert_dxf.h"
 #include "convert/cut_order/layer_names.h"
 #include "convert/cut_order/report_text.h"
-#include "convert/dxf_number.h"
+#include "convert/dxf/dxf_number.h"
 #include "convert/units.h"
 #include "platform/cp1251.h"
 #include "platform/settings.h"

@@ -5,8 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "convert/dxf/dxf_number.h"
 #include "convert/dxf_converter.h"
-#include "convert/dxf_number.h"
 #include "convert/units.h"
 
 namespace kerflow {

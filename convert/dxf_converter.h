@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "convert/convert_dxf.h"
-#include "convert/dxf_reader.h"
+#include "convert/dxf/dxf_reader.h"
 #include "convert/geometry/path.h"
 #include "convert/program_writer.h"
-#include "convert/standard_cuts.h"
+#include "convert/standard/standard_cuts.h"
 #include "platform/desktop.h"
 
 namespace kerflow {
@@ -65,11 +65,11 @@ class DxfConverter {
   // now current.
   bool SkipBlocksSection();
   // The operator's full geometry: blocks, splines, ellipses, extrusion
-  // directions and fitted polylines (full_geometry_scan.cpp).
+  // directions and fitted polylines (full_geometry/full_geometry_scan.cpp).
   void FullGeometryScan();
   // The drawing's geometry as paths into `sink`, every kind.
   void GeometryScan(PathSink& sink);
-  // Cut-ready order (cut_order_scan.cpp): the drawing's geometry read
+  // Cut-ready order (cut_order/cut_order_scan.cpp): the drawing's geometry read
   // whole, joined, ordered and written.
   void CutOrderScan();
   friend class ConverterPairs;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "convert/cut_order/layer_filter.h"
-#include "convert/dxf_reader.h"
+#include "convert/dxf/dxf_reader.h"
 #include "platform/cp1251.h"
 #include "platform/null_desktop.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/dxf_number.h"
-#include "convert/dxf_reader.h"
+#include "convert/dxf/dxf_number.h"
+#include "convert/dxf/dxf_reader.h"
 #include "tests/convert/convert_fixture.h"
 #include "tests/support/recording_desktop.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "convert/cut_order/cut_order.h"
-#include "convert/dxf_number.h"
-#include "convert/dxf_reader.h"
+#include "convert/dxf/dxf_number.h"
+#include "convert/dxf/dxf_reader.h"
 #include "convert/entities/entity_reader.h"
 #include "convert/full_geometry/path_builder.h"
 #include "platform/null_desktop.h"

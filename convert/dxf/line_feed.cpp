@@ -1,11 +1,11 @@
-#include "convert/line_feed.h"
+#include "convert/dxf/line_feed.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
 
-#include "convert/dxf_number.h"
+#include "convert/dxf/dxf_number.h"
 #include "platform/blanks.h"
 
 namespace kerflow {

@@ -1,8 +1,8 @@
-#include "convert/dxf_reader.h"
+#include "convert/dxf/dxf_reader.h"
 
 #include <cstring>
 
-#include "convert/dxf_number.h"
+#include "convert/dxf/dxf_number.h"
 
 namespace kerflow {
 

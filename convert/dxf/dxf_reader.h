@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/line_feed.h"
+#include "convert/dxf/line_feed.h"
 #include "platform/desktop.h"
 
 namespace kerflow {

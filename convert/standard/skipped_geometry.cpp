@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "convert/dxf/dxf_number.h"
 #include "convert/dxf_converter.h"
-#include "convert/dxf_number.h"
 #include "convert/geometry/vec.h"
 
 namespace kerflow {
