@@ -849,7 +849,7 @@ TPreviewFields TForm1::PreviewFields() {
 
 // ---------------------------------------------------------------- operations
 
-bool TForm1::ConvertDxf() {
+kerflow::TConvertResult TForm1::ConvertDxf() {
   TBusyScope busy([this](bool b) { SetBusy(b); });
   IdleSpeed = SpinEdit4->Value();
   WorkSpeed = SpinEdit3->Value();
@@ -862,11 +862,11 @@ bool TForm1::ConvertDxf() {
   params.DrawingUnits = UnitsBox->isChecked();
   params.SkipLayers = SplitLayerList(skip_layers_);
   TConvertReport report;
-  const bool failed = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),
-                                          TraceDrawn, DxfLineNo, &report);
+  kerflow::TConvertResult result = kerflow::ConvertDxf(
+      params, *desktop_, ProgramLines(), TraceDrawn, DxfLineNo, &report);
   ShowCutOrderFigures(report);
   RichEdit1->TextReplaced();
-  return failed;
+  return result;
 }
 
 void TForm1::TraceProgram() {
@@ -973,13 +973,13 @@ void TForm1::OpenFileUnguarded(const QString& file_name) {
     ProgramLines().Clear();
     RichEdit1->TextReplaced();
     DxfFile = NativePath(file_name);
-    const bool failed = ConvertDxf();
+    const bool converted = ConvertDxf().Done();
     // The program is shown as soon as it is converted, while it is traced.
     if (RichEdit1->isHidden()) RichEdit1->show();
     // A failed conversion has told why; what it wrote is no program (cut
     // off, perhaps, with the jet on), so the drawing, figures and program
     // from before come back rather than something to save or trace.
-    if (failed) throw TUndone{};
+    if (!converted) throw TUndone{};
     if (!ProgramMoves(ProgramLines()))
       MessageBox(QStringLiteral("В чертеже не найдено ничего для резки:\n\r"
                                 "программа не содержит ни одного перемещения."),

@@ -397,7 +397,7 @@ int RunConvertCommand(int argc, char** argv) {
   std::int32_t trace_drawn = 0;
   std::int32_t line_no = 0;
   TConvertReport report;
-  const bool failed =
+  const TConvertResult result =
       ConvertDxf(params, desktop, program, trace_drawn, line_no, &report);
 
   bool written = program.Flush() && std::fflush(out) == 0;
@@ -409,7 +409,7 @@ int RunConvertCommand(int argc, char** argv) {
               << std::strerror(reason) << "\n";
     return 1;
   }
-  if (failed) return 1;
+  if (!result.Done()) return 1;
   TellUnits(report, json);
   TellCutOrder(report, json);
   return WrittenStatus(report, strict);

@@ -12,7 +12,7 @@
 namespace kerflow {
 namespace {
 
-constexpr const char* kCaption = "Внимание";
+constexpr const char* kCaption = kConvertCaption;
 
 // A dwell is written when its delay exceeds 0.005 s; its milliseconds must
 // then be a number a double holds, or the block would read "G4 Pinf".
@@ -24,6 +24,12 @@ bool DwellFits(double seconds) {
 // One conversion at a time on a thread: a second one started from an event
 // processed during the first would share its file and its program text.
 thread_local bool conversion_running = false;
+
+// A failure is told to the operator as its result says, and returned.
+TConvertResult Told(Desktop& desktop, TConvertResult result) {
+  desktop.MessageBox(result.Message, kCaption, kMbExclamationOk);
+  return result;
+}
 
 }  // namespace
 
@@ -37,7 +43,7 @@ DxfConverter::DxfConverter(const TConvertParams& params, Desktop& desktop,
       pairs_(desktop, dxf_line_no, buffer_size),
       writer_(params_, program) {}
 
-bool DxfConverter::Run() {
+TConvertResult DxfConverter::Run() {
   // Count the lines for the gauge, then read the drawing again from its
   // start.
   std::int64_t line_count = 0;
@@ -47,9 +53,8 @@ bool DxfConverter::Run() {
   pairs_.File().Close();
   if (!counted || !pairs_.File().Open(params_.DxfPath)) {
     pairs_.File().Close();
-    desktop_.MessageBox("Не могу открыть файл\n\r" + params_.DxfPath, kCaption,
-                        kMbExclamationOk);
-    return true;
+    return Told(desktop_, {TConvertStatus::kCannotOpen,
+                           "Не могу открыть файл\n\r" + params_.DxfPath, 0});
   }
   desktop_.ProcessMessages();
   trace_drawn_ = 0;
@@ -63,8 +68,7 @@ bool DxfConverter::Run() {
                   "Слишком большая задержка перед холостым ходом"}}) {
     if (!DwellFits(seconds)) {
       pairs_.File().Close();
-      desktop_.MessageBox(text, kCaption, kMbExclamationOk);
-      return true;
+      return Told(desktop_, {TConvertStatus::kDelayTooLong, text, 0});
     }
   }
   writer_.WriteHeader();
@@ -85,12 +89,15 @@ bool DxfConverter::Run() {
     } else {
       SectionScan();
     }
-  } catch (const TPairsFailed&) {
+  } catch (const TConvertFailure& failure) {
+    // Told while the progress window still stands, as the drawing was
+    // being read.
+    Told(desktop_, failure.Result);
     pairs_.File().Close();
     progress_->Hide();
     pairs_.FollowWith(nullptr);
     progress_.reset();
-    return true;
+    return failure.Result;
   }
   pairs_.File().Close();
   writer_.WriteTrailer();
@@ -109,16 +116,16 @@ bool DxfConverter::Run() {
     desktop_.MessageBox(SkippedGeometryMessage(report_.Skipped), kCaption,
                         kMbExclamationOk);
   }
-  return false;
+  return {};
 }
 
-double DxfConverter::Computed(double v) {
+double DxfConverter::Computed(double v) const {
   if (!std::isfinite(v)) {
-    std::string text =
-        "Слишком большая координата в файле *.dxf\n\rНомер строки = ";
-    text += std::to_string(pairs_.LineNo());
-    desktop_.MessageBox(text, kCaption, kMbExclamationOk);
-    throw TPairsFailed{};
+    throw TConvertFailure{
+        {TConvertStatus::kTooLarge,
+         "Слишком большая координата в файле *.dxf\n\rНомер строки = " +
+             std::to_string(pairs_.LineNo()),
+         pairs_.LineNo()}};
   }
   return v;
 }
@@ -245,20 +252,19 @@ void DxfConverter::EntityLoop() {
   if (pairs_.Code() != 0 || pairs_.Value() != "ENDSEC") FailTruncated();
 }
 
-void DxfConverter::FailTruncated() {
-  std::string text = "Файл *.dxf оборван\n\rНомер строки = ";
-  text += std::to_string(dxf_line_no_);
-  desktop_.MessageBox(text, kCaption, kMbExclamationOk);
-  throw TPairsFailed{};
+void DxfConverter::FailTruncated() const {
+  throw TConvertFailure{
+      {TConvertStatus::kTruncated,
+       "Файл *.dxf оборван\n\rНомер строки = " + std::to_string(dxf_line_no_),
+       dxf_line_no_}};
 }
 
-bool ConvertDxf(const TConvertParams& params, Desktop& desktop,
-                ProgramText& program, std::int32_t& TraceDrawn,
-                std::int32_t& DxfLineNo, TConvertReport* report) {
+TConvertResult ConvertDxf(const TConvertParams& params, Desktop& desktop,
+                          ProgramText& program, std::int32_t& TraceDrawn,
+                          std::int32_t& DxfLineNo, TConvertReport* report) {
   if (conversion_running) {
-    desktop.MessageBox("Преобразование чертежа уже идёт", kCaption,
-                       kMbExclamationOk);
-    return true;
+    return Told(desktop,
+                {TConvertStatus::kBusy, "Преобразование чертежа уже идёт", 0});
   }
   conversion_running = true;
   struct Reset {
@@ -266,13 +272,13 @@ bool ConvertDxf(const TConvertParams& params, Desktop& desktop,
   } reset;
   try {
     DxfConverter converter(params, desktop, program, TraceDrawn, DxfLineNo);
-    const bool failed = converter.Run();
+    TConvertResult result = converter.Run();
     if (report != nullptr) *report = converter.Report();
-    return failed;
+    return result;
   } catch (const std::bad_alloc&) {
-    desktop.MessageBox("Недостаточно памяти для преобразования", kCaption,
-                       kMbExclamationOk);
-    return true;
+    // Told once the converter and its progress window are gone.
+    return Told(desktop, {TConvertStatus::kOutOfMemory,
+                          "Недостаточно памяти для преобразования", 0});
   }
 }
 

@@ -33,8 +33,8 @@ class DxfConverter {
                std::int32_t& dxf_line_no,
                std::size_t buffer_size = std::size_t{1} << 18);
 
-  // The whole conversion; true when it failed (its message shown).
-  bool Run();
+  // The whole conversion; a failure's message has been shown.
+  TConvertResult Run();
   const TConvertReport& Report() const { return report_; }
 
   // Writes the span from (start.X, start.Y) to (end_x, end_y), shaped by
@@ -57,7 +57,7 @@ class DxfConverter {
   void EntityLoop();
   // The file ended inside ENTITIES or BLOCKS: reported, then the failure
   // exit.
-  [[noreturn]] void FailTruncated();
+  [[noreturn]] void FailTruncated() const;
   // Reads past a BLOCKS section to its ENDSEC; a drawing cut off before it
   // fails as truncated. True when another section began first, its name
   // now current.
@@ -88,7 +88,7 @@ class DxfConverter {
   // A point computed from the drawing's numbers (a circle's or an arc's
   // end, an arc's centre) must be a finite number to be written; one that
   // is not is reported with the line last read and ends the conversion.
-  double Computed(double v);
+  double Computed(double v) const;
 
   void ConvertLine();
   void ConvertCircle();

@@ -1,7 +1,7 @@
 // The drawing's group pairs as a conversion walks them: the current pair,
 // the lines consumed so far, the progress gauge that follows them, and the
-// failure exit when a pair or a number cannot be read. The standard
-// handlers and the typed entity reader walk the same cursor.
+// failure exit (TConvertFailure) when a pair or a number cannot be read.
+// The standard handlers and the typed entity reader walk the same cursor.
 #pragma once
 
 #include <climits>
@@ -9,14 +9,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "convert/convert_result.h"
 #include "convert/dxf/dxf_reader.h"
 #include "platform/desktop.h"
 
 namespace kerflow {
-
-// Thrown by the cursor when the drawing cannot be read on: the reason has
-// been shown in a message box.
-struct TPairsFailed {};
 
 class TPairCursor {
  public:
@@ -28,7 +25,7 @@ class TPairCursor {
       : desktop_(desktop),
         dxf_line_no_(dxf_line_no),
         file_(buffer_size),
-        reader_(file_, desktop, line_no_) {}
+        reader_(file_) {}
 
   // The drawing's text file: opened, counted and closed by the conversion.
   DxfTextFile& File() { return file_; }
@@ -42,7 +39,8 @@ class TPairCursor {
 
   // Reads the next pair into the current pair and counts its two lines.
   void Next() {
-    if (reader_.ReadGroupPair(code_, value_)) throw TPairsFailed{};
+    const TPairRead read = reader_.ReadGroupPair(code_, value_);
+    if (read != TPairRead::kRead) FailUnread(read);
     line_no_ += 2;
     dxf_line_no_ =
         static_cast<std::int32_t>(line_no_ < INT_MAX ? line_no_ : INT_MAX);
@@ -65,7 +63,8 @@ class TPairCursor {
   void Pump() { desktop_.ProcessMessages(); }
 
  private:
-  [[noreturn]] void FailBadNumber();
+  [[noreturn]] void FailUnread(TPairRead read) const;
+  [[noreturn]] void FailBadNumber() const;
 
   Desktop& desktop_;
   std::int32_t& dxf_line_no_;

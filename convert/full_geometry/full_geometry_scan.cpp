@@ -52,8 +52,8 @@ void DxfConverter::GeometryScan(PathSink& sink) {
     }
     builder.ExpandLateReferences();
   } catch (const TDrawingError& error) {
-    desktop_.MessageBox(error.Text, "Внимание", kMbExclamationOk);
-    throw TPairsFailed{};
+    throw TConvertFailure{
+        {TConvertStatus::kCannotCut, error.Text, error.LineNo}};
   }
 }
 

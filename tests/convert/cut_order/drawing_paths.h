@@ -47,7 +47,7 @@ inline std::vector<TPath> DrawingPaths(const std::string& dxf_path) {
         pairs.Next();
       }
     }
-  } catch (const TPairsFailed&) {
+  } catch (const TConvertFailure&) {
   } catch (const TDrawingError&) {
   }
   return std::move(collected.Paths);
