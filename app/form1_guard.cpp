@@ -8,7 +8,7 @@
 #include <new>
 #include <optional>
 
-#include "app/program_buffer.h"
+#include "platform/program_buffer.h"
 #include "app/program_view.h"
 #include "app/qt_desktop.h"
 #include "app/unit1.h"
