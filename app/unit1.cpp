@@ -867,7 +867,7 @@ TPreviewFields TForm1::PreviewFields() {
 
 // ---------------------------------------------------------------- operations
 
-bool TForm1::ConvertDxf() {
+kerflow::TConvertResult TForm1::ConvertDxf() {
   TBusyScope busy([this](bool b) { SetBusy(b); });
   IdleSpeed = SpinEdit4->Value();
   WorkSpeed = SpinEdit3->Value();
@@ -888,9 +888,9 @@ bool TForm1::ConvertDxf() {
   // without everything being told twice.
   params.TellAtEnd = false;
   TConvertReport report;
-  bool failed = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),
-                                    TraceDrawn, DxfLineNo, &report);
-  if (!failed && report.Units.LeftUnscaled()) {
+  kerflow::TConvertResult result = kerflow::ConvertDxf(
+      params, *desktop_, ProgramLines(), TraceDrawn, DxfLineNo, &report);
+  if (result.Done() && report.Units.LeftUnscaled()) {
     // Scaled for this drawing only: "Единицы чертежа" stays the
     // operator's standing choice.
     if (MessageBox(FromStd(UnitsQuestion(report.Units)),
@@ -900,20 +900,20 @@ bool TForm1::ConvertDxf() {
       ProgramLines().Clear();
       RichEdit1->TextReplaced();
       report = TConvertReport{};
-      failed = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),
+      result = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),
                                    TraceDrawn, DxfLineNo, &report);
     }
-  } else if (!failed && report.Units.Declared()) {
+  } else if (result.Done() && report.Units.Declared()) {
     MessageBox(FromStd(UnitsMessage(report.Units)), QStringLiteral("Внимание"),
                kMbExclamationOk);
   }
-  if (!failed && report.Skipped.Any()) {
+  if (result.Done() && report.Skipped.Any()) {
     MessageBox(FromStd(SkippedGeometryMessage(report.Skipped)),
                QStringLiteral("Внимание"), kMbExclamationOk);
   }
   ShowCutOrderFigures(report);
   RichEdit1->TextReplaced();
-  return failed;
+  return result;
 }
 
 void TForm1::TraceProgram() {
@@ -1022,13 +1022,13 @@ void TForm1::OpenFileUnguarded(const QString& file_name) {
     ProgramLines().Clear();
     RichEdit1->TextReplaced();
     DxfFile = NativePath(file_name);
-    const bool failed = ConvertDxf();
+    const bool converted = ConvertDxf().Done();
     // The program is shown as soon as it is converted, while it is traced.
     if (RichEdit1->isHidden()) RichEdit1->show();
     // A failed conversion has told why; what it wrote is no program (cut
     // off, perhaps, with the jet on), so the drawing, figures and program
     // from before come back rather than something to save or trace.
-    if (failed) throw TUndone{};
+    if (!converted) throw TUndone{};
     if (!ProgramMoves(ProgramLines()))
       MessageBox(QStringLiteral("В чертеже не найдено ничего для резки:\n\r"
                                 "программа не содержит ни одного перемещения."),

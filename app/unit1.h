@@ -232,8 +232,8 @@ class TForm1 final : public QMainWindow {
   void NotePresetChange();
   void ShowCutOrderFigures(const TConvertReport& report);
 
-  // The long operations; ConvertDxf returns true on failure.
-  bool ConvertDxf();
+  // The long operations; ConvertDxf tells how the conversion ended.
+  kerflow::TConvertResult ConvertDxf();
   void TraceProgram();
 
   // What the inspection and editing commands work with.

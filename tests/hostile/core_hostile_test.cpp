@@ -68,7 +68,9 @@ TEST(CoreHostile, DrawingThatCannotBeOpened) {
     TConvertParams params;
     params.DxfPath = path;
     std::int32_t drawn = 1, line_no = 5;
-    EXPECT_TRUE(ConvertDxf(params, desk, program, drawn, line_no)) << path;
+    EXPECT_EQ(ConvertDxf(params, desk, program, drawn, line_no).Status,
+              TConvertStatus::kCannotOpen)
+        << path;
     EXPECT_EQ(desk.messages,
               (std::vector<RecordedMessage>{{"Не могу открыть файл\n\r" + path,
                                              "Внимание", kMbExclamationOk}}));

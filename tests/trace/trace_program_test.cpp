@@ -693,8 +693,9 @@ TEST(TraceProgram, ConvertedLineTracesToTheWorkedExample) {
   params.DxfPath = dxf.string();
   ProgramLines program;
   std::int32_t dxf_line_no = 0;
-  ASSERT_FALSE(ConvertDxf(params, run.desktop, program, run.fields.TraceDrawn,
-                          dxf_line_no));
+  ASSERT_TRUE(ConvertDxf(params, run.desktop, program, run.fields.TraceDrawn,
+                         dxf_line_no)
+                  .Done());
   ASSERT_EQ(program.lines(), WorkedExample().lines());
   run.Trace(program);
   const auto records = Records(run.TraceBytes());

@@ -14,35 +14,36 @@ void DxfConverter::StartPolylineState() {
 void DxfConverter::ConvertPolyline() {
   StartPolylineState();
   StartEntityNotes();
-  NextPair();
-  while (!file_.AtEnd()) {
-    if (code_ == 0 && value_ == "SEQEND") {
+  pairs_.Next();
+  while (!pairs_.AtEnd()) {
+    if (pairs_.Code() == 0 && pairs_.Value() == "SEQEND") {
       EndPolyline();
       CountEntityNotes();
-      NextPair();
+      pairs_.Next();
       return;
     }
-    if (code_ == 70) NotePolylineFlag();
-    if (code_ == 210 || code_ == 220 || code_ == 230) NoteExtrusionGroup();
-    if (code_ == 8) NoteLayer();
-    if (code_ == 70 && value_ == "1") {
+    if (pairs_.Code() == 70) NotePolylineFlag();
+    if (pairs_.Code() == 210 || pairs_.Code() == 220 || pairs_.Code() == 230)
+      NoteExtrusionGroup();
+    if (pairs_.Code() == 8) NoteLayer();
+    if (pairs_.Code() == 70 && pairs_.Value() == "1") {
       poly_closed_ = true;
-    } else if (code_ == 0 && value_ == "VERTEX") {
+    } else if (pairs_.Code() == 0 && pairs_.Value() == "VERTEX") {
       ReadPolylineVertex();
       continue;
     }
-    NextPair();
+    pairs_.Next();
   }
   CountEntityNotes();
   // The file ended inside the polyline: the reader yields the end once more.
-  NextPair();
+  pairs_.Next();
 }
 
 void DxfConverter::ReadPolylineVertexGroups() {
   for (;;) {
-    NextPair();
-    if (code_ == 0) return;
-    switch (code_) {
+    pairs_.Next();
+    if (pairs_.Code() == 0) return;
+    switch (pairs_.Code()) {
       case 10:
         end_x_ = Coord();
         break;
@@ -50,7 +51,7 @@ void DxfConverter::ReadPolylineVertexGroups() {
         end_y_ = Coord();
         break;
       case 42:
-        span_end_bulge_ = Number();
+        span_end_bulge_ = pairs_.Number();
         break;
       case 70:
         NoteVertexFlag();
@@ -81,7 +82,7 @@ bool DxfConverter::TakeFirstVertex() {
 void DxfConverter::ReadPolylineVertex() {
   span_end_bulge_ = 0;
   ReadPolylineVertexGroups();
-  if (TakeFirstVertex() && code_ == 0 && value_ == "VERTEX")
+  if (TakeFirstVertex() && pairs_.Code() == 0 && pairs_.Value() == "VERTEX")
     ReadPolylineVertexGroups();
   EmitSpan({start_x_, start_y_, span_start_bulge_}, end_x_, end_y_, false);
   desktop_.ProcessMessages();

@@ -7,9 +7,9 @@ namespace kerflow {
 void DxfConverter::ConvertLwPolyline() {
   StartPolylineState();
   StartEntityNotes();
-  NextPair();
-  while (!file_.AtEnd()) {
-    if (code_ == 0) {
+  pairs_.Next();
+  while (!pairs_.AtEnd()) {
+    if (pairs_.Code() == 0) {
       CountEntityNotes();
       if (poly_closed_) {
         end_x_ = first_vertex_x_;
@@ -19,15 +19,16 @@ void DxfConverter::ConvertLwPolyline() {
       EmitSpan({start_x_, start_y_, span_start_bulge_}, end_x_, end_y_, true);
       return;
     }
-    if (code_ == 70) NotePolylineFlag();
-    if (code_ == 210 || code_ == 220 || code_ == 230) NoteExtrusionGroup();
-    if (code_ == 8) NoteLayer();
-    if (code_ == 70 && value_ == "1") poly_closed_ = true;
-    if (code_ == 10) {
+    if (pairs_.Code() == 70) NotePolylineFlag();
+    if (pairs_.Code() == 210 || pairs_.Code() == 220 || pairs_.Code() == 230)
+      NoteExtrusionGroup();
+    if (pairs_.Code() == 8) NoteLayer();
+    if (pairs_.Code() == 70 && pairs_.Value() == "1") poly_closed_ = true;
+    if (pairs_.Code() == 10) {
       ReadLwVertex();
       continue;
     }
-    NextPair();
+    pairs_.Next();
   }
   // The file ended inside the entity: no closing span.
 }
@@ -36,14 +37,14 @@ void DxfConverter::ReadLwVertexGroups() {
   span_end_bulge_ = 0;
   end_x_ = Coord();
   for (;;) {
-    NextPair();
-    if (code_ == 0 || code_ == 10) return;
-    switch (code_) {
+    pairs_.Next();
+    if (pairs_.Code() == 0 || pairs_.Code() == 10) return;
+    switch (pairs_.Code()) {
       case 20:
         end_y_ = Coord();
         break;
       case 42:
-        span_end_bulge_ = Number();
+        span_end_bulge_ = pairs_.Number();
         break;
       case 210:
       case 220:
@@ -58,7 +59,7 @@ void DxfConverter::ReadLwVertexGroups() {
 
 void DxfConverter::ReadLwVertex() {
   ReadLwVertexGroups();
-  if (TakeFirstVertex() && code_ == 10) ReadLwVertexGroups();
+  if (TakeFirstVertex() && pairs_.Code() == 10) ReadLwVertexGroups();
   EmitSpan({start_x_, start_y_, span_start_bulge_}, end_x_, end_y_, false);
   desktop_.ProcessMessages();
   start_x_ = end_x_;

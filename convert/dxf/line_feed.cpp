@@ -1,36 +1,16 @@
-#include "convert/line_feed.h"
+#include "convert/dxf/line_feed.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
 
-#include "convert/dxf_number.h"
+#include "convert/dxf/dxf_number.h"
 #include "platform/blanks.h"
+#include "platform/line_ends.h"
 
 namespace kerflow {
 namespace {
-
-// The first LF in [p, end), eight bytes at a time, or nullptr. In the
-// difference below a byte borrows only from a zero byte below it, so the
-// lowest marked byte is the first LF.
-char* FindLf(char* p, const char* end) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-  constexpr std::uint64_t kLfs = kOnes * '\n';
-  while (end - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    const std::uint64_t x = word ^ kLfs;
-    const std::uint64_t zero = (x - kOnes) & ~x & kHigh;
-    if (zero != 0) return p + (std::countr_zero(zero) >> 3);
-    p += 8;
-  }
-  for (; p != end; ++p) {
-    if (*p == '\n') return p;
-  }
-  return nullptr;
-}
 
 // The LFs in [p, p + n). Counts kept per byte position in blocks of at most
 // 255 rows of 32 bytes cannot overflow, and the compiler turns the inner
@@ -173,8 +153,8 @@ void LineFeed::Split(TLineChunk& chunk, std::size_t end, bool final_line) {
   const char* const stop = data + end;
   char* begin = data;
   for (;;) {
-    char* lf = FindLf(begin, stop);
-    if (lf == nullptr) {
+    char* lf = begin + (FindLineEnd<false>(begin, stop) - begin);
+    if (lf == stop) {
       if (!final_line) return;
       lf = data + end;  // the last line has no line end
     }

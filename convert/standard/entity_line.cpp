@@ -6,9 +6,9 @@ namespace kerflow {
 
 void DxfConverter::ConvertLine() {
   for (;;) {
-    NextPair();
-    if (code_ == 0) break;
-    switch (code_) {
+    pairs_.Next();
+    if (pairs_.Code() == 0) break;
+    switch (pairs_.Code()) {
       case 10:
         start_x_ = Coord();
         break;

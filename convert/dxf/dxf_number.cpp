@@ -1,4 +1,4 @@
-#include "convert/dxf_number.h"
+#include "convert/dxf/dxf_number.h"
 
 #include <charconv>
 #include <system_error>

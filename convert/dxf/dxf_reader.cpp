@@ -1,8 +1,8 @@
-#include "convert/dxf_reader.h"
+#include "convert/dxf/dxf_reader.h"
 
 #include <cstring>
 
-#include "convert/dxf_number.h"
+#include "convert/dxf/dxf_number.h"
 
 namespace kerflow {
 
@@ -74,37 +74,30 @@ bool DxfTextFile::LastLineCode(bool& is_code, std::int32_t& code) const {
   return true;
 }
 
-GroupPairReader::GroupPairReader(DxfTextFile& file, Desktop& desktop,
-                                 const std::int64_t& line_no)
-    : file_(file), desktop_(desktop), line_no_(line_no) {
+GroupPairReader::GroupPairReader(DxfTextFile& file) : file_(file) {
   value_.reserve(256);
 }
 
-bool GroupPairReader::ReadGroupPair(std::int32_t& code,
-                                    std::string_view& value) {
+TPairRead GroupPairReader::ReadGroupPair(std::int32_t& code,
+                                         std::string_view& value) {
   code = 0;
   value = {};
   value_is_last_line_ = false;
   if (file_.AtEnd()) {
     value = "EOF";
-    return false;
+    return TPairRead::kRead;
   }
   std::string_view line;
   const bool line_read = file_.ReadLine(line);
   if (line_read && line == "EOF") {
     value = "EOF";
-    return false;
+    return TPairRead::kRead;
   }
   bool is_code = false;
   if (line_read && !file_.LastLineCode(is_code, code)) {
     is_code = ParseGroupCode(line, code);
   }
-  if (!line_read || !is_code) {
-    std::string text = "Нарушен формат файла *.dxf\n\rНомер строки = ";
-    text += std::to_string(line_no_);
-    desktop_.MessageBox(text, "Внимание", kMbExclamationOk);
-    return true;
-  }
+  if (!line_read || !is_code) return TPairRead::kBrokenCode;
   // The code line stays the value when the file ends right after it. The
   // end test may refill the buffer the line lies in: keep a copy first.
   if (!file_.HasBufferedBytes()) {
@@ -112,15 +105,11 @@ bool GroupPairReader::ReadGroupPair(std::int32_t& code,
     line = value_;
   }
   if (!file_.AtEnd()) {
-    if (!file_.ReadLine(line)) {
-      desktop_.MessageBox("Не могу прочитать файл", "Внимание",
-                          kMbExclamationOk);
-      return true;
-    }
+    if (!file_.ReadLine(line)) return TPairRead::kReadError;
   }
   if (code == 0 && line.empty()) {
     value = "EOF";
-    return false;
+    return TPairRead::kRead;
   }
   // The caller tests for the end before it looks at the value; a value in
   // the buffer survives that test unless the buffer has to be refilled.
@@ -130,7 +119,7 @@ bool GroupPairReader::ReadGroupPair(std::int32_t& code,
   }
   value = line;
   value_is_last_line_ = true;
-  return false;
+  return TPairRead::kRead;
 }
 
 bool GroupPairReader::ValueNumber(std::string_view value,

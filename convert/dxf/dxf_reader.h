@@ -11,8 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/line_feed.h"
-#include "platform/desktop.h"
+#include "convert/dxf/line_feed.h"
 
 namespace kerflow {
 
@@ -102,19 +101,22 @@ bool DxfTextFile::CountLines(std::int64_t& count, PerLine per_line) {
   return !error_;
 }
 
+// How reading a group pair went.
+enum class TPairRead {
+  kRead,        // the pair is read (every way the drawing ends reads "EOF")
+  kBrokenCode,  // the code line is no group code, or could not be read
+  kReadError,   // the value line could not be read
+};
+
 // Group pairs: a group code line and its value line.
 class GroupPairReader {
  public:
-  // `line_no` is the number of lines the caller has consumed so far; it is
-  // shown when a code line is broken.
-  GroupPairReader(DxfTextFile& file, Desktop& desktop,
-                  const std::int64_t& line_no);
+  explicit GroupPairReader(DxfTextFile& file);
 
   // Reads the next pair into `code` and `value` (trimmed; the view lasts
   // until the next call, an AtEnd test of the file in between included). Every
-  // way the drawing ends yields code 0 and value "EOF". Returns true when
-  // reading failed; the reason has then been shown in a message box.
-  bool ReadGroupPair(std::int32_t& code, std::string_view& value);
+  // way the drawing ends yields code 0 and value "EOF".
+  TPairRead ReadGroupPair(std::int32_t& code, std::string_view& value);
 
   // The value of the last pair as a DXF number, as ParseDxfNumber gives it:
   // true when it is one.
@@ -122,8 +124,6 @@ class GroupPairReader {
 
  private:
   DxfTextFile& file_;
-  Desktop& desktop_;
-  const std::int64_t& line_no_;
   std::string value_;
   bool value_is_last_line_ = false;  // the value is the last line read
 };

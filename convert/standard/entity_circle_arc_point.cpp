@@ -13,9 +13,9 @@ void DxfConverter::ConvertCircle() {
   double cy = 0;
   double radius = DefaultRadius();
   for (;;) {
-    NextPair();
-    if (code_ == 0) break;
-    switch (code_) {
+    pairs_.Next();
+    if (pairs_.Code() == 0) break;
+    switch (pairs_.Code()) {
       case 10:
         cx = Coord();
         break;
@@ -56,9 +56,9 @@ void DxfConverter::ConvertArc() {
   double start_angle = 0;
   double end_angle = 0;
   for (;;) {
-    NextPair();
-    if (code_ == 0) break;
-    switch (code_) {
+    pairs_.Next();
+    if (pairs_.Code() == 0) break;
+    switch (pairs_.Code()) {
       case 10:
         cx = Coord();
         break;
@@ -69,10 +69,10 @@ void DxfConverter::ConvertArc() {
         radius = Coord();
         break;
       case 50:
-        start_angle = Number();
+        start_angle = pairs_.Number();
         break;
       case 51:
-        end_angle = Number();
+        end_angle = pairs_.Number();
         break;
       case 210:
       case 220:
@@ -106,9 +106,9 @@ void DxfConverter::ConvertArc() {
 
 void DxfConverter::ConvertPoint() {
   for (;;) {
-    NextPair();
-    if (code_ == 0) break;
-    switch (code_) {
+    pairs_.Next();
+    if (pairs_.Code() == 0) break;
+    switch (pairs_.Code()) {
       case 10:
         start_x_ = Coord();
         break;

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "convert/dxf/dxf_number.h"
 #include "convert/dxf_converter.h"
-#include "convert/dxf_number.h"
 #include "convert/geometry/vec.h"
 
 namespace kerflow {
@@ -52,11 +52,11 @@ std::string SkippedGeometryMessage(const TSkippedGeometry& skipped) {
 
 void DxfConverter::CountSkippedEntity() {
   TSkippedGeometry& s = report_.Skipped;
-  if (value_ == "SPLINE") {
+  if (pairs_.Value() == "SPLINE") {
     ++s.Splines;
-  } else if (value_ == "ELLIPSE") {
+  } else if (pairs_.Value() == "ELLIPSE") {
     ++s.Ellipses;
-  } else if (value_ == "INSERT" || value_ == "MINSERT") {
+  } else if (pairs_.Value() == "INSERT" || pairs_.Value() == "MINSERT") {
     ++s.Inserts;
   }
 }
@@ -73,15 +73,16 @@ void DxfConverter::NoteExtrusionGroup() {
   // Read for the report only: a value that is not a number changes
   // nothing here, as the standard conversion does not look at it.
   double v = 0;
-  if (!ParseDxfNumber(value_, v)) return;
-  if (code_ == 210) extrusion_x_ = v;
-  if (code_ == 220) extrusion_y_ = v;
-  if (code_ == 230) extrusion_z_ = v;
+  if (!ParseDxfNumber(pairs_.Value(), v)) return;
+  if (pairs_.Code() == 210) extrusion_x_ = v;
+  if (pairs_.Code() == 220) extrusion_y_ = v;
+  if (pairs_.Code() == 230) extrusion_z_ = v;
 }
 
 void DxfConverter::NotePolylineFlag() {
   std::int32_t flags = 0;
-  if (ParseGroupCode(value_, flags) && (flags & 1) != 0 && value_ != "1") {
+  if (ParseGroupCode(pairs_.Value(), flags) && (flags & 1) != 0 &&
+      pairs_.Value() != "1") {
     closed_by_other_flag_ = true;
   }
 }
@@ -89,7 +90,7 @@ void DxfConverter::NotePolylineFlag() {
 void DxfConverter::NoteVertexFlag() {
   std::int32_t flags = 0;
   // A frame control point of a fitted polyline is not on the curve.
-  if (ParseGroupCode(value_, flags) && (flags & 16) != 0) {
+  if (ParseGroupCode(pairs_.Value(), flags) && (flags & 16) != 0) {
     has_frame_vertices_ = true;
   }
 }

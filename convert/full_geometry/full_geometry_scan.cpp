@@ -13,72 +13,47 @@
 
 namespace kerflow {
 
-// The converter's own pair reading, progress and messages, as the entity
-// reader asks for them.
-class ConverterPairs final : public PairSource {
- public:
-  explicit ConverterPairs(DxfConverter& converter) : c_(converter) { Take(); }
-  void Next() override {
-    c_.NextPair();
-    Take();
-  }
-  double Number() override { return c_.Number(); }
-  bool AtEnd() override { return c_.file_.AtEnd(); }
-  std::int64_t LineNo() const override { return c_.line_no_; }
-  void Pump() override { c_.desktop_.ProcessMessages(); }
-  // After the converter read a pair itself.
-  void Take() {
-    Code = c_.code_;
-    Value = c_.value_;
-  }
-
- private:
-  DxfConverter& c_;
-};
-
 void DxfConverter::FullGeometryScan() {
   PathWriter sink(writer_);
   GeometryScan(sink);
 }
 
 void DxfConverter::GeometryScan(PathSink& sink) {
-  ConverterPairs pairs(*this);
-  EntityReader reader(pairs);
+  EntityReader reader(pairs_);
   TBlockTable blocks;
   PathBuilder builder(
       blocks, sink, [this] { desktop_.ProcessMessages(); }, &report_.Skipped);
   builder.KeepExact(params_.CutsInOrder());
   try {
     while (NextSection()) {
-      in_header_ = value_ == "HEADER" && !units_fixed_;
-      const bool blocks_section = value_ == "BLOCKS";
-      if (!blocks_section && value_ != "ENTITIES") continue;
+      in_header_ = pairs_.Value() == "HEADER" && !units_fixed_;
+      const bool blocks_section = pairs_.Value() == "BLOCKS";
+      if (!blocks_section && pairs_.Value() != "ENTITIES") continue;
       FixUnits();
       builder.SetScale(units_scale_);
-      NextPair();
-      pairs.Take();
+      pairs_.Next();
       if (blocks_section) {
         reader.ReadBlocks(blocks);
         // Cut off inside BLOCKS: as inside ENTITIES.
-        if (code_ != 0 || value_ != "ENDSEC") FailTruncated();
+        if (pairs_.Code() != 0 || pairs_.Value() != "ENDSEC") FailTruncated();
         continue;
       }
-      while (!file_.AtEnd()) {
-        if (pairs.Code == 0) {
-          if (pairs.Value == "ENDSEC") break;
-          if (pairs.Value == "EOF") FailTruncated();
+      while (!pairs_.AtEnd()) {
+        if (pairs_.Code() == 0) {
+          if (pairs_.Value() == "ENDSEC") break;
+          if (pairs_.Value() == "EOF") FailTruncated();
           reader.ReadEntity(builder);
           continue;
         }
-        pairs.Next();
+        pairs_.Next();
       }
       // Cut off inside ENTITIES: as in the standard conversion.
-      if (code_ != 0 || value_ != "ENDSEC") FailTruncated();
+      if (pairs_.Code() != 0 || pairs_.Value() != "ENDSEC") FailTruncated();
     }
     builder.ExpandLateReferences();
   } catch (const TDrawingError& error) {
-    desktop_.MessageBox(error.Text, "Внимание", kMbExclamationOk);
-    throw Failed{};
+    throw TConvertFailure{
+        {TConvertStatus::kCannotCut, error.Text, error.LineNo}};
   }
 }
 

@@ -1,7 +1,9 @@
-#include "app/program_buffer.h"
+#include "platform/program_buffer.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "platform/line_ends.h"
 
 namespace kerflow {
 
@@ -62,16 +64,7 @@ void TProgramBuffer::Clear() {
 
 void TProgramBuffer::SetText(std::string_view text) {
   Clear();
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  while (i < n) {
-    const std::size_t end = text.find_first_of("\r\n", i);
-    const std::size_t stop = end == std::string_view::npos ? n : end;
-    Append(text.substr(i, stop - i));
-    if (stop == n) break;
-    i = stop + 1;
-    if (text[stop] == '\r' && i < n && text[i] == '\n') ++i;
-  }
+  ForEachTextLine(text, [this](std::string_view line) { Append(line); });
 }
 
 std::string TProgramBuffer::TextWithCrLf() const {
