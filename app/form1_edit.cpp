@@ -14,6 +14,7 @@
 #include "app/qt_desktop.h"
 #include "app/unit1.h"
 #include "edit/edit.h"
+#include "preview/preview.h"
 
 namespace kerflow {
 

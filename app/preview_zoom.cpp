@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "app/qt_desktop.h"
-#include "trace/drawing.h"
+#include "preview/drawing.h"
 
 namespace kerflow {
 

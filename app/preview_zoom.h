@@ -12,10 +12,10 @@
 #include <QSize>
 #include <functional>
 
-#include "edit/segment_store.h"
-#include "edit/zoomed_preview.h"
+#include "preview/preview_fields.h"
+#include "preview/segment_store.h"
+#include "preview/zoomed_preview.h"
 #include "trace/extents_time.h"
-#include "trace/preview_fields.h"
 
 class QToolButton;
 

@@ -39,8 +39,8 @@
 #include "platform/atomic_file.h"
 #include "platform/cp1251.h"
 #include "platform/settings.h"
+#include "preview/trace_program.h"
 #include "trace/trace_file.h"
-#include "trace/trace_program.h"
 
 namespace kerflow {
 

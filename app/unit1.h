@@ -14,12 +14,12 @@
 
 #include "app/dialogs.h"
 #include "convert/convert_dxf.h"
-#include "edit/line_table_index.h"
 #include "platform/file_places.h"
 #include "platform/machine_settings.h"
 #include "platform/settings.h"
+#include "preview/line_table_index.h"
+#include "preview/preview_fields.h"
 #include "trace/line_table.h"
-#include "trace/preview_fields.h"
 
 class QBoxLayout;
 class QCheckBox;

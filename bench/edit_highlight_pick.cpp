@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "cli/console_desktop.h"
-#include "edit/contour_pick.h"
-#include "edit/selection_highlight.h"
 #include "edit/sparse_pump.h"
 #include "platform/program_lines.h"
-#include "trace/raster_canvas.h"
+#include "preview/contour_pick.h"
+#include "preview/raster_canvas.h"
+#include "preview/selection_highlight.h"
+#include "preview/trace_program.h"
 #include "trace/trace_file.h"
-#include "trace/trace_program.h"
 
 namespace kerflow {
 namespace {

@@ -21,9 +21,9 @@
 
 #include "cli/console_desktop.h"
 #include "platform/program_lines.h"
-#include "trace/raster_canvas.h"
+#include "preview/raster_canvas.h"
+#include "preview/trace_program.h"
 #include "trace/trace_file.h"
-#include "trace/trace_program.h"
 
 namespace {
 

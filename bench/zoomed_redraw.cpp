@@ -8,12 +8,12 @@
 #include <cmath>
 #include <vector>
 
-#include "edit/contour_pick.h"
-#include "edit/line_table_index.h"
-#include "edit/selection_highlight.h"
-#include "edit/zoomed_preview.h"
 #include "platform/null_desktop.h"
-#include "trace/drawing.h"
+#include "preview/contour_pick.h"
+#include "preview/drawing.h"
+#include "preview/line_table_index.h"
+#include "preview/selection_highlight.h"
+#include "preview/zoomed_preview.h"
 
 namespace kerflow {
 namespace {

@@ -25,10 +25,10 @@
 #include "platform/null_desktop.h"
 #include "platform/program_lines.h"
 #include "platform/settings.h"
+#include "preview/recording_canvas.h"
+#include "preview/trace_program.h"
 #include "trace/motion_step.h"
-#include "trace/recording_canvas.h"
 #include "trace/trace_file.h"
-#include "trace/trace_program.h"
 
 namespace kerflow {
 namespace {

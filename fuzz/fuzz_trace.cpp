@@ -8,7 +8,7 @@
 
 #include "platform/null_desktop.h"
 #include "platform/program_lines.h"
-#include "trace/trace_program.h"
+#include "preview/trace_program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {

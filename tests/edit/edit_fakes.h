@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "edit/text_caret.h"
 #include "platform/desktop.h"
+#include "preview/preview_fields.h"
+#include "preview/text_caret.h"
 #include "tests/support/recording_desktop.h"
 #include "trace/line_table.h"
-#include "trace/preview_fields.h"
 
 namespace kerflow::edit_test {
 

@@ -17,12 +17,12 @@
 #include "platform/atomic_file.h"
 #include "platform/program_lines.h"
 #include "platform/settings.h"
+#include "preview/recording_canvas.h"
+#include "preview/trace_program.h"
 #include "tests/hostile/file_size_limit.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/temp_folder.h"
-#include "trace/recording_canvas.h"
 #include "trace/trace_file.h"
-#include "trace/trace_program.h"
 
 namespace kerflow::testing {
 namespace {

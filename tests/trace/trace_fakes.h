@@ -13,11 +13,11 @@
 
 #include "platform/desktop.h"
 #include "platform/program_lines.h"
+#include "preview/preview_fields.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/temp_folder.h"
 #include "trace/line_table.h"
 #include "trace/motion_step.h"
-#include "trace/preview_fields.h"
 
 namespace kerflow {
 

@@ -1,6 +1,6 @@
 // Whole runs of the trace: program text in, trace file, labels, drawing and
 // line table out.
-#include "trace/trace_program.h"
+#include "preview/trace_program.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <fstream>
 
 #include "platform/atomic_file.h"
-#include "trace/raster_canvas.h"
-#include "trace/recording_canvas.h"
+#include "preview/raster_canvas.h"
+#include "preview/recording_canvas.h"
 #if KERFLOW_HAVE_CONVERT
 #include "convert/convert_dxf.h"
 #endif
+#include "tests/trace/trace_fakes.h"
 #include "trace/trace_file.h"
-#include "trace_fakes.h"
 
 namespace kerflow {
 namespace {

@@ -1,4 +1,4 @@
-#include "trace/drawing.h"
+#include "preview/drawing.h"
 
 #include <cmath>
 #include <cstddef>

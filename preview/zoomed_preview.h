@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "edit/segment_store.h"
+#include "preview/segment_store.h"
 #include "trace/line_table.h"
 
 namespace kerflow {

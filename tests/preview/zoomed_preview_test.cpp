@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "edit/edit.h"
-#include "edit_fakes.h"
-#include "trace/drawing.h"
-#include "trace/raster_canvas.h"
+#include "preview/drawing.h"
+#include "preview/preview.h"
+#include "preview/raster_canvas.h"
+#include "tests/edit/edit_fakes.h"
 #include "trace/trace_recorder.h"
 
 namespace kerflow::edit_test {

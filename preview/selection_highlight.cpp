@@ -1,6 +1,6 @@
-#include "edit/selection_highlight.h"
+#include "preview/selection_highlight.h"
 
-#include "edit/table_scan.h"
+#include "preview/table_scan.h"
 
 namespace kerflow {
 

@@ -1,10 +1,10 @@
-#include "edit/contour_pick.h"
+#include "preview/contour_pick.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "edit/table_scan.h"
+#include "preview/table_scan.h"
 
 namespace kerflow {
 

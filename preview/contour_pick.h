@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "edit/line_table_index.h"
-#include "edit/text_caret.h"
 #include "platform/desktop.h"
+#include "preview/line_table_index.h"
+#include "preview/preview_fields.h"
+#include "preview/text_caret.h"
 #include "trace/line_table.h"
-#include "trace/preview_fields.h"
 
 namespace kerflow {
 

@@ -1,11 +1,11 @@
-#include "edit/zoomed_preview.h"
+#include "preview/zoomed_preview.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "preview/drawing.h"
 #include "trace/arc_chords.h"  // kPi
-#include "trace/drawing.h"
 
 namespace kerflow {
 

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "preview/preview_fields.h"
 #include "trace/line_table.h"
-#include "trace/preview_fields.h"
 
 namespace kerflow {
 

@@ -11,10 +11,10 @@
 
 #include <cstdint>
 
-#include "edit/line_table_index.h"
 #include "platform/desktop.h"
+#include "preview/line_table_index.h"
+#include "preview/preview_fields.h"
 #include "trace/line_table.h"
-#include "trace/preview_fields.h"
 
 namespace kerflow::edit_scan {
 

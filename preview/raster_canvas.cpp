@@ -1,4 +1,4 @@
-#include "trace/raster_canvas.h"
+#include "preview/raster_canvas.h"
 
 #include <algorithm>
 #include <cmath>

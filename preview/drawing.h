@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "platform/desktop.h"
+#include "preview/preview_fields.h"
 #include "trace/extents_time.h"
-#include "trace/preview_fields.h"
 #include "trace/trace_file.h"
 
 namespace kerflow {

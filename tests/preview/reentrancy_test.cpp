@@ -8,11 +8,11 @@
 #include <iterator>
 #include <system_error>
 
-#include "edit/contour_marks.h"
-#include "edit/contour_pick.h"
 #include "edit/line_dump.h"
-#include "edit/selection_highlight.h"
-#include "edit_fakes.h"
+#include "preview/contour_marks.h"
+#include "preview/contour_pick.h"
+#include "preview/selection_highlight.h"
+#include "tests/edit/edit_fakes.h"
 
 namespace kerflow::edit_test {
 namespace {

@@ -1,4 +1,4 @@
-#include "edit/line_table_index.h"
+#include "preview/line_table_index.h"
 
 #include <algorithm>
 

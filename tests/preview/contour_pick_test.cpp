@@ -1,11 +1,11 @@
-#include "edit/contour_pick.h"
+#include "preview/contour_pick.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "edit/selection_highlight.h"
-#include "edit_fakes.h"
+#include "preview/selection_highlight.h"
+#include "tests/edit/edit_fakes.h"
 
 namespace kerflow::edit_test {
 namespace {

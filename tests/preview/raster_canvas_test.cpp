@@ -1,5 +1,5 @@
 // The off-screen raster: lines without their end pixel, clipped to the area.
-#include "trace/raster_canvas.h"
+#include "preview/raster_canvas.h"
 
 #include <gtest/gtest.h>
 

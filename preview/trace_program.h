@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "preview/preview_fields.h"
 #include "trace/extents_time.h"
 #include "trace/motion_step.h"
-#include "trace/preview_fields.h"
 
 namespace kerflow {
 

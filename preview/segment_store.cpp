@@ -1,4 +1,4 @@
-#include "edit/segment_store.h"
+#include "preview/segment_store.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // The view fit and the drawing of the trace into the canvas.
-#include "trace/drawing.h"
+#include "preview/drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "trace/recording_canvas.h"
-#include "trace_fakes.h"
+#include "preview/recording_canvas.h"
+#include "tests/trace/trace_fakes.h"
 
 namespace kerflow {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "edit/line_table_index.h"
 #include "platform/desktop.h"
-#include "trace/preview_fields.h"
+#include "preview/line_table_index.h"
+#include "preview/preview_fields.h"
 
 namespace kerflow {
 

@@ -1,10 +1,10 @@
-#include "edit/contour_marks.h"
+#include "preview/contour_marks.h"
 
 #include <charconv>
 #include <cstdint>
 #include <limits>
 
-#include "edit/table_scan.h"
+#include "preview/table_scan.h"
 
 namespace kerflow {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/desktop.h"
-#include "trace/preview_fields.h"
+#include "preview/preview_fields.h"
 
 namespace kerflow {
 

@@ -1,4 +1,4 @@
-#include "trace/recording_canvas.h"
+#include "preview/recording_canvas.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "edit/selection_highlight.h"
+#include "preview/selection_highlight.h"
 
 #include <gtest/gtest.h>
 
-#include "edit_fakes.h"
+#include "tests/edit/edit_fakes.h"
 
 namespace kerflow::edit_test {
 namespace {

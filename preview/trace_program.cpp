@@ -1,10 +1,10 @@
-#include "trace/trace_program.h"
+#include "preview/trace_program.h"
 
 #include <memory>
 #include <optional>
 #include <system_error>
 
-#include "trace/drawing.h"
+#include "preview/drawing.h"
 #include "trace/interpreter.h"
 #include "trace/read_ahead.h"
 #include "trace/record_tee.h"
