@@ -27,8 +27,8 @@ class TPreviewZoom final : public QObject {
   Q_OBJECT
  public:
   struct THooks {
-    std::function<TPreviewFields()> Fields;  // the window's preview fields
-    std::function<bool()> Busy;              // an operation runs
+    std::function<TPreviewFields&()> Fields;  // the window's preview fields
+    std::function<bool()> Busy;               // an operation runs
     // A click on the fitted drawing at (x, y), or on a zoomed view matched
     // to a table row (0 when no row was near).
     std::function<void(int x, int y)> PickAtFit;

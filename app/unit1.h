@@ -62,7 +62,10 @@ class TSpinEdit final : public QSpinBox {
   int valueFromText(const QString& text) const override;
 };
 
-class TForm1 final : public QMainWindow {
+// The window owns the preview's fields (LineTable, LineTableCount,
+// TraceDrawn, HighlightLine, HighlightContour, FollowSelection) as its own
+// private state and lends them to the core.
+class TForm1 final : public QMainWindow, private TPreviewFields {
   Q_OBJECT
  public:
   // `program_folder` is where the settings, the trace file, the line dump
@@ -206,7 +209,7 @@ class TForm1 final : public QMainWindow {
   TQtDesktop& QtDesktop() { return *desktop_; }
   TQtCanvas& ImageCanvas() { return *canvas_; }
   TProgramBuffer& ProgramLines();
-  TPreviewFields PreviewFields();
+  TPreviewFields& PreviewFields();
   int MessageBox(const QString& text, const QString& caption, int flags);
 
   void OpenFileUnguarded(const QString& file_name);
@@ -245,13 +248,9 @@ class TForm1 final : public QMainWindow {
   void RefuseSpeed(TSpinEdit* field, const QString& message);
   void TakeTypedDelays();
 
-  // Private state, in this order.
+  // Private state, in this order, after the preview's fields above.
   std::string DxfFile;  // the drawing being converted
-  TLineTable LineTable;
-  std::int32_t LineTableCount = 0;
-  std::int32_t TraceDrawn = 0;
   std::int32_t DxfLineNo = 0;
-  std::int32_t HighlightLine = 0;
   bool ExitNormalShown = false;
   bool ExitHoverShown = false;
   std::int32_t IdleSpeed = 0;
@@ -260,8 +259,6 @@ class TForm1 final : public QMainWindow {
   double JetOffDelay = 0;
   std::string JetOnWord;
   std::string JetOffWord;
-  std::int32_t HighlightContour = 0;
-  std::int32_t FollowSelection = 0;
 
   // The machine settings as the window holds them now.
   TMachineSettings MachineSettings() const;

@@ -87,11 +87,16 @@ std::string g_program_path;  // --program=PATH
 
 // The line table the scans run over, with the fields of the window.
 struct Sheet {
-  TLineTable table;
-  std::int32_t count = 0, drawn = 1, line = 0, contour = 0, follow = 1;
-  TPreviewFields fields{table, count, drawn, line, contour, follow};
+  TPreviewFields fields;
+  // Short names for the fields the benchmarks set.
+  TLineTable& table = fields.LineTable;
+  std::int32_t& count = fields.LineTableCount;
+  std::int32_t& line = fields.HighlightLine;
+  std::int32_t& contour = fields.HighlightContour;
 
   Sheet() {
+    fields.TraceDrawn = 1;
+    fields.FollowSelection = 1;
     if (g_program_path.empty()) {
       MakeSynthetic();
     } else {

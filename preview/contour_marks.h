@@ -4,6 +4,7 @@
 
 #include "platform/desktop.h"
 #include "preview/preview_fields.h"
+#include "preview/zoomed_preview.h"
 
 namespace kerflow {
 
@@ -11,5 +12,10 @@ namespace kerflow {
 // that they are there; the next trace clears them.
 void WriteContourNumbers(Desktop& desktop, Canvas& canvas,
                          const TPreviewFields& fields);
+
+// The same numbers on a zoomed view, each above the start of its contour's
+// first row at the view's scale.
+void WriteContourNumbers(const TZoomScene& scene, const TZoomView& view,
+                         Canvas& canvas);
 
 }  // namespace kerflow

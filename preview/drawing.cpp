@@ -58,13 +58,13 @@ TRecordFields FieldsOf(const unsigned char* record) {
   return f;
 }
 
-void ThreeRings(Canvas& canvas, int cx, int cy) {
+}  // namespace
+
+void DrawOriginRings(Canvas& canvas, int cx, int cy) {
   canvas.Ellipse(cx - 3, cy - 3, cx + 3, cy + 3);
   canvas.Ellipse(cx - 2, cy - 2, cx + 2, cy + 2);
   canvas.Ellipse(cx - 1, cy - 1, cx + 1, cy + 1);
 }
-
-}  // namespace
 
 TViewFit ComputeViewFit(const TExtents& extents, int width, int height) {
   double min_x = extents.MinX;
@@ -103,9 +103,9 @@ void DrawOriginMarker(const TViewFit& fit, Canvas& canvas) {
   if (fit.FromExtents && MapPoint(fit, 0.0, 0.0, px, py) && px >= kMin &&
       px <= kMax && py >= kMin && py <= kMax) {
     canvas.MoveTo(px, py);
-    ThreeRings(canvas, px, py);
+    DrawOriginRings(canvas, px, py);
   } else {
-    ThreeRings(canvas, 4, fit.BaseY - 4);
+    DrawOriginRings(canvas, 4, fit.BaseY - 4);
   }
 }
 

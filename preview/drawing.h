@@ -37,6 +37,8 @@ bool MapPoint(const TViewFit& fit, double x, double y, int& px, int& py);
 // the lower-left corner when the origin's pixel cannot be reached (also
 // when no point entered the extents).
 void DrawOriginMarker(const TViewFit& fit, Canvas& canvas);
+// The marker's three rings about (cx, cy), in the pen's colour.
+void DrawOriginRings(Canvas& canvas, int cx, int cy);
 
 struct TDrawOutcome {
   bool ReadFailed = false;  // the read-back stopped on a failed read

@@ -37,6 +37,7 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
   view.CommandsShown = false;
   view.Completed = false;
   view.Aborted = false;
+  view.ReadFailed = false;
   view.TraceFilePath = params.TraceFilePath.empty()
                            ? TraceFilePath(params.ProgramFolder)
                            : params.TraceFilePath;
@@ -135,11 +136,12 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
                                        fields, desktop, *progress);
   view.RecordCount = drawn.RecordCount;
   if (drawn.Aborted) view.Aborted = true;
+  view.ReadFailed = drawn.ReadFailed;
 
   TraceFile.Close();
   progress->Hide();
   progress.reset();
-  if (drawn.ReadFailed) {
+  if (view.ReadFailed) {
     desktop.MessageBox(WithReason(kCannotRead + path, TraceFile), kError,
                        kMbExclamationOk);
   }

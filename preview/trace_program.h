@@ -39,6 +39,7 @@ struct TTraceView {
   // For scripts and tests: what the run measured.
   bool Completed = false;        // the run went through to the drawing
   bool Aborted = false;          // the operator's abort request stopped it
+  bool ReadFailed = false;       // the trace file could not be read back whole
   TExtents Extents;              // the part's extents, mm
   double RunTime = 0.0;          // seconds
   std::int64_t RecordCount = 0;  // records in the trace file

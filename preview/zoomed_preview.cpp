@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "preview/drawing.h"
+#include "preview/raster_line.h"
 #include "trace/arc_chords.h"  // kPi
 
 namespace kerflow {
@@ -24,29 +25,22 @@ std::uint32_t NormalPixel(const TZoomScene& scene, std::size_t row) {
   return scene.Table[row + 1].Contour > 0 ? kPixelBlack : kPixelBlue;
 }
 
-// Clips the segment to the rectangle [lo_x, hi_x] x [lo_y, hi_y]
-// (Liang-Barsky). False when nothing of it is inside.
-bool Clip(double& x1, double& y1, double& x2, double& y2, double lo_x,
-          double lo_y, double hi_x, double hi_y) {
-  double t0 = 0.0;
-  double t1 = 1.0;
+// Draws from (x1, y1) towards (x2, y2), the end pixel left out, as the
+// canvas draws a line: the segment is cut down to the area and its margin
+// before its ends are rounded to pixels.
+void DrawSegment(TPixelArea& area, double x1, double y1, double x2, double y2,
+                 std::uint32_t color) {
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
+      !std::isfinite(y2)) {
+    return;
+  }
   const double dx = x2 - x1;
   const double dy = y2 - y1;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {x1 - lo_x, hi_x - x1, y1 - lo_y, hi_y - y1};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0.0) {
-      if (t > t1) return false;
-      t0 = std::max(t0, t);
-    } else {
-      if (t < t0) return false;
-      t1 = std::min(t1, t);
-    }
+  double t0 = 0.0;
+  double t1 = 1.0;
+  if (!ClipToBox(x1, y1, dx, dy, -kMargin, -kMargin, area.Width - 1 + kMargin,
+                 area.Height - 1 + kMargin, t0, t1)) {
+    return;
   }
   const double sx = x1;
   const double sy = y1;
@@ -58,46 +52,17 @@ bool Clip(double& x1, double& y1, double& x2, double& y2, double lo_x,
     x1 = sx + t0 * dx;
     y1 = sy + t0 * dy;
   }
-  return true;
-}
-
-// Draws from (x1, y1) towards (x2, y2), the end pixel left out, as the
-// canvas draws a line.
-void DrawSegment(TPixelArea& area, double x1, double y1, double x2, double y2,
-                 std::uint32_t color) {
-  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
-      !std::isfinite(y2)) {
-    return;
-  }
-  if (!Clip(x1, y1, x2, y2, -kMargin, -kMargin, area.Width - 1 + kMargin,
-            area.Height - 1 + kMargin)) {
-    return;
-  }
-  int cx = static_cast<int>(std::nearbyint(x1));
-  int cy = static_cast<int>(std::nearbyint(y1));
-  const int ex = static_cast<int>(std::nearbyint(x2));
-  const int ey = static_cast<int>(std::nearbyint(y2));
-  const int dx = std::abs(ex - cx);
-  const int dy = std::abs(ey - cy);
-  const int sx = cx < ex ? 1 : -1;
-  const int sy = cy < ey ? 1 : -1;
-  int err = dx - dy;
-  const int steps = std::max(dx, dy);
   const auto w = static_cast<unsigned>(area.Width);
   const auto h = static_cast<unsigned>(area.Height);
-  for (int i = 0; i < steps; ++i) {
-    if (static_cast<unsigned>(cx) < w && static_cast<unsigned>(cy) < h)
-      area.Bits[cy * area.Stride + cx] = color;
-    const int e2 = 2 * err;
-    if (e2 > -dy) {
-      err -= dy;
-      cx += sx;
-    }
-    if (e2 < dx) {
-      err += dx;
-      cy += sy;
-    }
-  }
+  RasterLine(static_cast<int>(std::nearbyint(x1)),
+             static_cast<int>(std::nearbyint(y1)),
+             static_cast<int>(std::nearbyint(x2)),
+             static_cast<int>(std::nearbyint(y2)), area.Width, area.Height,
+             [&](std::int64_t px, std::int64_t py) {
+               if (static_cast<std::uint64_t>(px) < w &&
+                   static_cast<std::uint64_t>(py) < h)
+                 area.Bits[py * area.Stride + px] = color;
+             });
 }
 
 // The world rectangle a screen area shows, widened by `reach` pixels.
@@ -225,6 +190,22 @@ std::size_t SceneRows(const TZoomScene& scene) {
 }
 
 }  // namespace
+
+int ScreenPixel(double v) {
+  return static_cast<int>(std::nearbyint(std::clamp(v, -1e9, 1e9)));
+}
+
+void DrawOriginMarker(const TZoomView& view, bool from_extents,
+                      Canvas& canvas) {
+  canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
+  canvas.SetPenColor(clRed);
+  if (from_extents) {
+    DrawOriginRings(canvas, ScreenPixel(view.ScreenX(0.0)),
+                    ScreenPixel(view.ScreenY(0.0)));
+  } else {
+    DrawOriginRings(canvas, 4, canvas.Height() - 8);
+  }
+}
 
 TZoomView FitView(const TViewFit& fit) {
   TZoomView view;

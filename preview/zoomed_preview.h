@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/desktop.h"
 #include "preview/segment_store.h"
 #include "trace/line_table.h"
 
@@ -83,6 +84,15 @@ void DrawRunZoomed(const TZoomScene& scene, const TZoomView& view,
 // screen pixels of (sx, sy); 0 when none.
 std::int64_t RowNear(const TZoomScene& scene, const TZoomView& view, double sx,
                      double sy, double reach);
+
+// A screen coordinate of the view as a pixel: rounded half to even, kept
+// within a billion pixels of the area.
+int ScreenPixel(double v);
+
+// Clears the area and marks the origin at the view's scale, as the fit
+// marks it: three red rings, at the lower-left corner when no point entered
+// the extents.
+void DrawOriginMarker(const TZoomView& view, bool from_extents, Canvas& canvas);
 
 // Visits where mark mode writes contour numbers: the start of the first
 // row of each contour, as visit(contour, screen x, screen y).

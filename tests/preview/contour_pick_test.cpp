@@ -60,7 +60,7 @@ TEST(PickHitTest, ClicksOnSmallTables) {
     RecordingCanvas canvas;
     FakeCaret caret;
     PickContour(c.x, c.y, desktop, canvas, preview.fields, caret);
-    EXPECT_EQ(preview.highlight_contour, c.picked);
+    EXPECT_EQ(preview.HighlightContour, c.picked);
     EXPECT_EQ(caret.placed.size(), c.picked != 0 ? 1u : 0u);
     if (c.picked != 0) {
       EXPECT_EQ(RowsDrawn(canvas.ops, c.rows).back().second, clRed);
@@ -87,7 +87,7 @@ TEST_F(PickTest, ClickTakesLineHighlightAwayAndPicksFromTheRunStart) {
   HighlightCaretLine(5, desktop, canvas, preview.fields);  // line 6 red
   std::vector<std::int32_t> follow_when_placed;
   caret.on_place = [&](std::int64_t) {
-    follow_when_placed.push_back(preview.follow_selection);
+    follow_when_placed.push_back(preview.FollowSelection);
   };
 
   // A click on the arc's middle chord (row 4) picks contour 1.
@@ -98,13 +98,13 @@ TEST_F(PickTest, ClickTakesLineHighlightAwayAndPicksFromTheRunStart) {
                                                    {3, clRed},
                                                    {4, clRed},
                                                    {5, clRed}}));
-  EXPECT_EQ(preview.highlight_line, 0);
-  EXPECT_EQ(preview.highlight_contour, 1);
+  EXPECT_EQ(preview.HighlightLine, 0);
+  EXPECT_EQ(preview.HighlightContour, 1);
   // The caret goes to the line of the contour's first row (line 5), placed
   // while the window does not follow the caret.
   EXPECT_EQ(caret.placed, (std::vector<std::int64_t>{4}));
   EXPECT_EQ(follow_when_placed, (std::vector<std::int32_t>{0}));
-  EXPECT_EQ(preview.follow_selection, 1);
+  EXPECT_EQ(preview.FollowSelection, 1);
   // The recolouring is done with the drawing hidden.
   EXPECT_EQ(canvas.ops[3].kind, CanvasOp::kHide);
   EXPECT_EQ(canvas.ops.back().kind, CanvasOp::kShow);
@@ -117,7 +117,7 @@ TEST_F(PickTest, ClickTakesLineHighlightAwayAndPicksFromTheRunStart) {
                                                    {7, clRed},
                                                    {8, clRed}}));
   EXPECT_EQ(caret.placed.back(), 9);
-  EXPECT_EQ(preview.highlight_contour, 2);
+  EXPECT_EQ(preview.HighlightContour, 2);
 }
 
 TEST_F(PickTest, ClicksThatPickNothingLeaveContourAndCaret) {
@@ -130,11 +130,11 @@ TEST_F(PickTest, ClicksThatPickNothingLeaveContourAndCaret) {
         Case{"empty paper", 300, 300}}) {
     SCOPED_TRACE(c.what);
     HighlightCaretLine(2, desktop, canvas, preview.fields);  // line 3 red
-    preview.highlight_contour = 2;
+    preview.HighlightContour = 2;
     // Only the line highlight is taken away, in its normal colour.
     EXPECT_EQ(Click(c.x, c.y), (std::vector<RowColor>{{1, clBlue}}));
-    EXPECT_EQ(preview.highlight_line, 0);
-    EXPECT_EQ(preview.highlight_contour, 2);
+    EXPECT_EQ(preview.HighlightLine, 0);
+    EXPECT_EQ(preview.HighlightContour, 2);
     EXPECT_TRUE(caret.placed.empty());
     EXPECT_EQ(canvas.hidden, 0);
   }
@@ -158,7 +158,7 @@ TEST_F(PickTest, CaretStaysInsideAnEditedText) {
        {Case{"text long enough", 10, 9}, Case{"text cut down to 3 lines", 3, 2},
         Case{"text emptied", 0, 0}}) {
     SCOPED_TRACE(c.what);
-    preview.highlight_contour = 0;
+    preview.HighlightContour = 0;
     FakeCaret short_caret(c.text_lines);
     PickContour(45, 130, desktop, canvas, preview.fields, short_caret);
     EXPECT_EQ(short_caret.placed, (std::vector<std::int64_t>{c.expected}));
@@ -171,14 +171,14 @@ TEST_F(PickTest, CaretPlacedByThePickIsNotFollowed) {
     HighlightCaretLine(line, desktop, canvas, preview.fields);
   };
   EXPECT_EQ(Click(45, 130), (std::vector<RowColor>{{7, clRed}, {8, clRed}}));
-  EXPECT_EQ(preview.highlight_contour, 2);
-  EXPECT_EQ(preview.highlight_line, 0);
+  EXPECT_EQ(preview.HighlightContour, 2);
+  EXPECT_EQ(preview.HighlightLine, 0);
 
   // The operator's next caret move does take the contour away.
   canvas.ops.clear();
   HighlightCaretLine(4, desktop, canvas, preview.fields);
-  EXPECT_EQ(preview.highlight_contour, 0);
-  EXPECT_EQ(preview.highlight_line, 5);
+  EXPECT_EQ(preview.HighlightContour, 0);
+  EXPECT_EQ(preview.HighlightLine, 5);
 }
 
 }  // namespace

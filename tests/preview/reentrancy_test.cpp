@@ -43,7 +43,7 @@ std::vector<Scenario> Scenarios() {
   };
   auto contour_red = [](std::int32_t contour) {
     return [contour](Preview& p, testing::RecordingDesktop&, RecordingCanvas&,
-                     FakeCaret&) { p.highlight_contour = contour; };
+                     FakeCaret&) { p.HighlightContour = contour; };
   };
   return {
       {"caret move restoring a line", line_red(6), caret_to(10)},
@@ -93,12 +93,12 @@ TEST(ReentrancyTest, TableReplacedDuringAnyPump) {
           bool replaced = false;
           desktop.on_pump = [&](std::int64_t n) {
             if (n != k) return;
-            const std::int32_t line = preview.highlight_line;
-            const std::int32_t contour = preview.highlight_contour;
+            const std::int32_t line = preview.HighlightLine;
+            const std::int32_t contour = preview.HighlightContour;
             preview.Load(replacement);
             if (!reset_highlights) {
-              preview.highlight_line = line;
-              preview.highlight_contour = contour;
+              preview.HighlightLine = line;
+              preview.HighlightContour = contour;
             }
             ops_before = canvas.ops.size();
             replaced = true;
@@ -194,8 +194,8 @@ TEST(ReentrancyTest, NestedCaretMoveWinsOverTheOlderPass) {
           initial[r] = clRed;
         }
       }
-      preview.highlight_line = start.line;
-      preview.highlight_contour = start.contour;
+      preview.HighlightLine = start.line;
+      preview.HighlightContour = start.contour;
       bool nested_ran = false;
       desktop.on_pump = [&](std::int64_t n) {
         if (n != k) return;
@@ -204,8 +204,8 @@ TEST(ReentrancyTest, NestedCaretMoveWinsOverTheOlderPass) {
       };
       start.outer(preview, desktop, canvas, caret);
       if (!nested_ran) break;
-      EXPECT_EQ(preview.highlight_line, 11);
-      EXPECT_EQ(preview.highlight_contour, 0);
+      EXPECT_EQ(preview.HighlightLine, 11);
+      EXPECT_EQ(preview.HighlightContour, 0);
       EXPECT_TRUE(caret.placed.empty());
       EXPECT_EQ(canvas.hidden, 0);
       std::map<int, TColor> expected = NormalColors(sample);

@@ -25,13 +25,13 @@ class HighlightTest : public ::testing::Test {
 TEST_F(HighlightTest, CaretLineTurnsItsRunRedAndTheOldLineGoesBack) {
   EXPECT_EQ(MoveCaretTo(6),
             (std::vector<RowColor>{{3, clRed}, {4, clRed}, {5, clRed}}));
-  EXPECT_EQ(preview.highlight_line, 6);
+  EXPECT_EQ(preview.HighlightLine, 6);
 
   // The old line goes back in the colour of its first row, then the new one.
   EXPECT_EQ(MoveCaretTo(10),
             (std::vector<RowColor>{
                 {3, clBlack}, {4, clBlack}, {5, clBlack}, {7, clRed}}));
-  EXPECT_EQ(preview.highlight_line, 10);
+  EXPECT_EQ(preview.HighlightLine, 10);
 
   // Within the same line: back to normal, then red again.
   EXPECT_EQ(MoveCaretTo(10), (std::vector<RowColor>{{7, clBlack}, {7, clRed}}));
@@ -45,7 +45,7 @@ TEST_F(HighlightTest, IdleLineGoesBackBlue) {
 TEST_F(HighlightTest, LineWithoutRowsRestoresAndHighlightsNothing) {
   MoveCaretTo(11);
   EXPECT_EQ(MoveCaretTo(7), (std::vector<RowColor>{{8, clBlack}}));
-  EXPECT_EQ(preview.highlight_line, 7);
+  EXPECT_EQ(preview.HighlightLine, 7);
   // The next move has nothing to restore for line 7.
   EXPECT_EQ(MoveCaretTo(5), (std::vector<RowColor>{{2, clRed}}));
 }
@@ -63,23 +63,23 @@ TEST_F(HighlightTest, GuardsLeaveEverythingAsItWas) {
         Case{"line beyond the rows", 1, 1, 13},
         Case{"far beyond", 1, 1, 1'000'000}}) {
     SCOPED_TRACE(c.what);
-    preview.follow_selection = c.follow;
-    preview.trace_drawn = c.drawn;
+    preview.FollowSelection = c.follow;
+    preview.TraceDrawn = c.drawn;
     const std::int64_t pumps_before = desktop.pumps;
     EXPECT_TRUE(MoveCaretTo(c.line).empty());
-    EXPECT_EQ(preview.highlight_line, 6);
+    EXPECT_EQ(preview.HighlightLine, 6);
     EXPECT_EQ(desktop.pumps, pumps_before);
   }
   // Line 8 is still within the 8 rows.
-  preview.follow_selection = 1;
-  preview.trace_drawn = 1;
+  preview.FollowSelection = 1;
+  preview.TraceDrawn = 1;
   EXPECT_EQ(MoveCaretTo(8),
             (std::vector<RowColor>{
                 {3, clBlack}, {4, clBlack}, {5, clBlack}, {6, clRed}}));
 }
 
 TEST_F(HighlightTest, ContourHighlightIsRepaintedAwayWhileHidden) {
-  preview.highlight_contour = 1;
+  preview.HighlightContour = 1;
   const std::vector<RowColor> drawn = MoveCaretTo(11);
   EXPECT_EQ(drawn, (std::vector<RowColor>{{1, clBlue},
                                           {2, clBlack},
@@ -94,7 +94,7 @@ TEST_F(HighlightTest, ContourHighlightIsRepaintedAwayWhileHidden) {
                                           {11, clBlack},
                                           {12, clBlack},
                                           {8, clRed}}));
-  EXPECT_EQ(preview.highlight_contour, 0);
+  EXPECT_EQ(preview.HighlightContour, 0);
   // Hidden around the full repaint only; the red line is drawn visibly.
   ASSERT_EQ(canvas.ops.size(), 15u);
   EXPECT_EQ(canvas.ops.front().kind, CanvasOp::kHide);

@@ -277,6 +277,14 @@ TEST(TraceProgram, ReadFailureKeepsTheRowsReadAndReportsAtTheEnd) {
   EXPECT_TRUE(run.view.LabelsSet);
   EXPECT_EQ(run.fields.TraceDrawn, 1);
   EXPECT_EQ(run.canvas.Ops().back().Kind, Kind::kShow);
+  // The caller learns of the failure from the run's result, not from the
+  // message; a second run that reads back whole clears it.
+  EXPECT_TRUE(run.view.Completed);
+  EXPECT_TRUE(run.view.ReadFailed);
+  run.desktop.on_pump = nullptr;
+  run.Trace(WorkedExample());
+  EXPECT_TRUE(run.view.Completed);
+  EXPECT_FALSE(run.view.ReadFailed);
 }
 
 TEST(TraceProgram, EverySegmentTakesItsOwnPenWhateverTheEventsDrew) {

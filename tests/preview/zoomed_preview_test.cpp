@@ -427,7 +427,7 @@ TEST(LineTableIndex, FindsTheRowsTheScansFind) {
         RandomRows(random, 1 + static_cast<int>(random() % 2000), sorted);
     Preview slow(rows), fast(rows);
     TLineTableIndex index;
-    index.Build(fast.table, fast.count);
+    index.Build(fast.LineTable, fast.LineTableCount);
     ASSERT_TRUE(index.Fits(fast.fields));
     EXPECT_EQ(index.LinesSorted(), sorted);
     testing::RecordingDesktop desktop;
@@ -445,8 +445,8 @@ TEST(LineTableIndex, FindsTheRowsTheScansFind) {
         PickContour(x, y, desktop, fast_canvas, fast.fields, fast_caret,
                     &index);
       }
-      ASSERT_EQ(slow.highlight_line, fast.highlight_line);
-      ASSERT_EQ(slow.highlight_contour, fast.highlight_contour);
+      ASSERT_EQ(slow.HighlightLine, fast.HighlightLine);
+      ASSERT_EQ(slow.HighlightContour, fast.HighlightContour);
     }
     EXPECT_EQ(slow_caret.placed, fast_caret.placed);
     EXPECT_EQ(RowsDrawn(slow_canvas.ops, rows),
@@ -458,9 +458,9 @@ TEST(LineTableIndex, AnswersOnlyForItsOwnTable) {
   std::mt19937 random(5);
   Preview preview(RandomRows(random, 300, true));
   TLineTableIndex index;
-  index.Build(preview.table, preview.count);
+  index.Build(preview.LineTable, preview.LineTableCount);
   EXPECT_TRUE(index.Fits(preview.fields));
-  preview.count = 200;  // fewer rows filled
+  preview.LineTableCount = 200;  // fewer rows filled
   EXPECT_FALSE(index.Fits(preview.fields));
   // A new trace's table: the highlight still finds its rows, row by row.
   const std::vector<TLineRow> rows = SampleRows();
