@@ -42,21 +42,31 @@ namespace raster_line {
 // The pixels of a line along its major axis: step i (0 <= i < major) lies
 // at major offset i and minor offset floor((2*i*minor + major - 1) /
 // (2*major)), which is Bresenham's choice with ties towards the start. The
-// end pixel is left out. `lo` and `hi` bound the steps worth drawing.
+// end pixel is left out. `lo` and `hi` bound the steps worth drawing;
+// plot(a, b) gets the major and minor coordinates a0 + sa*i and b0 + sb*k.
 template <typename PlotFn>
 void Walk(std::int64_t major, std::int64_t minor, std::int64_t lo,
-          std::int64_t hi, PlotFn&& plot) {
+          std::int64_t hi, std::int64_t a0, std::int64_t b0, int sa, int sb,
+          PlotFn&& plot) {
   if (lo > hi) return;
   const std::int64_t two_major = 2 * major;
-  const std::int64_t start = 2 * lo * minor + major - 1;
-  std::int64_t k = start / two_major;
-  std::int64_t rem = start % two_major;
+  // From the first step no division is needed: major - 1 < 2 * major.
+  std::int64_t k = 0;
+  std::int64_t rem = major - 1;
+  if (lo > 0) {
+    const std::int64_t start = 2 * lo * minor + major - 1;
+    k = start / two_major;
+    rem = start % two_major;
+  }
+  std::int64_t a = a0 + sa * lo;
+  std::int64_t b = b0 + sb * k;
   for (std::int64_t i = lo; i <= hi; ++i) {
-    plot(i, k);
+    plot(a, b);
+    a += sa;
     rem += 2 * minor;
     if (rem >= two_major) {
       rem -= two_major;
-      ++k;
+      b += sb;
     }
   }
 }
@@ -77,12 +87,37 @@ inline void StepRange(std::int64_t origin, int sign, std::int64_t count,
 
 // Draws the line from pixel (x0, y0) to pixel (x1, y1), its end pixel left
 // out, onto a width x height area: plot(x, y) is called for the pixels
-// whose major coordinate lies inside the area (the minor one may not).
+// whose major coordinate lies inside the area (the minor one may not). The
+// coordinates must lie within a few million pixels of the area (see
+// RasterLine).
+template <typename PlotFn>
+void WalkNearLine(std::int64_t x0, std::int64_t y0, std::int64_t x1,
+                  std::int64_t y1, int width, int height, PlotFn&& plot) {
+  const std::int64_t dx = x1 - x0;
+  const std::int64_t dy = y1 - y0;
+  const int sx = dx < 0 ? -1 : 1;
+  const int sy = dy < 0 ? -1 : 1;
+  const std::int64_t adx = dx < 0 ? -dx : dx;
+  const std::int64_t ady = dy < 0 ? -dy : dy;
+  if (adx == 0 && ady == 0) return;
+  std::int64_t lo = 0;
+  std::int64_t hi = 0;
+  if (adx >= ady) {
+    raster_line::StepRange(x0, sx, adx, width, lo, hi);
+    raster_line::Walk(adx, ady, lo, hi, x0, y0, sx, sy,
+                      [&](std::int64_t x, std::int64_t y) { plot(x, y); });
+  } else {
+    raster_line::StepRange(y0, sy, ady, height, lo, hi);
+    raster_line::Walk(ady, adx, lo, hi, y0, x0, sy, sx,
+                      [&](std::int64_t y, std::int64_t x) { plot(x, y); });
+  }
+}
+
+// The same for any two pixels: a far-away line is first cut down to the
+// area with a margin, so that the exact integer walk cannot overflow.
 template <typename PlotFn>
 void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1,
                 std::int64_t y1, int width, int height, PlotFn&& plot) {
-  // Far-away lines (beyond any screen) are first cut down to the area with
-  // a margin, so that the exact integer walk below cannot overflow.
   constexpr std::int64_t kNear = std::int64_t{1} << 24;
   if (std::llabs(x0) > kNear || std::llabs(y0) > kNear ||
       std::llabs(x1) > kNear || std::llabs(y1) > kNear) {
@@ -105,26 +140,7 @@ void RasterLine(std::int64_t x0, std::int64_t y0, std::int64_t x1,
       y1 = cy1 + (dy > 0 ? 1 : dy < 0 ? -1 : 0);
     }
   }
-  const std::int64_t dx = x1 - x0;
-  const std::int64_t dy = y1 - y0;
-  const int sx = dx < 0 ? -1 : 1;
-  const int sy = dy < 0 ? -1 : 1;
-  const std::int64_t adx = dx < 0 ? -dx : dx;
-  const std::int64_t ady = dy < 0 ? -dy : dy;
-  if (adx == 0 && ady == 0) return;
-  std::int64_t lo = 0;
-  std::int64_t hi = 0;
-  if (adx >= ady) {
-    raster_line::StepRange(x0, sx, adx, width, lo, hi);
-    raster_line::Walk(adx, ady, lo, hi, [&](std::int64_t i, std::int64_t k) {
-      plot(x0 + sx * i, y0 + sy * k);
-    });
-  } else {
-    raster_line::StepRange(y0, sy, ady, height, lo, hi);
-    raster_line::Walk(ady, adx, lo, hi, [&](std::int64_t i, std::int64_t k) {
-      plot(x0 + sx * k, y0 + sy * i);
-    });
-  }
+  WalkNearLine(x0, y0, x1, y1, width, height, plot);
 }
 
 }  // namespace kerflow

@@ -54,15 +54,16 @@ void DrawSegment(TPixelArea& area, double x1, double y1, double x2, double y2,
   }
   const auto w = static_cast<unsigned>(area.Width);
   const auto h = static_cast<unsigned>(area.Height);
-  RasterLine(static_cast<int>(std::nearbyint(x1)),
-             static_cast<int>(std::nearbyint(y1)),
-             static_cast<int>(std::nearbyint(x2)),
-             static_cast<int>(std::nearbyint(y2)), area.Width, area.Height,
-             [&](std::int64_t px, std::int64_t py) {
-               if (static_cast<std::uint64_t>(px) < w &&
-                   static_cast<std::uint64_t>(py) < h)
-                 area.Bits[py * area.Stride + px] = color;
-             });
+  // Cut down to the margin, the ends lie near the area.
+  WalkNearLine(static_cast<int>(std::nearbyint(x1)),
+               static_cast<int>(std::nearbyint(y1)),
+               static_cast<int>(std::nearbyint(x2)),
+               static_cast<int>(std::nearbyint(y2)), area.Width, area.Height,
+               [&](std::int64_t px, std::int64_t py) {
+                 if (static_cast<std::uint64_t>(px) < w &&
+                     static_cast<std::uint64_t>(py) < h)
+                   area.Bits[py * area.Stride + px] = color;
+               });
 }
 
 // The world rectangle a screen area shows, widened by `reach` pixels.
