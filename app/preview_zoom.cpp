@@ -151,23 +151,7 @@ void TPreviewZoom::SceneChanged() {
   TPixelArea area{reinterpret_cast<std::uint32_t*>(picture.bits()),
                   picture.width(), picture.height(),
                   picture.bytesPerLine() / 4};
-  // The runs red before go back to their colours, then the red ones now are
-  // drawn again over whatever that covered.
-  if (drawn_contour_ > 0 && drawn_contour_ != scene.HighlightContour)
-    DrawRunZoomed(scene, view_,
-                  FirstRun(scene, &TLineRow::Contour, drawn_contour_), false,
-                  area);
-  if (drawn_line_ > 0 && drawn_line_ != scene.HighlightLine)
-    DrawRunZoomed(scene, view_, FirstRun(scene, &TLineRow::LineNo, drawn_line_),
-                  false, area);
-  if (scene.HighlightLine > 0)
-    DrawRunZoomed(scene, view_,
-                  FirstRun(scene, &TLineRow::LineNo, scene.HighlightLine), true,
-                  area);
-  if (scene.HighlightContour > 0)
-    DrawRunZoomed(scene, view_,
-                  FirstRun(scene, &TLineRow::Contour, scene.HighlightContour),
-                  true, area);
+  RedrawHighlight(scene, view_, drawn_line_, drawn_contour_, area);
   drawn_line_ = scene.HighlightLine;
   drawn_contour_ = scene.HighlightContour;
   image_->update();

@@ -271,6 +271,23 @@ void DrawRunZoomed(const TZoomScene& scene, const TZoomView& view,
       });
 }
 
+namespace {
+
+// The caret's line and the picked contour, red over what is drawn.
+void DrawRedRuns(const TZoomScene& scene, const TZoomView& view,
+                 TPixelArea& area) {
+  if (scene.HighlightLine > 0)
+    DrawRunZoomed(scene, view,
+                  FirstRun(scene, &TLineRow::LineNo, scene.HighlightLine), true,
+                  area);
+  if (scene.HighlightContour > 0)
+    DrawRunZoomed(scene, view,
+                  FirstRun(scene, &TLineRow::Contour, scene.HighlightContour),
+                  true, area);
+}
+
+}  // namespace
+
 void DrawZoomed(const TZoomScene& scene, const TZoomView& view,
                 TPixelArea& area) {
   const TScreenBox screen{-kMargin, -kMargin, area.Width + kMargin,
@@ -288,14 +305,19 @@ void DrawZoomed(const TZoomScene& scene, const TZoomView& view,
                        DrawSegment(area, x1, y1, x2, y2, color);
                      });
       });
-  if (scene.HighlightLine > 0)
-    DrawRunZoomed(scene, view,
-                  FirstRun(scene, &TLineRow::LineNo, scene.HighlightLine), true,
-                  area);
-  if (scene.HighlightContour > 0)
-    DrawRunZoomed(scene, view,
-                  FirstRun(scene, &TLineRow::Contour, scene.HighlightContour),
-                  true, area);
+  DrawRedRuns(scene, view, area);
+}
+
+void RedrawHighlight(const TZoomScene& scene, const TZoomView& view,
+                     std::int32_t was_line, std::int32_t was_contour,
+                     TPixelArea& area) {
+  if (was_contour > 0 && was_contour != scene.HighlightContour)
+    DrawRunZoomed(scene, view, FirstRun(scene, &TLineRow::Contour, was_contour),
+                  false, area);
+  if (was_line > 0 && was_line != scene.HighlightLine)
+    DrawRunZoomed(scene, view, FirstRun(scene, &TLineRow::LineNo, was_line),
+                  false, area);
+  DrawRedRuns(scene, view, area);
 }
 
 std::int64_t RowNear(const TZoomScene& scene, const TZoomView& view, double sx,

@@ -80,6 +80,13 @@ void DrawZoomed(const TZoomScene& scene, const TZoomView& view,
 void DrawRunZoomed(const TZoomScene& scene, const TZoomView& view,
                    const TRowRun& run, bool red, TPixelArea& area);
 
+// The highlight moved since the picture was drawn with `was_line` and
+// `was_contour` red: those runs go back to their colours, then the red ones
+// now are drawn again over whatever that covered.
+void RedrawHighlight(const TZoomScene& scene, const TZoomView& view,
+                     std::int32_t was_line, std::int32_t was_contour,
+                     TPixelArea& area);
+
 // The first drawn row, in table order, whose segment passes within `reach`
 // screen pixels of (sx, sy); 0 when none.
 std::int64_t RowNear(const TZoomScene& scene, const TZoomView& view, double sx,
