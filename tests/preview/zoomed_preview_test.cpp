@@ -11,6 +11,7 @@
 #include "preview/drawing.h"
 #include "preview/preview.h"
 #include "preview/raster_canvas.h"
+#include "preview/recording_canvas.h"
 #include "tests/edit/edit_fakes.h"
 #include "trace/trace_recorder.h"
 
@@ -196,6 +197,59 @@ TEST(ZoomedDrawing, AtTheFitItIsTheTracesDrawing) {
         differing += (picture.At(x, y) & 0xFFFFFF) != canvas.Pixel(x, y);
     EXPECT_EQ(differing, 0) << "show_idle " << show_idle;
   }
+}
+
+// The ops of one kind a canvas recorded.
+std::vector<TCanvasOp> OpsOf(const TRecordingCanvas& canvas,
+                             TCanvasOp::TKind kind) {
+  std::vector<TCanvasOp> ops;
+  for (const TCanvasOp& op : canvas.Ops())
+    if (op.Kind == kind) ops.push_back(op);
+  return ops;
+}
+
+TEST(ZoomedMarks, AtTheFitTheyAreTheTracesMarks) {
+  const Drawn drawn(SquaresAndIdle(), 400, 300, false);
+  const TZoomView view = FitView(drawn.fit);
+  TPreviewFields fields;
+  fields.LineTable = drawn.table;
+  fields.LineTableCount = static_cast<std::int32_t>(drawn.rows);
+  fields.TraceDrawn = 1;
+  testing::RecordingDesktop desktop;
+  TRecordingCanvas fit_canvas(400, 300), zoom_canvas(400, 300);
+  DrawOriginMarker(drawn.fit, fit_canvas);
+  WriteContourNumbers(desktop, fit_canvas, fields);
+  DrawOriginMarker(view, true, zoom_canvas);
+  WriteContourNumbers(drawn.Scene(false), view, zoom_canvas);
+  for (const auto kind :
+       {TCanvasOp::TKind::kEllipse, TCanvasOp::TKind::kTextOut}) {
+    const auto fit_ops = OpsOf(fit_canvas, kind);
+    EXPECT_EQ(OpsOf(zoom_canvas, kind), fit_ops);
+    EXPECT_FALSE(fit_ops.empty());
+  }
+  EXPECT_EQ(OpsOf(zoom_canvas, TCanvasOp::TKind::kTextOut).size(), 6u);
+}
+
+TEST(ZoomedMarks, NumbersFarOutAreLeftOutAndNoExtentsMarkTheCorner) {
+  const Drawn drawn(SquaresAndIdle(), 400, 300, false);
+  const TZoomView fit = FitView(drawn.fit);
+  // Deep into the first square: the later contours start far to the right.
+  const TZoomView view =
+      ZoomedAbout(fit, 64.0, fit.ScreenX(0.0), fit.ScreenY(0.0));
+  TRecordingCanvas canvas(400, 300);
+  WriteContourNumbers(drawn.Scene(false), view, canvas);
+  const auto texts = OpsOf(canvas, TCanvasOp::TKind::kTextOut);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].Text, "1");
+  EXPECT_EQ(texts[0].A, ScreenPixel(view.ScreenX(0.0)));
+  EXPECT_EQ(texts[0].B, ScreenPixel(view.ScreenY(0.0)) - 8);
+
+  TRecordingCanvas corner(400, 300);
+  DrawOriginMarker(view, false, corner);
+  const auto rings = OpsOf(corner, TCanvasOp::TKind::kEllipse);
+  ASSERT_EQ(rings.size(), 3u);
+  EXPECT_EQ(rings[0],
+            (TCanvasOp{TCanvasOp::TKind::kEllipse, 1, 289, 7, 295, clRed, ""}));
 }
 
 TEST(ZoomedDrawing, HighlightsAndFarSegments) {
