@@ -40,8 +40,8 @@
 #include "platform/atomic_file.h"
 #include "platform/cp1251.h"
 #include "platform/settings.h"
+#include "preview/trace_program.h"
 #include "trace/trace_file.h"
-#include "trace/trace_program.h"
 
 namespace kerflow {
 
@@ -210,13 +210,14 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
   BuildWindow();
   canvas_ = std::make_unique<TQtCanvas>(Image1);
   TPreviewZoom::THooks hooks;
-  hooks.Fields = [this] { return PreviewFields(); };
+  hooks.Fields = [this]() -> TPreviewFields& { return PreviewFields(); };
   hooks.Busy = [this] { return Busy(); };
+  // Picks through the zoom are guarded as Image1's own clicks are.
   hooks.PickAtFit = [this](int x, int y) {
-    if (!Busy()) Image1MouseDown(x, y);
+    if (!Busy()) Guarded([this, x, y] { Image1MouseDown(x, y); });
   };
   hooks.PickRow = [this](std::int64_t row) {
-    if (!Busy()) PickZoomedRow(row);
+    if (!Busy()) Guarded([this, row] { PickZoomedRow(row); });
   };
   zoom_ = new TPreviewZoom(Image1, std::move(hooks));
 
@@ -860,10 +861,7 @@ void TForm1::DropLineIndex() {
   line_index_.Clear();
 }
 
-TPreviewFields TForm1::PreviewFields() {
-  return TPreviewFields{LineTable,     LineTableCount,   TraceDrawn,
-                        HighlightLine, HighlightContour, FollowSelection};
-}
+TPreviewFields& TForm1::PreviewFields() { return *this; }
 
 // ---------------------------------------------------------------- operations
 
@@ -930,7 +928,7 @@ void TForm1::TraceProgram() {
   params.RecordCopy = zoom_->StartTrace();
   DropLineIndex();  // the table is about to change
   PutTableAside();
-  TPreviewFields fields = PreviewFields();
+  TPreviewFields& fields = PreviewFields();
   TTraceView view;
   kerflow::TraceProgram(params, ProgramLines(), *desktop_, *canvas_, fields,
                         view);
