@@ -14,6 +14,7 @@
 #include "app/qt_desktop.h"
 #include "app/unit1.h"
 #include "edit/edit.h"
+#include "preview/preview.h"
 
 namespace kerflow {
 
@@ -46,7 +47,7 @@ void SetTextWindowLook(TProgramView* edit, bool editable) {
 }  // namespace
 
 void TForm1::RichEdit1SelectionChange() {
-  TPreviewFields fields = PreviewFields();
+  TPreviewFields& fields = PreviewFields();
   TSparsePump pump(QtDesktop());
   HighlightCaretLine(RichEdit1->SelectionStart().Line, pump, ImageCanvas(),
                      fields, LineIndex());
@@ -54,7 +55,7 @@ void TForm1::RichEdit1SelectionChange() {
 }
 
 void TForm1::Image1MouseDown(int x, int y) {
-  TPreviewFields fields = PreviewFields();
+  TPreviewFields& fields = PreviewFields();
   TRichEditCaret caret(RichEdit1);
   TSparsePump pump(QtDesktop());
   PickContour(x, y, pump, ImageCanvas(), fields, caret, LineIndex());
@@ -62,7 +63,7 @@ void TForm1::Image1MouseDown(int x, int y) {
 }
 
 void TForm1::PickZoomedRow(std::int64_t row) {
-  TPreviewFields fields = PreviewFields();
+  TPreviewFields& fields = PreviewFields();
   TRichEditCaret caret(RichEdit1);
   TSparsePump pump(QtDesktop());
   PickContourRow(row, pump, ImageCanvas(), fields, caret, LineIndex());
@@ -92,7 +93,7 @@ void TForm1::SpeedButton2Click() {
       SpeedButton2->setChecked(false);
       break;
     case TMarkModeStep::kBegin: {
-      TPreviewFields fields = PreviewFields();
+      TPreviewFields& fields = PreviewFields();
       TSparsePump pump(QtDesktop());
       WriteContourNumbers(pump, ImageCanvas(), fields);
       zoom_->MarksWritten();
@@ -105,7 +106,7 @@ void TForm1::SpeedButton2Click() {
 }
 
 void TForm1::Label1DblClick() {
-  TPreviewFields fields = PreviewFields();
+  TPreviewFields& fields = PreviewFields();
   TSparsePump pump(QtDesktop());
   // A user's own folder for the dump is made at the first dump.
   MakeFolder(Places().DumpFolder);  // a failure shows when it is created

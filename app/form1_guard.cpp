@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/program_buffer.h"
+#include "platform/program_buffer.h"
 #include "app/program_view.h"
 #include "app/qt_desktop.h"
 #include "app/unit1.h"

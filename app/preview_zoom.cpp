@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -11,7 +10,8 @@
 #include <cmath>
 
 #include "app/qt_desktop.h"
-#include "trace/drawing.h"
+#include "preview/contour_marks.h"
+#include "preview/drawing.h"
 
 namespace kerflow {
 
@@ -21,10 +21,6 @@ constexpr double kPickReach = 2.0;  // screen pixels from a drawn segment
 constexpr double kDragStart = 3.0;  // pixels a press moves before it drags
 constexpr double kMaxZoom = 1e5;    // times the fit
 constexpr double kMinZoom = 1.0 / 16;
-
-int Round(double v) {
-  return static_cast<int>(std::nearbyint(std::clamp(v, -1e9, 1e9)));
-}
 
 }  // namespace
 
@@ -127,22 +123,10 @@ void TPreviewZoom::RenderNow() {
   QImage& picture = image_->ZoomedPicture();
   const QSize size = image_->size().expandedTo(QSize(1, 1));
   if (picture.size() != size) picture = QImage(size, QImage::Format_RGB32);
-  picture.fill(Qt::white);
-  {
-    // The origin marker lies under the drawing, as in the fit.
-    QPainter painter(&picture);
-    painter.setPen(QPen(QColor(255, 0, 0), 0));
-    painter.setBrush(Qt::white);
-    int cx = 4;
-    int cy = size.height() - 8;
-    if (extents_.Any) {
-      cx = Round(view_.ScreenX(0.0));
-      cy = Round(view_.ScreenY(0.0));
-    }
-    for (int r = 3; r >= 1; --r)
-      painter.drawEllipse(QRect(cx - r, cy - r, 2 * r - 1, 2 * r - 1));
-  }
-  const TPreviewFields fields = hooks_.Fields();
+  TPictureCanvas canvas(picture);
+  // The origin marker lies under the drawing, as in the fit.
+  DrawOriginMarker(view_, extents_.Any, canvas);
+  const TPreviewFields& fields = hooks_.Fields();
   const TZoomScene scene = Scene(fields);
   TPixelArea area{reinterpret_cast<std::uint32_t*>(picture.bits()),
                   picture.width(), picture.height(),
@@ -150,19 +134,7 @@ void TPreviewZoom::RenderNow() {
   DrawZoomed(scene, view_, area);
   drawn_line_ = scene.HighlightLine;
   drawn_contour_ = scene.HighlightContour;
-  if (marks_) {
-    QPainter painter(&picture);
-    const QFontMetrics metrics(painter.font());
-    ForEachContourStart(scene, view_, [&](std::int32_t c, double x, double y) {
-      const QString text = QString::number(c);
-      const QRect box(Round(x), Round(y) - 8, metrics.horizontalAdvance(text),
-                      metrics.height());
-      if (!box.intersects(picture.rect())) return;
-      painter.fillRect(box, Qt::white);
-      painter.setPen(Qt::black);
-      painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
-    });
-  }
+  if (marks_) WriteContourNumbers(scene, view_, canvas);
   last_render_ms_ = timer.nsecsElapsed() / 1e6;
   image_->update();
 }
@@ -170,7 +142,7 @@ void TPreviewZoom::RenderNow() {
 void TPreviewZoom::SceneChanged() {
   if (!has_scene_ || !zoomed_) return;
   if (render_pending_) return;  // the coming drawing shows it all
-  const TPreviewFields fields = hooks_.Fields();
+  const TPreviewFields& fields = hooks_.Fields();
   const TZoomScene scene = Scene(fields);
   if (scene.HighlightLine == drawn_line_ &&
       scene.HighlightContour == drawn_contour_)
@@ -179,23 +151,7 @@ void TPreviewZoom::SceneChanged() {
   TPixelArea area{reinterpret_cast<std::uint32_t*>(picture.bits()),
                   picture.width(), picture.height(),
                   picture.bytesPerLine() / 4};
-  // The runs red before go back to their colours, then the red ones now are
-  // drawn again over whatever that covered.
-  if (drawn_contour_ > 0 && drawn_contour_ != scene.HighlightContour)
-    DrawRunZoomed(scene, view_,
-                  FirstRun(scene, &TLineRow::Contour, drawn_contour_), false,
-                  area);
-  if (drawn_line_ > 0 && drawn_line_ != scene.HighlightLine)
-    DrawRunZoomed(scene, view_, FirstRun(scene, &TLineRow::LineNo, drawn_line_),
-                  false, area);
-  if (scene.HighlightLine > 0)
-    DrawRunZoomed(scene, view_,
-                  FirstRun(scene, &TLineRow::LineNo, scene.HighlightLine), true,
-                  area);
-  if (scene.HighlightContour > 0)
-    DrawRunZoomed(scene, view_,
-                  FirstRun(scene, &TLineRow::Contour, scene.HighlightContour),
-                  true, area);
+  RedrawHighlight(scene, view_, drawn_line_, drawn_contour_, area);
   drawn_line_ = scene.HighlightLine;
   drawn_contour_ = scene.HighlightContour;
   image_->update();
@@ -269,7 +225,8 @@ bool TPreviewZoom::eventFilter(QObject* watched, QEvent* event) {
         hooks_.PickRow(RowNear(Scene(hooks_.Fields()), view_, press_at_.x(),
                                press_at_.y(), kPickReach));
       else
-        hooks_.PickAtFit(Round(press_at_.x()), Round(press_at_.y()));
+        hooks_.PickAtFit(ScreenPixel(press_at_.x()),
+                         ScreenPixel(press_at_.y()));
       return true;
     }
     default:

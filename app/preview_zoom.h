@@ -12,10 +12,10 @@
 #include <QSize>
 #include <functional>
 
-#include "edit/segment_store.h"
-#include "edit/zoomed_preview.h"
+#include "preview/preview_fields.h"
+#include "preview/segment_store.h"
+#include "preview/zoomed_preview.h"
 #include "trace/extents_time.h"
-#include "trace/preview_fields.h"
 
 class QToolButton;
 
@@ -27,8 +27,8 @@ class TPreviewZoom final : public QObject {
   Q_OBJECT
  public:
   struct THooks {
-    std::function<TPreviewFields()> Fields;  // the window's preview fields
-    std::function<bool()> Busy;              // an operation runs
+    std::function<TPreviewFields&()> Fields;  // the window's preview fields
+    std::function<bool()> Busy;               // an operation runs
     // A click on the fitted drawing at (x, y), or on a zoomed view matched
     // to a table row (0 when no row was near).
     std::function<void(int x, int y)> PickAtFit;

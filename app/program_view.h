@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_buffer.h"
+#include "platform/program_buffer.h"
 
 namespace kerflow {
 

@@ -4,11 +4,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
-#include <cstdlib>
 
 #include "app/dialogs.h"
 #include "app/splash.h"
 #include "platform/cp1251.h"
+#include "preview/raster_line.h"
 
 namespace kerflow {
 
@@ -57,7 +57,7 @@ int TQtDesktop::MessageBox(std::string_view text, std::string_view caption,
 
 void TQtDesktop::ProcessMessages() {
   // Even the clock is read only at every 16th call.
-  if ((++calls_ & 15) != 0) return;
+  if (!calls_.Due()) return;
   // The loop that calls here was started by a handler under Qt's event
   // dispatch, which may have left the upper halves in use too.
   AfterEvents();
@@ -128,7 +128,7 @@ void TQtCanvas::RemovePicture() {
   Changed();
 }
 
-void TQtCanvas::FillRect(int left, int top, int right, int bottom) {
+void TBitmapCanvas::FillRect(int left, int top, int right, int bottom) {
   QImage& picture = Bitmap();
   const QRect r = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))
                       .intersected(picture.rect());
@@ -140,7 +140,7 @@ void TQtCanvas::FillRect(int left, int top, int right, int bottom) {
   Changed();
 }
 
-void TQtCanvas::LineTo(int x, int y) {
+void TBitmapCanvas::LineTo(int x, int y) {
   QImage& picture = Bitmap();
   const int x0 = pen_x_;
   const int y0 = pen_y_;
@@ -149,41 +149,16 @@ void TQtCanvas::LineTo(int x, int y) {
   const QRgb color = ToRgb(pen_);
   const int w = picture.width();
   const int h = picture.height();
-  const long long dx = std::llabs(static_cast<long long>(x) - x0);
-  const long long dy = std::llabs(static_cast<long long>(y) - y0);
-  constexpr long long kNear = 1 << 16;
-  if (dx > kNear || dy > kNear) {
-    // Far outside any drawing area: let the painter clip the line.
-    QPainter painter(&picture);
-    painter.setPen(QPen(QColor(color), 0));
-    painter.drawLine(QLineF(x0, y0, x, y));
-    Changed();
-    return;
-  }
-  // Bresenham from the start pixel up to, but not including, the end pixel.
-  const int sx = x0 < x ? 1 : -1;
-  const int sy = y0 < y ? 1 : -1;
-  long long err = dx - dy;
-  int cx = x0;
-  int cy = y0;
-  const long long steps = std::max(dx, dy);
-  for (long long i = 0; i < steps; ++i) {
-    if (cx >= 0 && cx < w && cy >= 0 && cy < h)
-      reinterpret_cast<QRgb*>(picture.scanLine(cy))[cx] = color;
-    const long long e2 = 2 * err;
-    if (e2 > -dy) {
-      err -= dy;
-      cx += sx;
-    }
-    if (e2 < dx) {
-      err += dx;
-      cy += sy;
-    }
-  }
+  uchar* bits = picture.bits();
+  const qsizetype stride = picture.bytesPerLine();
+  RasterLine(x0, y0, x, y, w, h, [&](std::int64_t px, std::int64_t py) {
+    if (px >= 0 && px < w && py >= 0 && py < h)
+      reinterpret_cast<QRgb*>(bits + py * stride)[px] = color;
+  });
   Changed();
 }
 
-void TQtCanvas::Ellipse(int left, int top, int right, int bottom) {
+void TBitmapCanvas::Ellipse(int left, int top, int right, int bottom) {
   QImage& picture = Bitmap();
   QPainter painter(&picture);
   painter.setPen(QPen(QColor(ToRgb(pen_)), 0));
@@ -194,7 +169,7 @@ void TQtCanvas::Ellipse(int left, int top, int right, int bottom) {
   Changed();
 }
 
-void TQtCanvas::TextOut(int x, int y, std::string_view text) {
+void TBitmapCanvas::TextOut(int x, int y, std::string_view text) {
   QImage& picture = Bitmap();
   QPainter painter(&picture);
   const QString s = QString::fromUtf8(Cp1251ToUtf8(text));

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/desktop.h"
+#include "platform/pump_throttle.h"
 
 namespace kerflow {
 
@@ -33,7 +34,7 @@ class TQtDesktop final : public Desktop {
   TDialogs*& dialogs_;
   QWidget* owner_;
   std::chrono::steady_clock::time_point last_pump_{};
-  unsigned calls_ = 0;
+  TPumpThrottle calls_{16, 16};
 };
 
 // The picture box: shows the drawing bitmap, reports clicks in drawing
@@ -66,14 +67,10 @@ class TImage1 final : public QWidget {
   bool zoomed_shown_ = false;
 };
 
-// The canvas of Image1: a bitmap of format RGB32 drawn pixel by pixel.
-class TQtCanvas final : public Canvas {
+// A canvas drawing on a bitmap of format RGB32, lines pixel by pixel with
+// the core's rasteriser.
+class TBitmapCanvas : public Canvas {
  public:
-  explicit TQtCanvas(TImage1* image) : image_(image) {}
-  void RemovePicture() override;
-  // The size of the drawing area now (Image1 fills its panel).
-  int Width() const override;
-  int Height() const override;
   void FillRect(int left, int top, int right, int bottom) override;
   void SetPenColor(TColor color) override { pen_ = color; }
   void MoveTo(int x, int y) override {
@@ -83,17 +80,50 @@ class TQtCanvas final : public Canvas {
   void LineTo(int x, int y) override;
   void Ellipse(int left, int top, int right, int bottom) override;
   void TextOut(int x, int y, std::string_view text) override;
+
+ protected:
+  virtual QImage& Bitmap() = 0;
+  virtual void Changed() {}
+
+ private:
+  TColor pen_ = clBlack;
+  int pen_x_ = 0;
+  int pen_y_ = 0;
+};
+
+// The canvas of Image1's picture.
+class TQtCanvas final : public TBitmapCanvas {
+ public:
+  explicit TQtCanvas(TImage1* image) : image_(image) {}
+  void RemovePicture() override;
+  // The size of the drawing area now (Image1 fills its panel).
+  int Width() const override;
+  int Height() const override;
   void Hide() override;
   void Show() override;
 
  private:
-  QImage& Bitmap();  // makes the bitmap when there is none yet
-  void Changed();    // asks for a repaint when the image is visible
+  QImage& Bitmap() override;  // makes the bitmap when there is none yet
+  void Changed() override;    // asks for a repaint when the image is visible
 
   TImage1* image_;
-  TColor pen_ = clBlack;
-  int pen_x_ = 0;
-  int pen_y_ = 0;
+};
+
+// A canvas over a picture of its own size (a zoomed view): removing the
+// picture clears it, hiding and showing are the window's business.
+class TPictureCanvas final : public TBitmapCanvas {
+ public:
+  explicit TPictureCanvas(QImage& picture) : picture_(picture) {}
+  void RemovePicture() override { picture_.fill(Qt::white); }
+  int Width() const override { return picture_.width(); }
+  int Height() const override { return picture_.height(); }
+  void Hide() override {}
+  void Show() override {}
+
+ private:
+  QImage& Bitmap() override { return picture_; }
+
+  QImage& picture_;
 };
 
 }  // namespace kerflow

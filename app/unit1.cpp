@@ -40,8 +40,8 @@
 #include "platform/atomic_file.h"
 #include "platform/cp1251.h"
 #include "platform/settings.h"
+#include "preview/trace_program.h"
 #include "trace/trace_file.h"
-#include "trace/trace_program.h"
 
 namespace kerflow {
 
@@ -210,13 +210,14 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
   BuildWindow();
   canvas_ = std::make_unique<TQtCanvas>(Image1);
   TPreviewZoom::THooks hooks;
-  hooks.Fields = [this] { return PreviewFields(); };
+  hooks.Fields = [this]() -> TPreviewFields& { return PreviewFields(); };
   hooks.Busy = [this] { return Busy(); };
+  // Picks through the zoom are guarded as Image1's own clicks are.
   hooks.PickAtFit = [this](int x, int y) {
-    if (!Busy()) Image1MouseDown(x, y);
+    if (!Busy()) Guarded([this, x, y] { Image1MouseDown(x, y); });
   };
   hooks.PickRow = [this](std::int64_t row) {
-    if (!Busy()) PickZoomedRow(row);
+    if (!Busy()) Guarded([this, row] { PickZoomedRow(row); });
   };
   zoom_ = new TPreviewZoom(Image1, std::move(hooks));
 
@@ -860,14 +861,11 @@ void TForm1::DropLineIndex() {
   line_index_.Clear();
 }
 
-TPreviewFields TForm1::PreviewFields() {
-  return TPreviewFields{LineTable,     LineTableCount,   TraceDrawn,
-                        HighlightLine, HighlightContour, FollowSelection};
-}
+TPreviewFields& TForm1::PreviewFields() { return *this; }
 
 // ---------------------------------------------------------------- operations
 
-bool TForm1::ConvertDxf() {
+kerflow::TConvertResult TForm1::ConvertDxf() {
   TBusyScope busy([this](bool b) { SetBusy(b); });
   IdleSpeed = SpinEdit4->Value();
   WorkSpeed = SpinEdit3->Value();
@@ -888,9 +886,9 @@ bool TForm1::ConvertDxf() {
   // without everything being told twice.
   params.TellAtEnd = false;
   TConvertReport report;
-  bool failed = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),
-                                    TraceDrawn, DxfLineNo, &report);
-  if (!failed && report.Units.LeftUnscaled()) {
+  kerflow::TConvertResult result = kerflow::ConvertDxf(
+      params, *desktop_, ProgramLines(), TraceDrawn, DxfLineNo, &report);
+  if (result.Done() && report.Units.LeftUnscaled()) {
     // Scaled for this drawing only: "Единицы чертежа" stays the
     // operator's standing choice.
     if (MessageBox(FromStd(UnitsQuestion(report.Units)),
@@ -900,20 +898,20 @@ bool TForm1::ConvertDxf() {
       ProgramLines().Clear();
       RichEdit1->TextReplaced();
       report = TConvertReport{};
-      failed = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),
+      result = kerflow::ConvertDxf(params, *desktop_, ProgramLines(),
                                    TraceDrawn, DxfLineNo, &report);
     }
-  } else if (!failed && report.Units.Declared()) {
+  } else if (result.Done() && report.Units.Declared()) {
     MessageBox(FromStd(UnitsMessage(report.Units)), QStringLiteral("Внимание"),
                kMbExclamationOk);
   }
-  if (!failed && report.Skipped.Any()) {
+  if (result.Done() && report.Skipped.Any()) {
     MessageBox(FromStd(SkippedGeometryMessage(report.Skipped)),
                QStringLiteral("Внимание"), kMbExclamationOk);
   }
   ShowCutOrderFigures(report);
   RichEdit1->TextReplaced();
-  return failed;
+  return result;
 }
 
 void TForm1::TraceProgram() {
@@ -930,7 +928,7 @@ void TForm1::TraceProgram() {
   params.RecordCopy = zoom_->StartTrace();
   DropLineIndex();  // the table is about to change
   PutTableAside();
-  TPreviewFields fields = PreviewFields();
+  TPreviewFields& fields = PreviewFields();
   TTraceView view;
   kerflow::TraceProgram(params, ProgramLines(), *desktop_, *canvas_, fields,
                         view);
@@ -1022,13 +1020,13 @@ void TForm1::OpenFileUnguarded(const QString& file_name) {
     ProgramLines().Clear();
     RichEdit1->TextReplaced();
     DxfFile = NativePath(file_name);
-    const bool failed = ConvertDxf();
+    const bool converted = ConvertDxf().Done();
     // The program is shown as soon as it is converted, while it is traced.
     if (RichEdit1->isHidden()) RichEdit1->show();
     // A failed conversion has told why; what it wrote is no program (cut
     // off, perhaps, with the jet on), so the drawing, figures and program
     // from before come back rather than something to save or trace.
-    if (failed) throw TUndone{};
+    if (!converted) throw TUndone{};
     if (!ProgramMoves(ProgramLines()))
       MessageBox(QStringLiteral("В чертеже не найдено ничего для резки:\n\r"
                                 "программа не содержит ни одного перемещения."),

@@ -15,12 +15,12 @@
 
 #include "app/dialogs.h"
 #include "convert/convert_dxf.h"
-#include "edit/line_table_index.h"
 #include "platform/file_places.h"
 #include "platform/machine_settings.h"
 #include "platform/settings.h"
+#include "preview/line_table_index.h"
+#include "preview/preview_fields.h"
 #include "trace/line_table.h"
-#include "trace/preview_fields.h"
 
 class QBoxLayout;
 class QCheckBox;
@@ -64,7 +64,10 @@ class TSpinEdit final : public QSpinBox {
   int valueFromText(const QString& text) const override;
 };
 
-class TForm1 final : public QMainWindow {
+// The window owns the preview's fields (LineTable, LineTableCount,
+// TraceDrawn, HighlightLine, HighlightContour, FollowSelection) as its own
+// private state and lends them to the core.
+class TForm1 final : public QMainWindow, private TPreviewFields {
   Q_OBJECT
  public:
   // `program_folder` is where the settings, the trace file, the line dump
@@ -232,15 +235,15 @@ class TForm1 final : public QMainWindow {
   void NotePresetChange();
   void ShowCutOrderFigures(const TConvertReport& report);
 
-  // The long operations; ConvertDxf returns true on failure.
-  bool ConvertDxf();
+  // The long operations; ConvertDxf tells how the conversion ended.
+  kerflow::TConvertResult ConvertDxf();
   void TraceProgram();
 
   // What the inspection and editing commands work with.
   TQtDesktop& QtDesktop() { return *desktop_; }
   TQtCanvas& ImageCanvas() { return *canvas_; }
   TProgramBuffer& ProgramLines();
-  TPreviewFields PreviewFields();
+  TPreviewFields& PreviewFields();
   int MessageBox(const QString& text, const QString& caption, int flags);
 
   void OpenFileUnguarded(const QString& file_name);
@@ -281,13 +284,9 @@ class TForm1 final : public QMainWindow {
   void RefuseSpeed(TSpinEdit* field, const QString& message);
   void TakeTypedDelays();
 
-  // Private state, in this order.
+  // Private state, in this order, after the preview's fields above.
   std::string DxfFile;  // the drawing being converted
-  TLineTable LineTable;
-  std::int32_t LineTableCount = 0;
-  std::int32_t TraceDrawn = 0;
   std::int32_t DxfLineNo = 0;
-  std::int32_t HighlightLine = 0;
   bool ExitNormalShown = false;
   bool ExitHoverShown = false;
   std::int32_t IdleSpeed = 0;
@@ -296,8 +295,6 @@ class TForm1 final : public QMainWindow {
   double JetOffDelay = 0;
   std::string JetOnWord;
   std::string JetOffWord;
-  std::int32_t HighlightContour = 0;
-  std::int32_t FollowSelection = 0;
 
   // The machine settings as the window holds them now.
   TMachineSettings MachineSettings() const;

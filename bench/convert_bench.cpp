@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "convert/convert_dxf.h"
-#include "convert/dxf_number.h"
-#include "convert/dxf_reader.h"
+#include "convert/dxf/dxf_number.h"
+#include "convert/dxf/dxf_reader.h"
 #include "convert/program_writer.h"
 #include "platform/null_desktop.h"
 
@@ -111,17 +111,14 @@ std::string DrawingFile(std::size_t parts) {
 void BM_ReadGroupPair(benchmark::State& state) {
   const std::string path = DrawingFile(20000);
   const auto size = std::filesystem::file_size(path);
-  NullDesktop desktop;
   for (auto _ : state) {
     DxfTextFile file;
     file.Open(path);
-    std::int64_t line_no = 0;
-    GroupPairReader reader(file, desktop, line_no);
+    GroupPairReader reader(file);
     std::int32_t code;
     std::string_view value;
     while (!file.AtEnd()) {
-      if (reader.ReadGroupPair(code, value)) break;
-      line_no += 2;
+      if (reader.ReadGroupPair(code, value) != TPairRead::kRead) break;
       benchmark::DoNotOptimize(value.data());
     }
   }
@@ -137,8 +134,9 @@ void BM_ConvertDxf(benchmark::State& state) {
   for (auto _ : state) {
     CountingProgram program;
     std::int32_t trace_drawn = 0, line_no = 0;
-    benchmark::DoNotOptimize(
-        ConvertDxf(params, desktop, program, trace_drawn, line_no));
+    TConvertResult result =
+        ConvertDxf(params, desktop, program, trace_drawn, line_no);
+    benchmark::DoNotOptimize(result);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }

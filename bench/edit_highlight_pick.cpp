@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "cli/console_desktop.h"
-#include "edit/contour_pick.h"
-#include "edit/selection_highlight.h"
 #include "edit/sparse_pump.h"
 #include "platform/program_lines.h"
-#include "trace/raster_canvas.h"
+#include "preview/contour_pick.h"
+#include "preview/raster_canvas.h"
+#include "preview/selection_highlight.h"
+#include "preview/trace_program.h"
 #include "trace/trace_file.h"
-#include "trace/trace_program.h"
 
 namespace kerflow {
 namespace {
@@ -87,11 +87,16 @@ std::string g_program_path;  // --program=PATH
 
 // The line table the scans run over, with the fields of the window.
 struct Sheet {
-  TLineTable table;
-  std::int32_t count = 0, drawn = 1, line = 0, contour = 0, follow = 1;
-  TPreviewFields fields{table, count, drawn, line, contour, follow};
+  TPreviewFields fields;
+  // Short names for the fields the benchmarks set.
+  TLineTable& table = fields.LineTable;
+  std::int32_t& count = fields.LineTableCount;
+  std::int32_t& line = fields.HighlightLine;
+  std::int32_t& contour = fields.HighlightContour;
 
   Sheet() {
+    fields.TraceDrawn = 1;
+    fields.FollowSelection = 1;
     if (g_program_path.empty()) {
       MakeSynthetic();
     } else {

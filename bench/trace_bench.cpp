@@ -21,9 +21,9 @@
 
 #include "cli/console_desktop.h"
 #include "platform/program_lines.h"
-#include "trace/raster_canvas.h"
+#include "preview/raster_canvas.h"
+#include "preview/trace_program.h"
 #include "trace/trace_file.h"
-#include "trace/trace_program.h"
 
 namespace {
 
@@ -219,9 +219,8 @@ int main(int argc, char** argv) {
 
   kerflow::ConsoleDesktop desktop(std::cerr);
   kerflow::TRasterCanvas canvas(800, 600);
-  kerflow::TLineTable table;
-  std::int32_t count = 0, drawn = 0, hl = 0, hc = 0, follow = 1;
-  kerflow::TPreviewFields fields{table, count, drawn, hl, hc, follow};
+  kerflow::TPreviewFields fields;
+  fields.FollowSelection = 1;
   kerflow::TTraceView view;
   kerflow::TTraceParams params;
   params.ProgramFolder = folder.string() + "/kerflow_bench_";
@@ -240,7 +239,8 @@ int main(int argc, char** argv) {
               static_cast<double>(bytes) / 1e6);
   std::printf("records: %lld (%.1f MB trace file), rows drawn: %d\n",
               static_cast<long long>(view.RecordCount),
-              static_cast<double>(view.RecordCount) * 69 / 1e6, count);
+              static_cast<double>(view.RecordCount) * 69 / 1e6,
+              fields.LineTableCount);
   std::printf("labels:  %s / %s\n", view.SizeLabel.c_str(),
               view.TimeLabel.c_str());
   std::printf("trace:   %.3f s, %.2f M lines/s, %.2f M records/s\n", seconds,
@@ -250,7 +250,8 @@ int main(int argc, char** argv) {
       "memory:  %.1f MB before the trace (program text), peak %.1f MB; "
       "line table %.1f MB\n",
       before_kib / 1024.0, peak_kib / 1024.0,
-      static_cast<double>(table.RowCount() * sizeof(kerflow::TLineRow)) /
+      static_cast<double>(fields.LineTable.RowCount() *
+                          sizeof(kerflow::TLineRow)) /
           (1024.0 * 1024.0));
   return view.Completed ? 0 : 1;
 }

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <vector>
 
-#include "edit/contour_pick.h"
-#include "edit/line_table_index.h"
-#include "edit/selection_highlight.h"
-#include "edit/zoomed_preview.h"
 #include "platform/null_desktop.h"
-#include "trace/drawing.h"
+#include "preview/contour_pick.h"
+#include "preview/drawing.h"
+#include "preview/line_table_index.h"
+#include "preview/selection_highlight.h"
+#include "preview/zoomed_preview.h"
 
 namespace kerflow {
 namespace {
@@ -32,13 +32,17 @@ class NoCaret final : public TextCaret {
 // segments a part, so 8,400 parts make a million segments.
 struct Sheet {
   TSegmentStore store;
-  TLineTable table;
-  std::int32_t rows = 0;
-  std::int32_t trace_drawn = 1, line = 0, contour = 0, follow = 1;
+  TPreviewFields fields;
+  // Short names for the fields the benchmarks set.
+  TLineTable& table = fields.LineTable;
+  std::int32_t& rows = fields.LineTableCount;
+  std::int32_t& contour = fields.HighlightContour;
   TViewFit fit;
   TLineTableIndex index;
 
   Sheet() {
+    fields.TraceDrawn = 1;
+    fields.FollowSelection = 1;
     struct Row {
       TMotionStep step;
       std::int32_t contour;
@@ -106,9 +110,7 @@ struct Sheet {
     }
     index.Build(table, rows);
   }
-  TPreviewFields Fields() {
-    return TPreviewFields{table, rows, trace_drawn, line, contour, follow};
-  }
+  TPreviewFields& Fields() { return fields; }
   TZoomScene Scene() const {
     return TZoomScene{store, table, rows, false, 0, 0};
   }
@@ -154,7 +156,7 @@ void BM_CaretMove(benchmark::State& state) {
   Sheet& sheet = TheSheet();
   NullDesktop desktop;
   NullCanvas canvas(kWidth, kHeight);
-  TPreviewFields fields = sheet.Fields();
+  TPreviewFields& fields = sheet.Fields();
   const TLineTableIndex* index = state.range(0) ? &sheet.index : nullptr;
   const std::int64_t middle = sheet.table[sheet.rows / 2].LineNo;
   std::int64_t k = 0;
@@ -169,7 +171,7 @@ void BM_Click(benchmark::State& state) {
   NullDesktop desktop;
   NullCanvas canvas(kWidth, kHeight);
   NoCaret caret;
-  TPreviewFields fields = sheet.Fields();
+  TPreviewFields& fields = sheet.Fields();
   const TLineTableIndex* index = state.range(0) ? &sheet.index : nullptr;
   const TLineRow row = sheet.table[sheet.rows / 2];
   for (auto _ : state) {

@@ -22,8 +22,8 @@ struct TBatchItem {
   std::string line;  // the report line, without its end
 };
 
-// The conversion's messages on one line: line breaks, within a message or
-// between two, become "; ".
+// Console text on one line: line breaks, within a message or between two,
+// become "; ".
 std::string OneLine(const std::string& messages) {
   std::string line;
   for (std::size_t i = 0; i < messages.size(); ++i) {
@@ -39,23 +39,33 @@ std::string OneLine(const std::string& messages) {
   return line;
 }
 
+// A failed conversion's message as the console shows it, on one line.
+std::string FailureLine(const TConvertResult& result) {
+  if (result.Done()) return {};
+  std::string text = std::string(kConvertCaption) + ": ";
+  for (char c : result.Message) {
+    if (c != '\r') text += c;
+  }
+  return OneLine(text + "\n");
+}
+
 TBatchItem ConvertOne(TConvertParams params, const std::string& drawing,
                       const std::string& out_folder) {
   params.DxfPath = drawing;
   const std::string program_file = BatchProgramName(out_folder, drawing);
+  // The line tells how the conversion ended; its messages are not shown.
   std::ostringstream messages;
   TBatchItem item;
   std::string result;
   std::size_t blocks = 0;
   try {
-    // Each worker has a desktop of its own: the messages of one drawing
-    // stay together on its line.
+    // Each worker has a desktop of its own.
     ConsoleDesktop desktop(messages);
     const TProgramFileResult r =
         ConvertToProgramFile(params, desktop, program_file);
     blocks = r.Blocks;
     item.ok = r.Written;
-    const std::string said = OneLine(messages.str());
+    const std::string said = FailureLine(r.Conversion);
     if (r.Written) {
       result = "готово: " + program_file;
     } else if (!r.Converted) {

@@ -21,7 +21,7 @@
 #include "convert/convert_dxf.h"
 #include "convert/cut_order/layer_names.h"
 #include "convert/cut_order/report_text.h"
-#include "convert/dxf_number.h"
+#include "convert/dxf/dxf_number.h"
 #include "convert/units.h"
 #include "platform/cp1251.h"
 #include "platform/settings.h"
@@ -143,9 +143,8 @@ void TellCutOrder(const TConvertReport& report, bool json) {
   }
 }
 
-}  // namespace
-
-int RunConvertCommand(int argc, char** argv) {
+// What the command line asks for, as given.
+struct TConvertCommandLine {
   std::vector<std::string> drawings;
   std::string output;
   std::string output_dir;
@@ -162,7 +161,12 @@ int RunConvertCommand(int argc, char** argv) {
   std::optional<bool> drawing_units;
   std::optional<std::string> preset_name;
   std::optional<double> kerf, lead_in, lead_out;
+};
 
+// Reads the command line into `o`. Gives the exit status when the command
+// ends here: help shown, or a wrong command line or a missing drawing.
+std::optional<int> ParseCommandLine(int argc, char** argv,
+                                    TConvertCommandLine& o) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "-h" || arg == "--help") {
@@ -170,19 +174,19 @@ int RunConvertCommand(int argc, char** argv) {
       return 0;
     }
     if (arg == "--full-geometry") {
-      full_geometry = true;
+      o.full_geometry = true;
       continue;
     }
     if (arg == "--cut-order") {
-      cut_order = true;
+      o.cut_order = true;
       continue;
     }
     if (arg == "--strict") {
-      strict = true;
+      o.strict = true;
       continue;
     }
     if (arg == "--json") {
-      json = true;
+      o.json = true;
       continue;
     }
     const TOptionValue option = SplitOption(arg);
@@ -200,7 +204,7 @@ int RunConvertCommand(int argc, char** argv) {
       if (arg.size() > 1 && arg[0] == '-') {
         return WrongUsage("неизвестный параметр " + std::string(arg));
       }
-      drawings.emplace_back(arg);
+      o.drawings.emplace_back(arg);
       continue;
     }
     const auto taken = TakeOptionValue(option, argc, argv, i);
@@ -209,82 +213,92 @@ int RunConvertCommand(int argc, char** argv) {
     const std::string bad_value = BadValueText(name, value);
     if (name == "-o" || name == "--output") {
       if (value.empty()) return WrongUsage(bad_value);
-      output = std::string(value);
+      o.output = std::string(value);
     } else if (name == "-d" || name == "--output-dir") {
       if (value.empty()) return WrongUsage(bad_value);
-      output_dir = std::string(value);
+      o.output_dir = std::string(value);
     } else if (name == "-j" || name == "--jobs") {
       std::int32_t n = 0;
       if (!ParseGroupCode(value, n) || n < 1 || n > 1024) {
         return WrongUsage(bad_value + " (целое от 1 до 1024)");
       }
-      jobs = static_cast<unsigned>(n);
+      o.jobs = static_cast<unsigned>(n);
     } else if (name == "--settings") {
       if (value.empty()) return WrongUsage(bad_value);
-      settings_file = std::string(value);
+      o.settings_file = std::string(value);
     } else if (name == "--idle-speed") {
-      idle_speed = ParseSpeedText(value);
-      if (!idle_speed) return WrongUsage(bad_value + " (целое от 1 до 60000)");
+      o.idle_speed = ParseSpeedText(value);
+      if (!o.idle_speed)
+        return WrongUsage(bad_value + " (целое от 1 до 60000)");
     } else if (name == "--work-speed") {
-      work_speed = ParseSpeedText(value);
-      if (!work_speed) return WrongUsage(bad_value + " (целое от 1 до 60000)");
+      o.work_speed = ParseSpeedText(value);
+      if (!o.work_speed)
+        return WrongUsage(bad_value + " (целое от 1 до 60000)");
     } else if (name == "--jet-on-delay") {
-      jet_on_delay = ParseDelayText(value);
-      if (!jet_on_delay) return WrongUsage(bad_value + " (число секунд x.xx)");
+      o.jet_on_delay = ParseDelayText(value);
+      if (!o.jet_on_delay)
+        return WrongUsage(bad_value + " (число секунд x.xx)");
     } else if (name == "--jet-off-delay") {
-      jet_off_delay = ParseDelayText(value);
-      if (!jet_off_delay) return WrongUsage(bad_value + " (число секунд x.xx)");
+      o.jet_off_delay = ParseDelayText(value);
+      if (!o.jet_off_delay)
+        return WrongUsage(bad_value + " (число секунд x.xx)");
     } else if (name == "--kerf") {
-      kerf = ParseKerfText(value);
-      if (!kerf) return WrongUsage(bad_value + " (число мм от 0 до 20)");
+      o.kerf = ParseKerfText(value);
+      if (!o.kerf) return WrongUsage(bad_value + " (число мм от 0 до 20)");
     } else if (name == "--lead-in" || name == "--lead-out") {
-      auto& lead = name == "--lead-in" ? lead_in : lead_out;
+      auto& lead = name == "--lead-in" ? o.lead_in : o.lead_out;
       lead = ParseLeadText(value);
       if (!lead) return WrongUsage(bad_value + " (число мм от 0 до 100)");
     } else if (name == "--units") {
-      drawing_units = ParseUnitsText(value);
-      if (!drawing_units) return WrongUsage(bad_value + " (mm или drawing)");
+      o.drawing_units = ParseUnitsText(value);
+      if (!o.drawing_units) return WrongUsage(bad_value + " (mm или drawing)");
     } else if (name == "--preset") {
       if (value.empty()) return WrongUsage(bad_value);
-      preset_name = Utf8ToCp1251(value);
+      o.preset_name = Utf8ToCp1251(value);
     } else if (name == "--skip-layers") {
       // As the drawing's names are compared: Windows-1251, with "\U+XXXX"
       // for a character the code page lacks.
-      skip_layers = LayerNameCp1251(value, TDrawingText{true});
+      o.skip_layers = LayerNameCp1251(value, TDrawingText{true});
     } else if (name == "--jet-on-word") {
       // The command line speaks UTF-8; the program text is Windows-1251.
-      jet_on_word = Utf8ToCp1251(value);
+      o.jet_on_word = Utf8ToCp1251(value);
     } else if (name == "--jet-off-word") {
-      jet_off_word = Utf8ToCp1251(value);
+      o.jet_off_word = Utf8ToCp1251(value);
     }
   }
-  if (drawings.empty()) return WrongUsage("не указан чертёж");
-  if (!output_dir.empty() && !output.empty()) {
+  if (o.drawings.empty()) return WrongUsage("не указан чертёж");
+  if (!o.output_dir.empty() && !o.output.empty()) {
     return WrongUsage("параметры -o и -d вместе не задаются");
   }
-  if (output_dir.empty() && drawings.size() > 1) {
-    return WrongUsage("лишний аргумент " + drawings[1] +
+  if (o.output_dir.empty() && o.drawings.size() > 1) {
+    return WrongUsage("лишний аргумент " + o.drawings[1] +
                       " (несколько чертежей преобразуются с -d ПАПКА)");
   }
-  if (jobs && output_dir.empty()) {
+  if (o.jobs && o.output_dir.empty()) {
     return WrongUsage("параметр -j задаётся вместе с -d");
   }
 
   std::error_code ec;
-  for (const std::string& drawing : drawings) {
+  for (const std::string& drawing : o.drawings) {
     if (!std::filesystem::is_regular_file(drawing, ec)) {
       return WrongUsage("нет такого файла: " + drawing);
     }
   }
-  const std::string& drawing = drawings.front();
+  return std::nullopt;
+}
 
-  TConvertParams params;
-  params.DxfPath = drawing;
-  if (!settings_file.empty()) {
-    if (!std::filesystem::is_regular_file(settings_file, ec)) {
-      return WrongUsage("нет файла настроек: " + settings_file);
+// The conversion's parameters: the defaults, then the settings file and
+// its preset, then the command line, each stronger than the one before.
+// Gives the exit status when the settings or the preset cannot be had.
+std::optional<int> MergeParams(const TConvertCommandLine& o,
+                               TConvertParams& params) {
+  std::error_code ec;
+  params.DxfPath = o.drawings.front();
+  if (!o.settings_file.empty()) {
+    if (!std::filesystem::is_regular_file(o.settings_file, ec)) {
+      return WrongUsage("нет файла настроек: " + o.settings_file);
     }
-    const TSettings s = ReadSettings(settings_file);
+    const TSettings s = ReadSettings(o.settings_file);
     // The window's spin fields hold the speeds within their limits.
     static_cast<TMachineSettings&>(params) = s;
     params.IdleSpeed = ClampSpeed(s.IdleSpeed);
@@ -297,15 +311,15 @@ int RunConvertCommand(int argc, char** argv) {
     params.LeadIn = s.LeadIn;
     params.LeadOut = s.LeadOut;
   }
-  if (drawing_units) params.DrawingUnits = *drawing_units;
-  if (preset_name) {
-    if (settings_file.empty())
+  if (o.drawing_units) params.DrawingUnits = *o.drawing_units;
+  if (o.preset_name) {
+    if (o.settings_file.empty())
       return WrongUsage("набор --preset берётся из файла --settings");
     const std::optional<TPreset> preset =
-        FindPreset(settings_file, *preset_name);
+        FindPreset(o.settings_file, *o.preset_name);
     if (!preset) {
-      return WrongUsage("нет набора " + Cp1251ToUtf8(*preset_name) +
-                        " в файле настроек " + settings_file);
+      return WrongUsage("нет набора " + Cp1251ToUtf8(*o.preset_name) +
+                        " в файле настроек " + o.settings_file);
     }
     params.WorkSpeed = preset->WorkSpeed;
     params.JetOnDelay = ParseDelayInput(preset->JetOnDelayText).value_or(0.0);
@@ -315,69 +329,77 @@ int RunConvertCommand(int argc, char** argv) {
     if (const auto v = ParseLeadText(preset->LeadIn)) params.LeadIn = *v;
     if (const auto v = ParseLeadText(preset->LeadOut)) params.LeadOut = *v;
   }
-  if (full_geometry) params.FullGeometry = true;
-  if (cut_order) params.CutOrder = true;
-  if (skip_layers) params.SkipLayers = SplitLayerList(*skip_layers);
-  if (idle_speed) params.IdleSpeed = *idle_speed;
-  if (work_speed) params.WorkSpeed = *work_speed;
-  if (jet_on_delay) params.JetOnDelay = *jet_on_delay;
-  if (jet_off_delay) params.JetOffDelay = *jet_off_delay;
-  if (jet_on_word) params.JetOnWord = *jet_on_word;
-  if (jet_off_word) params.JetOffWord = *jet_off_word;
-  if (kerf) params.Kerf = *kerf;
-  if (lead_in) params.LeadIn = *lead_in;
-  if (lead_out) params.LeadOut = *lead_out;
+  if (o.full_geometry) params.FullGeometry = true;
+  if (o.cut_order) params.CutOrder = true;
+  if (o.skip_layers) params.SkipLayers = SplitLayerList(*o.skip_layers);
+  if (o.idle_speed) params.IdleSpeed = *o.idle_speed;
+  if (o.work_speed) params.WorkSpeed = *o.work_speed;
+  if (o.jet_on_delay) params.JetOnDelay = *o.jet_on_delay;
+  if (o.jet_off_delay) params.JetOffDelay = *o.jet_off_delay;
+  if (o.jet_on_word) params.JetOnWord = *o.jet_on_word;
+  if (o.jet_off_word) params.JetOffWord = *o.jet_off_word;
+  if (o.kerf) params.Kerf = *o.kerf;
+  if (o.lead_in) params.LeadIn = *o.lead_in;
+  if (o.lead_out) params.LeadOut = *o.lead_out;
+  return std::nullopt;
+}
 
-  if (!output_dir.empty()) {
+// Converts the drawings as asked: many into a folder, or one into a file,
+// a device or standard output.
+int RunConversion(const TConvertCommandLine& o, const TConvertParams& params) {
+  std::error_code ec;
+  if (!o.output_dir.empty()) {
     // Two drawings of one name would write one program file.
     std::vector<std::string> names;
-    for (const std::string& d : drawings) {
-      names.push_back(BatchProgramName(output_dir, d));
+    for (const std::string& d : o.drawings) {
+      names.push_back(BatchProgramName(o.output_dir, d));
       for (std::size_t k = 0; k + 1 < names.size(); ++k) {
         if (names[k] == names.back()) {
-          return WrongUsage("чертежи " + drawings[k] + " и " + d +
+          return WrongUsage("чертежи " + o.drawings[k] + " и " + d +
                             " дают одну программу " + names.back());
         }
       }
     }
-    std::filesystem::create_directories(output_dir, ec);
-    if (!std::filesystem::is_directory(output_dir, ec)) {
-      return WrongUsage("не могу создать папку " + output_dir);
+    std::filesystem::create_directories(o.output_dir, ec);
+    if (!std::filesystem::is_directory(o.output_dir, ec)) {
+      return WrongUsage("не могу создать папку " + o.output_dir);
     }
-    ClearStaleTemporaries(output_dir);
+    ClearStaleTemporaries(o.output_dir);
     const unsigned cores = std::thread::hardware_concurrency();
-    return ConvertBatch(params, drawings, output_dir,
-                        jobs ? *jobs : (cores > 0 ? cores : 1));
+    return ConvertBatch(params, o.drawings, o.output_dir,
+                        o.jobs ? *o.jobs : (cores > 0 ? cores : 1));
   }
 
   ConsoleDesktop desktop(std::cerr);
   const bool regular_target =
-      !output.empty() && (!std::filesystem::exists(output, ec) ||
-                          std::filesystem::is_regular_file(output, ec));
+      !o.output.empty() && (!std::filesystem::exists(o.output, ec) ||
+                            std::filesystem::is_regular_file(o.output, ec));
   if (regular_target) {
-    ClearStaleTemporaries(std::filesystem::path(output).parent_path().string());
-    const TProgramFileResult r = ConvertToProgramFile(params, desktop, output);
+    ClearStaleTemporaries(
+        std::filesystem::path(o.output).parent_path().string());
+    const TProgramFileResult r =
+        ConvertToProgramFile(params, desktop, o.output);
     if (!r.Opened) {
-      return WrongUsage("не могу создать файл " + output + ": " +
+      return WrongUsage("не могу создать файл " + o.output + ": " +
                         (r.OpenErrorNumber != 0
                              ? std::string(std::strerror(r.OpenErrorNumber))
                              : r.Error));
     }
     if (r.Converted) {
-      TellUnits(r.Report, json);
-      TellCutOrder(r.Report, json);
+      TellUnits(r.Report, o.json);
+      TellCutOrder(r.Report, o.json);
     }
-    if (r.Written) return WrittenStatus(r.Report, strict);
+    if (r.Written) return WrittenStatus(r.Report, o.strict);
     if (r.Converted) {
       std::cerr << "kerflow-cli convert: не могу записать программу в "
-                << output << ": " << r.Error << "\n";
+                << o.output << ": " << r.Error << "\n";
     } else if (!r.IncompleteFile.empty()) {
-      std::cerr << "kerflow-cli convert: программа не записана в " << output
+      std::cerr << "kerflow-cli convert: программа не записана в " << o.output
                 << "; кадры, готовые к этому моменту, записаны в "
                 << r.IncompleteFile << "\n";
     } else {
-      std::cerr << "kerflow-cli convert: программа не записана в " << output
-                << "; не могу записать " << IncompleteName(output) << ": "
+      std::cerr << "kerflow-cli convert: программа не записана в " << o.output
+                << "; не могу записать " << IncompleteName(o.output) << ": "
                 << r.Error << "\n";
     }
     return 1;
@@ -386,10 +408,10 @@ int RunConvertCommand(int argc, char** argv) {
   // Standard output, or a device or a pipe (/dev/null, a FIFO) written as
   // it is.
   std::FILE* out = stdout;
-  if (!output.empty()) {
-    out = std::fopen(output.c_str(), "wb");
+  if (!o.output.empty()) {
+    out = std::fopen(o.output.c_str(), "wb");
     if (out == nullptr) {
-      return WrongUsage("не могу открыть " + output + ": " +
+      return WrongUsage("не могу открыть " + o.output + ": " +
                         std::strerror(errno));
     }
   }
@@ -397,7 +419,7 @@ int RunConvertCommand(int argc, char** argv) {
   std::int32_t trace_drawn = 0;
   std::int32_t line_no = 0;
   TConvertReport report;
-  const bool failed =
+  const TConvertResult result =
       ConvertDxf(params, desktop, program, trace_drawn, line_no, &report);
 
   bool written = program.Flush() && std::fflush(out) == 0;
@@ -405,14 +427,28 @@ int RunConvertCommand(int argc, char** argv) {
   if (out != stdout) written = std::fclose(out) == 0 && written;
   if (!written) {
     std::cerr << "kerflow-cli convert: не могу записать программу"
-              << (output.empty() ? std::string() : " в " + output) << ": "
+              << (o.output.empty() ? std::string() : " в " + o.output) << ": "
               << std::strerror(reason) << "\n";
     return 1;
   }
-  if (failed) return 1;
-  TellUnits(report, json);
-  TellCutOrder(report, json);
-  return WrittenStatus(report, strict);
+  if (!result.Done()) return 1;
+  TellUnits(report, o.json);
+  TellCutOrder(report, o.json);
+  return WrittenStatus(report, o.strict);
+}
+
+}  // namespace
+
+int RunConvertCommand(int argc, char** argv) {
+  TConvertCommandLine o;
+  if (const std::optional<int> status = ParseCommandLine(argc, argv, o)) {
+    return *status;
+  }
+  TConvertParams params;
+  if (const std::optional<int> status = MergeParams(o, params)) {
+    return *status;
+  }
+  return RunConversion(o, params);
 }
 
 }  // namespace kerflow

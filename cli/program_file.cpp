@@ -62,8 +62,9 @@ TProgramFileResult ConvertToProgramFile(const TConvertParams& params,
   TStreamedProgram program(file.Stream());
   std::int32_t trace_drawn = 0;
   std::int32_t line_no = 0;
-  const bool failed = ConvertDxf(params, desktop, program, trace_drawn, line_no,
+  result.Conversion = ConvertDxf(params, desktop, program, trace_drawn, line_no,
                                  &result.Report);
+  const bool failed = !result.Conversion.Done();
   result.Converted = !failed;
   result.Blocks = program.LineCount();
   // A refused write is found again by Commit, with the system's reason.

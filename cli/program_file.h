@@ -57,6 +57,7 @@ struct TProgramFileResult {
   bool Opened = false;         // a file could be made beside the target
   int OpenErrorNumber = 0;     // the system's reason when not
   bool Converted = false;      // the conversion completed
+  TConvertResult Conversion;   // how it ended
   bool Written = false;        // the complete program is in its file
   std::size_t Blocks = 0;      // blocks (lines) of the program made
   std::string IncompleteFile;  // where the blocks of a failure went, if any

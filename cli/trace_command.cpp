@@ -25,10 +25,10 @@
 #include "platform/null_desktop.h"
 #include "platform/program_lines.h"
 #include "platform/settings.h"
+#include "preview/recording_canvas.h"
+#include "preview/trace_program.h"
 #include "trace/motion_step.h"
-#include "trace/recording_canvas.h"
 #include "trace/trace_file.h"
-#include "trace/trace_program.h"
 
 namespace kerflow {
 namespace {
@@ -189,11 +189,9 @@ bool WriteJson(std::ostream& out, const Options& options,
   return read_ok;
 }
 
-}  // namespace
-
-int RunTraceCommand(int argc, char** argv) {
-  std::cout.imbue(std::locale::classic());
-  Options options;
+// Reads the command line into `options`. An exit code when the command ends
+// here: after the help, or on a wrong command line.
+std::optional<int> ParseOptions(int argc, char** argv, Options& options) {
   bool have_program = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -257,15 +255,36 @@ int RunTraceCommand(int argc, char** argv) {
   if (!std::filesystem::is_regular_file(options.program, ec)) {
     return WrongUsage("нет такого файла: " + options.program);
   }
+  return std::nullopt;
+}
 
-  TSettings settings;
-  if (!options.settings_file.empty()) {
-    if (!std::filesystem::is_regular_file(options.settings_file, ec)) {
-      return WrongUsage("нет файла настроек: " + options.settings_file);
-    }
-    settings = ReadSettings(options.settings_file);
+// The settings file named, read into `settings` (the defaults without
+// one). An exit code when the file is not there.
+std::optional<int> ReadSettingsFile(const Options& options,
+                                    TSettings& settings) {
+  if (options.settings_file.empty()) return std::nullopt;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(options.settings_file, ec)) {
+    return WrongUsage("нет файла настроек: " + options.settings_file);
   }
+  settings = ReadSettings(options.settings_file);
+  return std::nullopt;
+}
 
+// The trace's parameters: each value the command line gives over the
+// settings file's; the work speed without either is 600.
+TTraceParams MergeParams(const Options& options, const TSettings& settings) {
+  TTraceParams params;
+  params.WorkSpeed = options.work.value_or(
+      options.settings_file.empty() ? 600 : ClampSpeed(settings.WorkSpeed));
+  params.ShowIdle = options.idle_shown;
+  params.JetOnWord = options.jet_on_word.value_or(settings.JetOnWord);
+  params.JetOffWord = options.jet_off_word.value_or(settings.JetOffWord);
+  return params;
+}
+
+// Traces the program and writes what was asked for; the exit code.
+int Run(const Options& options, TTraceParams params) {
   ConsoleDesktop desktop(std::cerr);
   LoadedProgram program;
   if (!program.Load(options.program)) {
@@ -294,7 +313,6 @@ int RunTraceCommand(int argc, char** argv) {
 
   // A trace file of this run's own, unless one is named.
   std::unique_ptr<TScratchTraceFile> scratch;
-  TTraceParams params;
   if (options.trace_file.empty()) {
     const TFilePlaces places = PlacesForExecutable(ExecutableFolder());
     MakeFolder(places.ScratchFolder);  // a failure shows when it is created
@@ -304,25 +322,14 @@ int RunTraceCommand(int argc, char** argv) {
   } else {
     params.TraceFilePath = options.trace_file;
   }
-  params.WorkSpeed = options.work.value_or(
-      options.settings_file.empty() ? 600 : ClampSpeed(settings.WorkSpeed));
-  params.ShowIdle = options.idle_shown;
-  params.JetOnWord = options.jet_on_word.value_or(settings.JetOnWord);
-  params.JetOffWord = options.jet_off_word.value_or(settings.JetOffWord);
-  TLineTable line_table;
-  line_table.Create(1);  // one all-zero row before any trace
-  std::int32_t line_table_count = 0;
-  std::int32_t trace_drawn = 0;
-  std::int32_t highlight_line = 0;
-  std::int32_t highlight_contour = 0;
-  std::int32_t follow_selection = 1;
-  TPreviewFields fields{line_table,     line_table_count,  trace_drawn,
-                        highlight_line, highlight_contour, follow_selection};
+  TPreviewFields fields;
+  fields.LineTable.Create(1);  // one all-zero row before any trace
+  fields.FollowSelection = 1;
   TTraceView view;
   TraceProgram(params, program, desktop, *canvas, fields, view);
   if (!view.Completed) return 1;
 
-  int code = desktop.MessageCount() > 0 ? 1 : 0;  // a read-back failure
+  int code = view.ReadFailed ? 1 : 0;
   if (svg != nullptr && !svg->Finish()) {
     desktop.MessageBox("Не могу записать в файл \n\r" + options.svg, "Ошибка",
                        kMbExclamationOk);
@@ -333,8 +340,8 @@ int RunTraceCommand(int argc, char** argv) {
     code = 1;
   }
   if (options.json) {
-    if (!WriteJson(std::cout, options, view, line_table, line_table_count,
-                   view.TraceFilePath)) {
+    if (!WriteJson(std::cout, options, view, fields.LineTable,
+                   fields.LineTableCount, view.TraceFilePath)) {
       desktop.MessageBox("Не могу прочитать файл :\n\r" + view.TraceFilePath,
                          "Ошибка", kMbExclamationOk);
       code = 1;
@@ -344,6 +351,17 @@ int RunTraceCommand(int argc, char** argv) {
   }
   std::cout.flush();
   return code;
+}
+
+}  // namespace
+
+int RunTraceCommand(int argc, char** argv) {
+  std::cout.imbue(std::locale::classic());
+  Options options;
+  if (const auto exit = ParseOptions(argc, argv, options)) return *exit;
+  TSettings settings;
+  if (const auto exit = ReadSettingsFile(options, settings)) return *exit;
+  return Run(options, MergeParams(options, settings));
 }
 
 }  // namespace kerflow

@@ -5,14 +5,14 @@
 #include <new>
 #include <utility>
 
+#include "convert/dxf/dxf_number.h"
 #include "convert/dxf_converter.h"
-#include "convert/dxf_number.h"
 #include "convert/units.h"
 
 namespace kerflow {
 namespace {
 
-constexpr const char* kCaption = "Внимание";
+constexpr const char* kCaption = kConvertCaption;
 
 // A dwell is written when its delay exceeds 0.005 s; its milliseconds must
 // then be a number a double holds, or the block would read "G4 Pinf".
@@ -25,6 +25,12 @@ bool DwellFits(double seconds) {
 // processed during the first would share its file and its program text.
 thread_local bool conversion_running = false;
 
+// A failure is told to the operator as its result says, and returned.
+TConvertResult Told(Desktop& desktop, TConvertResult result) {
+  desktop.MessageBox(result.Message, kCaption, kMbExclamationOk);
+  return result;
+}
+
 }  // namespace
 
 DxfConverter::DxfConverter(const TConvertParams& params, Desktop& desktop,
@@ -34,39 +40,35 @@ DxfConverter::DxfConverter(const TConvertParams& params, Desktop& desktop,
       desktop_(desktop),
       trace_drawn_(trace_drawn),
       dxf_line_no_(dxf_line_no),
-      file_(buffer_size),
-      pairs_(file_, desktop, line_no_),
+      pairs_(desktop, dxf_line_no, buffer_size),
       writer_(params_, program) {}
 
-bool DxfConverter::Run() {
+TConvertResult DxfConverter::Run() {
   // Count the lines for the gauge, then read the drawing again from its
   // start.
   std::int64_t line_count = 0;
-  const bool counted =
-      file_.Open(params_.DxfPath) &&
-      file_.CountLines(line_count, [this] { desktop_.ProcessMessages(); });
-  file_.Close();
-  if (!counted || !file_.Open(params_.DxfPath)) {
-    file_.Close();
-    desktop_.MessageBox("Не могу открыть файл\n\r" + params_.DxfPath, kCaption,
-                        kMbExclamationOk);
-    return true;
+  const bool counted = pairs_.File().Open(params_.DxfPath) &&
+                       pairs_.File().CountLines(
+                           line_count, [this] { desktop_.ProcessMessages(); });
+  pairs_.File().Close();
+  if (!counted || !pairs_.File().Open(params_.DxfPath)) {
+    pairs_.File().Close();
+    return Told(desktop_, {TConvertStatus::kCannotOpen,
+                           "Не могу открыть файл\n\r" + params_.DxfPath, 0});
   }
   desktop_.ProcessMessages();
   trace_drawn_ = 0;
   start_x_ = start_y_ = end_x_ = end_y_ = 0;
   writer_.CurX = writer_.CurY = 0;
-  line_no_ = 0;
-  dxf_line_no_ = 0;
+  pairs_.Restart();
   for (const auto& [seconds, text] :
        {std::pair{params_.JetOnDelay,
                   "Слишком большая задержка перед рабочим ходом"},
         std::pair{params_.JetOffDelay,
                   "Слишком большая задержка перед холостым ходом"}}) {
     if (!DwellFits(seconds)) {
-      file_.Close();
-      desktop_.MessageBox(text, kCaption, kMbExclamationOk);
-      return true;
+      pairs_.File().Close();
+      return Told(desktop_, {TConvertStatus::kDelayTooLong, text, 0});
     }
   }
   writer_.WriteHeader();
@@ -77,6 +79,7 @@ bool DxfConverter::Run() {
   progress_->SetGaugeMax(line_count);
   progress_->SetGaugePos(0);
   progress_->SetGaugeVisible(true);
+  pairs_.FollowWith(progress_.get());
 
   try {
     if (params_.CutsInOrder()) {
@@ -86,21 +89,26 @@ bool DxfConverter::Run() {
     } else {
       SectionScan();
     }
-  } catch (const Failed&) {
-    file_.Close();
+  } catch (const TConvertFailure& failure) {
+    // Told while the progress window still stands, as the drawing was
+    // being read.
+    Told(desktop_, failure.Result);
+    pairs_.File().Close();
     progress_->Hide();
+    pairs_.FollowWith(nullptr);
     progress_.reset();
-    return true;
+    return failure.Result;
   }
-  file_.Close();
+  pairs_.File().Close();
   writer_.WriteTrailer();
   progress_->Hide();
+  pairs_.FollowWith(nullptr);
   progress_.reset();
   desktop_.ProcessMessages();
   FixUnits();
   report_.Units.CutWidth = writer_.CutExtents.Width();
   report_.Units.CutHeight = writer_.CutExtents.Height();
-  if (!params_.TellAtEnd) return false;
+  if (!params_.TellAtEnd) return {};
   if (report_.Units.Declared()) {
     desktop_.MessageBox(UnitsMessage(report_.Units), kCaption,
                         kMbExclamationOk);
@@ -109,63 +117,44 @@ bool DxfConverter::Run() {
     desktop_.MessageBox(SkippedGeometryMessage(report_.Skipped), kCaption,
                         kMbExclamationOk);
   }
-  return false;
+  return {};
 }
 
-void DxfConverter::NextPair() {
-  if (pairs_.ReadGroupPair(code_, value_)) throw Failed{};
-  line_no_ += 2;
-  dxf_line_no_ =
-      static_cast<std::int32_t>(line_no_ < INT_MAX ? line_no_ : INT_MAX);
-  progress_->SetGaugePos(line_no_);
-}
-
-double DxfConverter::Number() {
-  double v = 0;
-  if (!pairs_.ValueNumber(value_, v)) {
-    // The value line is the last line read.
-    std::string text = "Неверное число в файле *.dxf\n\rНомер строки = ";
-    text += std::to_string(line_no_);
-    desktop_.MessageBox(text, kCaption, kMbExclamationOk);
-    throw Failed{};
-  }
-  return v;
-}
-
-double DxfConverter::Computed(double v) {
+double DxfConverter::Computed(double v) const {
   if (!std::isfinite(v)) {
-    std::string text =
-        "Слишком большая координата в файле *.dxf\n\rНомер строки = ";
-    text += std::to_string(line_no_);
-    desktop_.MessageBox(text, kCaption, kMbExclamationOk);
-    throw Failed{};
+    throw TConvertFailure{
+        {TConvertStatus::kTooLarge,
+         "Слишком большая координата в файле *.dxf\n\rНомер строки = " +
+             std::to_string(pairs_.LineNo()),
+         pairs_.LineNo()}};
   }
   return v;
 }
 
 bool DxfConverter::NextSection() {
-  while (!file_.AtEnd()) {
+  while (!pairs_.AtEnd()) {
     desktop_.ProcessMessages();
     if (progress_->AbortTag() > 0) return false;
-    NextPair();
+    pairs_.Next();
     if (in_header_) NoteHeaderPair();
-    if (code_ != 0) continue;
-    if (value_ == "EOF") return false;
-    if (value_ != "SECTION") continue;
-    NextPair();
-    if (code_ == 2) return true;
+    if (pairs_.Code() != 0) continue;
+    if (pairs_.Value() == "EOF") return false;
+    if (pairs_.Value() != "SECTION") continue;
+    pairs_.Next();
+    if (pairs_.Code() == 2) return true;
   }
   return false;
 }
 
 void DxfConverter::NoteHeaderPair() {
-  if (code_ == 9) {
-    insunits_next_ = value_ == "$INSUNITS";
-  } else if (code_ == 70 && insunits_next_) {
+  if (pairs_.Code() == 9) {
+    insunits_next_ = pairs_.Value() == "$INSUNITS";
+  } else if (pairs_.Code() == 70 && insunits_next_) {
     std::int32_t insunits = 0;
-    if (ParseGroupCode(value_, insunits)) report_.Units.InsUnits = insunits;
+    if (ParseGroupCode(pairs_.Value(), insunits))
+      report_.Units.InsUnits = insunits;
     insunits_next_ = false;
-  } else if (code_ == 0) {
+  } else if (pairs_.Code() == 0) {
     insunits_next_ = false;
   }
 }
@@ -185,14 +174,14 @@ void DxfConverter::FixUnits() {
 void DxfConverter::SectionScan() {
   bool named = NextSection();
   while (named) {
-    in_header_ = value_ == "HEADER" && !units_fixed_;
-    if (value_ == "BLOCKS") {
+    in_header_ = pairs_.Value() == "HEADER" && !units_fixed_;
+    if (pairs_.Value() == "BLOCKS") {
       named = SkipBlocksSection() || NextSection();
       continue;
     }
-    if (value_ == "ENTITIES") {
+    if (pairs_.Value() == "ENTITIES") {
       FixUnits();
-      NextPair();
+      pairs_.Next();
       EntityLoop();
     }
     named = NextSection();
@@ -201,17 +190,17 @@ void DxfConverter::SectionScan() {
 
 bool DxfConverter::SkipBlocksSection() {
   // Pair by pair, as NextSection reads the other sections.
-  while (!file_.AtEnd()) {
+  while (!pairs_.AtEnd()) {
     desktop_.ProcessMessages();
     if (progress_->AbortTag() > 0) return false;
-    NextPair();
-    if (code_ != 0) continue;
-    if (value_ == "ENDSEC") return false;
-    if (value_ == "EOF") FailTruncated();
+    pairs_.Next();
+    if (pairs_.Code() != 0) continue;
+    if (pairs_.Value() == "ENDSEC") return false;
+    if (pairs_.Value() == "EOF") FailTruncated();
     // A section that begins without an ENDSEC before it ends this one.
-    if (value_ != "SECTION") continue;
-    NextPair();
-    if (code_ == 2) return true;
+    if (pairs_.Value() != "SECTION") continue;
+    pairs_.Next();
+    if (pairs_.Code() == 2) return true;
   }
   // The block definitions were cut off: the entities that place them may
   // be missing too, and a program of part of the drawing must not pass for
@@ -222,62 +211,61 @@ bool DxfConverter::SkipBlocksSection() {
 void DxfConverter::EntityLoop() {
   // The end test comes first: a pair read last in the file is not
   // dispatched.
-  while (!file_.AtEnd()) {
-    if (code_ == 0) {
+  while (!pairs_.AtEnd()) {
+    if (pairs_.Code() == 0) {
       if (cuts_ != nullptr) {
         if (cuts_->TooFar()) Computed(HUGE_VAL);  // refused as too large
         cuts_->StartEntity();
       }
-      if (value_ == "ENDSEC") return;
-      if (value_ == "EOF") FailTruncated();
-      if (value_ == "LINE") {
+      if (pairs_.Value() == "ENDSEC") return;
+      if (pairs_.Value() == "EOF") FailTruncated();
+      if (pairs_.Value() == "LINE") {
         ConvertLine();
         continue;
       }
-      if (value_ == "CIRCLE") {
+      if (pairs_.Value() == "CIRCLE") {
         ConvertCircle();
         continue;
       }
-      if (value_ == "ARC") {
+      if (pairs_.Value() == "ARC") {
         ConvertArc();
         continue;
       }
-      if (value_ == "POINT") {
+      if (pairs_.Value() == "POINT") {
         ConvertPoint();
         continue;
       }
-      if (value_ == "LWPOLYLINE") {
+      if (pairs_.Value() == "LWPOLYLINE") {
         ConvertLwPolyline();
         continue;
       }
-      if (value_ == "POLYLINE") {
+      if (pairs_.Value() == "POLYLINE") {
         ConvertPolyline();
         continue;
       }
       CountSkippedEntity();
     }
-    NextPair();
+    pairs_.Next();
   }
   // A section whose ENDSEC is the file's very last pair is whole; any other
   // end of the file inside ENTITIES means the drawing was cut off, and a
   // program of part of it must not pass for the whole.
-  if (code_ != 0 || value_ != "ENDSEC") FailTruncated();
+  if (pairs_.Code() != 0 || pairs_.Value() != "ENDSEC") FailTruncated();
 }
 
-void DxfConverter::FailTruncated() {
-  std::string text = "Файл *.dxf оборван\n\rНомер строки = ";
-  text += std::to_string(dxf_line_no_);
-  desktop_.MessageBox(text, kCaption, kMbExclamationOk);
-  throw Failed{};
+void DxfConverter::FailTruncated() const {
+  throw TConvertFailure{
+      {TConvertStatus::kTruncated,
+       "Файл *.dxf оборван\n\rНомер строки = " + std::to_string(dxf_line_no_),
+       dxf_line_no_}};
 }
 
-bool ConvertDxf(const TConvertParams& params, Desktop& desktop,
-                ProgramText& program, std::int32_t& TraceDrawn,
-                std::int32_t& DxfLineNo, TConvertReport* report) {
+TConvertResult ConvertDxf(const TConvertParams& params, Desktop& desktop,
+                          ProgramText& program, std::int32_t& TraceDrawn,
+                          std::int32_t& DxfLineNo, TConvertReport* report) {
   if (conversion_running) {
-    desktop.MessageBox("Преобразование чертежа уже идёт", kCaption,
-                       kMbExclamationOk);
-    return true;
+    return Told(desktop,
+                {TConvertStatus::kBusy, "Преобразование чертежа уже идёт", 0});
   }
   conversion_running = true;
   struct Reset {
@@ -285,13 +273,13 @@ bool ConvertDxf(const TConvertParams& params, Desktop& desktop,
   } reset;
   try {
     DxfConverter converter(params, desktop, program, TraceDrawn, DxfLineNo);
-    const bool failed = converter.Run();
+    TConvertResult result = converter.Run();
     if (report != nullptr) *report = converter.Report();
-    return failed;
+    return result;
   } catch (const std::bad_alloc&) {
-    desktop.MessageBox("Недостаточно памяти для преобразования", kCaption,
-                       kMbExclamationOk);
-    return true;
+    // Told once the converter and its progress window are gone.
+    return Told(desktop, {TConvertStatus::kOutOfMemory,
+                          "Недостаточно памяти для преобразования", 0});
   }
 }
 

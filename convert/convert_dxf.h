@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/convert_result.h"
 #include "platform/desktop.h"
 #include "platform/machine_settings.h"
 
@@ -139,13 +140,14 @@ struct TConvertReport {
 std::string SkippedGeometryMessage(const TSkippedGeometry& skipped);
 
 // Appends the program's blocks to `program` (which the caller has emptied).
-// Returns true when the conversion failed: its message has been shown and
+// A result other than kDone is a failure: its message has been shown, and
 // the text is incomplete and must not be traced. An abort by the operator
 // is not a failure: the program ends with its trailer. Sets `TraceDrawn`
 // to 0 while it runs and counts the drawing's lines consumed in
 // `DxfLineNo`.
-bool ConvertDxf(const TConvertParams& params, Desktop& desktop,
-                ProgramText& program, std::int32_t& TraceDrawn,
-                std::int32_t& DxfLineNo, TConvertReport* report = nullptr);
+TConvertResult ConvertDxf(const TConvertParams& params, Desktop& desktop,
+                          ProgramText& program, std::int32_t& TraceDrawn,
+                          std::int32_t& DxfLineNo,
+                          TConvertReport* report = nullptr);
 
 }  // namespace kerflow

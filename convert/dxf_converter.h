@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "convert/convert_dxf.h"
-#include "convert/dxf_reader.h"
+#include "convert/dxf/pair_cursor.h"
 #include "convert/geometry/path.h"
 #include "convert/program_writer.h"
-#include "convert/standard_cuts.h"
+#include "convert/standard/standard_cuts.h"
 #include "platform/desktop.h"
 
 namespace kerflow {
@@ -33,8 +33,8 @@ class DxfConverter {
                std::int32_t& dxf_line_no,
                std::size_t buffer_size = std::size_t{1} << 18);
 
-  // The whole conversion; true when it failed (its message shown).
-  bool Run();
+  // The whole conversion; a failure's message has been shown.
+  TConvertResult Run();
   const TConvertReport& Report() const { return report_; }
 
   // Writes the span from (start.X, start.Y) to (end_x, end_y), shaped by
@@ -44,8 +44,6 @@ class DxfConverter {
                 bool closing);
 
  private:
-  struct Failed {};  // the failure exit: the message has been shown
-
   // Reads on to the next section's name: true with the pair (2, name)
   // current; false at the end of the drawing, at "EOF" or when the
   // operator has asked to abort.
@@ -59,31 +57,25 @@ class DxfConverter {
   void EntityLoop();
   // The file ended inside ENTITIES or BLOCKS: reported, then the failure
   // exit.
-  [[noreturn]] void FailTruncated();
+  [[noreturn]] void FailTruncated() const;
   // Reads past a BLOCKS section to its ENDSEC; a drawing cut off before it
   // fails as truncated. True when another section began first, its name
   // now current.
   bool SkipBlocksSection();
   // The operator's full geometry: blocks, splines, ellipses, extrusion
-  // directions and fitted polylines (full_geometry_scan.cpp).
+  // directions and fitted polylines (full_geometry/full_geometry_scan.cpp).
   void FullGeometryScan();
   // The drawing's geometry as paths into `sink`, every kind.
   void GeometryScan(PathSink& sink);
-  // Cut-ready order (cut_order_scan.cpp): the drawing's geometry read
+  // Cut-ready order (cut_order/cut_order_scan.cpp): the drawing's geometry read
   // whole, joined, ordered and written.
   void CutOrderScan();
-  friend class ConverterPairs;
 
-  // Reads the next pair into the current pair; counts its two lines.
-  void NextPair();
-  // The current value as a number; a value that is not one is reported
-  // with its line number and ends the conversion.
-  double Number();
   // A coordinate as read, in millimetres (scaled from the drawing's unit
   // when the operator chose so), rounded to 0.01.
   double Coord() {
-    return Grid(units_scale_ == 1 ? Number()
-                                  : Computed(Number() * units_scale_));
+    return Grid(units_scale_ == 1 ? pairs_.Number()
+                                  : Computed(pairs_.Number() * units_scale_));
   }
   // A coordinate on the program's grid. Cut-ready order gathers the
   // standard cuts as drawn, joins them on the drawing's own numbers and
@@ -96,7 +88,7 @@ class DxfConverter {
   // A point computed from the drawing's numbers (a circle's or an arc's
   // end, an arc's centre) must be a finite number to be written; one that
   // is not is reported with the line last read and ends the conversion.
-  double Computed(double v);
+  double Computed(double v) const;
 
   void ConvertLine();
   void ConvertCircle();
@@ -120,7 +112,7 @@ class DxfConverter {
   // The current pair is an entity's layer (group 8): kept for the paths of
   // cut-ready order.
   void NoteLayer() {
-    if (cuts_ != nullptr) cuts_->Layer(value_);
+    if (cuts_ != nullptr) cuts_->Layer(pairs_.Value());
   }
   void NoteExtrusionGroup();  // the current pair is 210, 220 or 230
   void NotePolylineFlag();    // the current pair is a polyline's 70
@@ -131,18 +123,12 @@ class DxfConverter {
   Desktop& desktop_;
   std::int32_t& trace_drawn_;
   std::int32_t& dxf_line_no_;
-  std::int64_t line_no_ = 0;  // DxfLineNo without its 32-bit limit
-  DxfTextFile file_;
-  GroupPairReader pairs_;
+  TPairCursor pairs_;
   ProgramWriter writer_;
   std::unique_ptr<ProgressWindow> progress_;
   TConvertReport report_;
   // Cut-ready order without full geometry: where the standard cuts go.
   StandardCuts* cuts_ = nullptr;
-
-  // The current group pair.
-  std::int32_t code_ = 0;
-  std::string_view value_;
 
   // The entity point slots; they keep their values between entities.
   double start_x_ = 0;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <system_error>
 
-#include "edit/table_scan.h"
+#include "preview/table_scan.h"
 
 namespace kerflow {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/desktop.h"
-#include "trace/preview_fields.h"
+#include "preview/preview_fields.h"
 
 namespace kerflow {
 

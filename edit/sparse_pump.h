@@ -5,10 +5,12 @@
 // windows go straight through.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "platform/desktop.h"
+#include "platform/pump_throttle.h"
 
 namespace kerflow {
 
@@ -16,16 +18,15 @@ class TSparsePump final : public Desktop {
  public:
   // The first request is passed on, then every `every`-th.
   explicit TSparsePump(Desktop& desktop, int every = 256)
-      : desktop_(desktop), every_(every < 1 ? 1 : every) {}
+      : desktop_(desktop),
+        throttle_(static_cast<std::uint32_t>(every < 1 ? 1 : every)) {}
 
   int MessageBox(std::string_view text, std::string_view caption,
                  int flags) override {
     return desktop_.MessageBox(text, caption, flags);
   }
   void ProcessMessages() override {
-    if (--countdown_ > 0) return;
-    countdown_ = every_;
-    desktop_.ProcessMessages();
+    if (throttle_.Due()) desktop_.ProcessMessages();
   }
   std::unique_ptr<ProgressWindow> CreateProgressWindow() override {
     return desktop_.CreateProgressWindow();
@@ -33,8 +34,7 @@ class TSparsePump final : public Desktop {
 
  private:
   Desktop& desktop_;
-  int every_;
-  int countdown_ = 1;
+  TPumpThrottle throttle_;
 };
 
 }  // namespace kerflow

@@ -134,11 +134,14 @@ Run Convert(const std::string& path, bool full_geometry, bool cut_order) {
   std::int32_t trace_drawn = 1;
   std::int32_t dxf_line_no = 0;
   Run run;
-  run.Failed =
+  const kerflow::TConvertResult result =
       kerflow::ConvertDxf(params, desktop, program, trace_drawn, dxf_line_no);
+  run.Failed = !result.Done();
   run.Lines = program.lines();
   // A failure always explains itself; a success always ends the program.
-  if (run.Failed && desktop.MessageCount() == 0) __builtin_trap();
+  if (run.Failed && (desktop.MessageCount() == 0 || result.Message.empty())) {
+    __builtin_trap();
+  }
   if (!run.Failed && (run.Lines.size() < 3 ||
                       run.Lines.back().find(" M30") == std::string::npos)) {
     __builtin_trap();

@@ -8,7 +8,7 @@
 
 #include "platform/null_desktop.h"
 #include "platform/program_lines.h"
-#include "trace/trace_program.h"
+#include "preview/trace_program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
@@ -33,18 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   kerflow::NullDesktop desktop;
   kerflow::NullCanvas canvas(640, 480);
-  kerflow::TLineTable table;
-  std::int32_t count = 0, drawn = 0, highlight_line = 0, highlight_contour = 0,
-               follow = 1;
-  kerflow::TPreviewFields fields{
-      table, count, drawn, highlight_line, highlight_contour, follow};
+  kerflow::TPreviewFields fields;
+  fields.FollowSelection = 1;
   kerflow::TTraceParams params;
   params.ProgramFolder = folder;
   params.WorkSpeed = static_cast<std::int32_t>(size % 3 == 0 ? 0 : 600);
   params.ShowIdle = size % 2 == 0;
   kerflow::TTraceView view;
   kerflow::TraceProgram(params, program, desktop, canvas, fields, view);
-  if (count < 0 || static_cast<std::size_t>(count) > table.RowCount()) {
+  const std::int32_t count = fields.LineTableCount;
+  if (count < 0 ||
+      static_cast<std::size_t>(count) > fields.LineTable.RowCount()) {
     __builtin_trap();
   }
   return 0;

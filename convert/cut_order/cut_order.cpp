@@ -8,16 +8,11 @@
 #include "convert/cut_order/overlaps.h"
 #include "convert/cut_order/piece_geometry.h"
 #include "convert/cut_order/sequence.h"
+#include "convert/full_geometry/path_writer.h"
 #include "convert/program_writer.h"
 
 namespace kerflow {
 namespace {
-
-double Distance(double x0, double y0, double x1, double y1) {
-  const double dx = x1 - x0;
-  const double dy = y1 - y0;
-  return std::sqrt(dx * dx + dy * dy);
-}
 
 bool Finite(const TPath& path) {
   if (!std::isfinite(path.StartX) || !std::isfinite(path.StartY)) return false;
@@ -31,48 +26,6 @@ bool Finite(const TPath& path) {
 
 // A chain that cuts no more than this is not cut at all (mm).
 constexpr double kShortestCut = 0.1;
-
-// The path on the program's grid: every point rounded as the program writes
-// it. A piece that vanishes in the rounding is left out, but an arc that
-// turns more than half a circle is a full circle; an arc so short that the
-// rounding turns it the other way round becomes a straight piece. What
-// remains is written as it stands, so that the figures are the program's.
-// Rounding moves an arc's ends by less than 0.01: only an arc whose ends
-// are closer than this can turn the other way round.
-bool ShortChord(const TSpan& s) {
-  const double dx = s.Piece.X - s.X0;
-  const double dy = s.Piece.Y - s.Y0;
-  return dx * dx + dy * dy <= 0.05 * 0.05;
-}
-
-void RoundToProgramGrid(TPath& path) {
-  double drawn_x = path.StartX;  // where the piece starts as drawn
-  double drawn_y = path.StartY;
-  double x = path.StartX = RoundCoord(path.StartX);  // and as written
-  double y = path.StartY = RoundCoord(path.StartY);
-  std::size_t kept = 0;
-  for (const TPathPiece& piece : path.Pieces) {
-    const TSpan drawn{drawn_x, drawn_y, piece};
-    TPathPiece out = piece;
-    out.X = RoundCoord(piece.X);
-    out.Y = RoundCoord(piece.Y);
-    out.CenterX = RoundCoord(piece.CenterX);
-    out.CenterY = RoundCoord(piece.CenterY);
-    drawn_x = piece.X;
-    drawn_y = piece.Y;
-    if (out.X == x && out.Y == y) {
-      if (!piece.Arc || SweepOf(drawn) <= kTwoPi / 2) continue;
-    } else if (out.Arc && ShortChord(drawn) &&
-               std::fabs(SweepOf(TSpan{x, y, out}) - SweepOf(drawn)) >
-                   kTwoPi / 2) {
-      out.Arc = false;
-    }
-    path.Pieces[kept++] = out;
-    x = out.X;
-    y = out.Y;
-  }
-  path.Pieces.resize(kept);
-}
 
 // Joining lets a piece start where the piece before it ends, which may be
 // its own end: such a piece cuts nothing and is left out. A path of one

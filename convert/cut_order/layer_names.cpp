@@ -7,9 +7,8 @@
 #include <utility>
 
 #include "convert/cut_order/layer_filter.h"
-#include "convert/dxf_reader.h"
+#include "convert/dxf/dxf_reader.h"
 #include "platform/cp1251.h"
-#include "platform/null_desktop.h"
 
 namespace kerflow {
 namespace {
@@ -126,15 +125,12 @@ TDrawingText DrawingTextOf(const std::string& dxf_path) {
   HeaderText header;
   DxfTextFile file;
   if (!file.Open(dxf_path)) return header.Text;
-  NullDesktop quiet;
-  std::int64_t line_no = 0;
-  GroupPairReader pairs(file, quiet, line_no);
+  GroupPairReader pairs(file);
   std::int32_t code = 0;
   std::string_view value;
   bool section_name_next = false;
   while (!file.AtEnd()) {
-    if (pairs.ReadGroupPair(code, value)) break;
-    line_no += 2;
+    if (pairs.ReadGroupPair(code, value) != TPairRead::kRead) break;
     // The header comes first; the version is read by the end of it.
     if (code == 0 && (value == "ENDSEC" || value == "EOF")) break;
     if (section_name_next && code == 2 && value != "HEADER") break;
@@ -186,17 +182,14 @@ std::vector<std::string> DrawingLayerNames(const std::string& dxf_path) {
   };
   DxfTextFile file;
   if (!file.Open(dxf_path)) return names;
-  NullDesktop quiet;
-  std::int64_t line_no = 0;
-  GroupPairReader pairs(file, quiet, line_no);
+  GroupPairReader pairs(file);
   std::int32_t code = 0;
   std::string_view value;
   std::string section;  // the section being read
   std::string record;   // the name of the entity or table entry being read
   bool section_name_next = false;
   while (!file.AtEnd()) {
-    if (pairs.ReadGroupPair(code, value)) break;
-    line_no += 2;
+    if (pairs.ReadGroupPair(code, value) != TPairRead::kRead) break;
     if (code == 0) {
       if (value == "EOF") break;
       record.assign(value);

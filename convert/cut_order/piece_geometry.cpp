@@ -8,12 +8,6 @@ namespace {
 
 constexpr double kPi = kTwoPi / 2;
 
-double Distance(double x0, double y0, double x1, double y1) {
-  const double dx = x1 - x0;
-  const double dy = y1 - y0;
-  return std::sqrt(dx * dx + dy * dy);
-}
-
 // The angle into (0, 2 pi].
 double PositiveTurn(double a) {
   while (a <= 0) a += kTwoPi;

@@ -3,6 +3,7 @@
 // ray from a point crosses it.
 #pragma once
 
+#include <cmath>
 #include <vector>
 
 #include "convert/geometry/path.h"
@@ -10,6 +11,13 @@
 namespace kerflow {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
+
+// The straight distance between two points.
+inline double Distance(double x0, double y0, double x1, double y1) {
+  const double dx = x1 - x0;
+  const double dy = y1 - y0;
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 // A piece with the point it starts from.
 struct TSpan {

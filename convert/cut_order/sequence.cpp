@@ -10,12 +10,6 @@
 namespace kerflow {
 namespace {
 
-double Distance(double x0, double y0, double x1, double y1) {
-  const double dx = x1 - x0;
-  const double dy = y1 - y0;
-  return std::sqrt(dx * dx + dy * dy);
-}
-
 // The start of the chain when begun at this vertex.
 void StartOf(const TChain& chain, std::uint32_t vertex, double& x, double& y) {
   const TPath& p = chain.Path;

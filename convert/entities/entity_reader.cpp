@@ -36,7 +36,7 @@ std::string BlockKey(std::string_view name) {
 
 bool EntityReader::NextGroup() {
   pairs_.Next();
-  return pairs_.Code != 0;
+  return pairs_.Code() != 0;
 }
 
 void EntityReader::StartCommon(TEntityCommon& common) {
@@ -47,9 +47,9 @@ void EntityReader::StartCommon(TEntityCommon& common) {
 }
 
 bool EntityReader::CommonGroup(TEntityCommon& common) {
-  switch (pairs_.Code) {
+  switch (pairs_.Code()) {
     case 8:
-      common.Layer.assign(pairs_.Value);
+      common.Layer.assign(pairs_.Value());
       return true;
     case 210:
       common.Extrusion.X = pairs_.Number();
@@ -78,7 +78,7 @@ void EntityReader::SkipEntity() {
 }
 
 void EntityReader::ReadEntity(EntityConsumer& consumer) {
-  const std::string_view name = pairs_.Value;
+  const std::string_view name = pairs_.Value();
   if (name == "LINE") {
     ReadLine(consumer);
   } else if (name == "ARC") {
@@ -107,7 +107,7 @@ void EntityReader::ReadLine(EntityConsumer& consumer) {
   e.Start = e.End = {};
   while (NextGroup()) {
     if (CommonGroup(e.Common)) continue;
-    switch (pairs_.Code) {
+    switch (pairs_.Code()) {
       case 10:
         e.Start.X = pairs_.Number();
         break;
@@ -142,7 +142,7 @@ void EntityReader::ReadArc(EntityConsumer& consumer, bool circle) {
   e.StartAngle = e.EndAngle = 0;
   while (NextGroup()) {
     if (CommonGroup(e.Common)) continue;
-    switch (pairs_.Code) {
+    switch (pairs_.Code()) {
       case 10:
         e.Centre.X = pairs_.Number();
         break;
@@ -182,7 +182,7 @@ void EntityReader::ReadLwPolyline(EntityConsumer& consumer) {
   TPolylineEntity& e = StartPolyline(true);
   while (NextGroup()) {
     if (CommonGroup(e.Common)) continue;
-    switch (pairs_.Code) {
+    switch (pairs_.Code()) {
       case 70:
         e.Flags = Integer();
         break;
@@ -210,7 +210,7 @@ void EntityReader::ReadPolyline(EntityConsumer& consumer) {
   TPolylineEntity& e = StartPolyline(false);
   while (NextGroup()) {
     if (CommonGroup(e.Common)) continue;
-    switch (pairs_.Code) {
+    switch (pairs_.Code()) {
       case 70:
         e.Flags = Integer();
         break;
@@ -222,16 +222,16 @@ void EntityReader::ReadPolyline(EntityConsumer& consumer) {
     }
   }
   // The vertices follow as entities of their own, up to SEQEND.
-  while (!pairs_.AtEnd() && pairs_.Code == 0 && pairs_.Value == "VERTEX")
+  while (!pairs_.AtEnd() && pairs_.Code() == 0 && pairs_.Value() == "VERTEX")
     ReadVertex();
-  if (pairs_.Code == 0 && pairs_.Value == "SEQEND") SkipEntity();
+  if (pairs_.Code() == 0 && pairs_.Value() == "SEQEND") SkipEntity();
   consumer.Polyline(e);
 }
 
 void EntityReader::ReadVertex() {
   TVertex v;
   while (NextGroup()) {
-    switch (pairs_.Code) {
+    switch (pairs_.Code()) {
       case 10:
         v.Point.X = pairs_.Number();
         break;
@@ -263,7 +263,7 @@ void EntityReader::ReadEllipse(EntityConsumer& consumer) {
   e.EndParam = 6.283185307179586;
   while (NextGroup()) {
     if (CommonGroup(e.Common)) continue;
-    switch (pairs_.Code) {
+    switch (pairs_.Code()) {
       case 10:
         e.Centre.X = pairs_.Number();
         break;
@@ -313,7 +313,7 @@ void EntityReader::ReadSpline(EntityConsumer& consumer) {
     if (CommonGroup(e.Common)) continue;
     auto& cps = e.ControlPoints;
     auto& fps = e.FitPoints;
-    switch (pairs_.Code) {
+    switch (pairs_.Code()) {
       case 70:
         e.Flags = Integer();
         break;
@@ -382,9 +382,9 @@ void EntityReader::ReadInsert(EntityConsumer& consumer) {
   e.ColumnSpacing = e.RowSpacing = 0;
   while (NextGroup()) {
     if (CommonGroup(e.Common)) continue;
-    switch (pairs_.Code) {
+    switch (pairs_.Code()) {
       case 2:
-        e.Block.assign(pairs_.Value);
+        e.Block.assign(pairs_.Value());
         break;
       case 10:
         e.Point.X = pairs_.Number();
@@ -428,21 +428,21 @@ void EntityReader::ReadInsert(EntityConsumer& consumer) {
 
 void EntityReader::ReadBlocks(TBlockTable& blocks) {
   while (!pairs_.AtEnd()) {
-    if (pairs_.Code != 0) {
+    if (pairs_.Code() != 0) {
       pairs_.Next();
       continue;
     }
-    if (pairs_.Value == "ENDSEC" || pairs_.Value == "EOF") return;
-    if (pairs_.Value != "BLOCK") {
+    if (pairs_.Value() == "ENDSEC" || pairs_.Value() == "EOF") return;
+    if (pairs_.Value() != "BLOCK") {
       pairs_.Next();
       continue;
     }
     std::string name;
     TBlockDef block;
     while (NextGroup()) {
-      switch (pairs_.Code) {
+      switch (pairs_.Code()) {
         case 2:
-          name.assign(pairs_.Value);
+          name.assign(pairs_.Value());
           break;
         case 10:
           block.Base.X = pairs_.Number();
@@ -458,12 +458,12 @@ void EntityReader::ReadBlocks(TBlockTable& blocks) {
       }
     }
     BlockRecorder recorder(block);
-    while (!pairs_.AtEnd() && pairs_.Code == 0 && pairs_.Value != "ENDBLK" &&
-           pairs_.Value != "ENDSEC" && pairs_.Value != "EOF" &&
-           pairs_.Value != "BLOCK") {
+    while (!pairs_.AtEnd() && pairs_.Code() == 0 &&
+           pairs_.Value() != "ENDBLK" && pairs_.Value() != "ENDSEC" &&
+           pairs_.Value() != "EOF" && pairs_.Value() != "BLOCK") {
       ReadEntity(recorder);
     }
-    if (pairs_.Code == 0 && pairs_.Value == "ENDBLK") SkipEntity();
+    if (pairs_.Code() == 0 && pairs_.Value() == "ENDBLK") SkipEntity();
     blocks.try_emplace(BlockKey(name), std::move(block));
   }
 }

@@ -8,28 +8,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "convert/dxf/pair_cursor.h"
 #include "convert/entities/dxf_entities.h"
 
 namespace kerflow {
-
-// The group pairs as the conversion reads them: each Next counts its lines
-// and moves the progress gauge; a pair or a number that cannot be read
-// shows its message and leaves through the conversion's failure exit.
-class PairSource {
- public:
-  virtual ~PairSource() = default;
-  virtual void Next() = 0;
-  // The current value as a number.
-  virtual double Number() = 0;
-  virtual bool AtEnd() = 0;
-  // The lines consumed so far: the current value's line.
-  virtual std::int64_t LineNo() const = 0;
-  // Lets the desktop process pending events.
-  virtual void Pump() = 0;
-
-  std::int32_t Code = 0;
-  std::string_view Value;  // valid until the next Next
-};
 
 // Block definitions by name. Names are compared without regard to the case
 // of their Latin letters, as CAD programs compare them: the key is the
@@ -39,7 +21,7 @@ std::string BlockKey(std::string_view name);
 
 class EntityReader {
  public:
-  explicit EntityReader(PairSource& pairs) : pairs_(pairs) {}
+  explicit EntityReader(TPairCursor& pairs) : pairs_(pairs) {}
 
   // The current pair is a code 0 pair naming an entity. Reads the entity
   // and leaves the code 0 pair after it current (after SEQEND for a
@@ -73,7 +55,7 @@ class EntityReader {
   void ReadSpline(EntityConsumer& consumer);
   void ReadInsert(EntityConsumer& consumer);
 
-  PairSource& pairs_;
+  TPairCursor& pairs_;
   // Records reused from entity to entity, so that their lists keep their
   // room.
   TLineEntity line_;

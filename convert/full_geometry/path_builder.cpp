@@ -64,10 +64,11 @@ void FittingCurves(const TEntityCommon& common, Place&& place) {
   try {
     place();
   } catch (const TCurveNotFitted& refused) {
-    throw TDrawingError{(refused.TooFar
-                             ? "Слишком большая координата"
-                             : "Кривую нельзя вырезать с точностью 0.02 мм") +
-                        AtLine(common.LineNo)};
+    throw TDrawingError{
+        (refused.TooFar ? "Слишком большая координата"
+                        : "Кривую нельзя вырезать с точностью 0.02 мм") +
+            AtLine(common.LineNo),
+        common.LineNo};
   }
 }
 
@@ -132,7 +133,8 @@ void PathBuilder::Emit(TPath&& path, const TEntityCommon& common) {
              Near(p.CenterX, limit) && Near(p.CenterY, limit);
   }
   if (!finite) {
-    throw TDrawingError{"Слишком большая координата" + AtLine(common.LineNo)};
+    throw TDrawingError{"Слишком большая координата" + AtLine(common.LineNo),
+                        common.LineNo};
   }
   sink_.Path(std::move(path));
 }
@@ -386,21 +388,24 @@ void PathBuilder::Insert(const TInsertEntity& e) {
   for (const std::string* open : open_blocks_) {
     if (*open == key) {
       throw TDrawingError{"Блок" + Quoted(e.Block) + " вставляет сам себя" +
-                          AtLine(e.Common.LineNo)};
+                              AtLine(e.Common.LineNo),
+                          e.Common.LineNo};
     }
   }
   if (static_cast<int>(open_blocks_.size()) >= kMaxBlockDepth) {
     throw TDrawingError{"Вложенность блоков больше " +
-                        std::to_string(kMaxBlockDepth) +
-                        AtLine(e.Common.LineNo)};
+                            std::to_string(kMaxBlockDepth) +
+                            AtLine(e.Common.LineNo),
+                        e.Common.LineNo};
   }
   const std::int64_t columns = Columns(e);
   const std::int64_t rows = Rows(e);
   if (open_blocks_.empty()) {
     expanded_ += static_cast<double>(columns * rows) * Copies(block, 0);
     if (!(expanded_ <= static_cast<double>(kMaxExpandedSize))) {
-      throw TDrawingError{"Слишком много вставок блоков" +
-                          AtLine(e.Common.LineNo)};
+      throw TDrawingError{
+          "Слишком много вставок блоков" + AtLine(e.Common.LineNo),
+          e.Common.LineNo};
     }
   }
 

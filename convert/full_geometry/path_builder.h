@@ -17,9 +17,11 @@
 
 namespace kerflow {
 
-// A drawing that cannot be cut as it stands: the text for the operator.
+// A drawing that cannot be cut as it stands: the text for the operator and
+// the drawing's line it names.
 struct TDrawingError {
   std::string Text;
+  std::int64_t LineNo = 0;
 };
 
 // Deepest nesting of block references that is expanded.

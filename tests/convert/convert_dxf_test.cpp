@@ -343,7 +343,10 @@ TEST(ConvertDxf, MissingFileShowsItsNameAndWritesNothing) {
   ProgramLines program;
   std::int32_t trace_drawn = 7;
   std::int32_t line_no = 0;
-  EXPECT_TRUE(ConvertDxf(params, desktop, program, trace_drawn, line_no));
+  const TConvertResult result =
+      ConvertDxf(params, desktop, program, trace_drawn, line_no);
+  EXPECT_EQ(result.Status, TConvertStatus::kCannotOpen);
+  EXPECT_EQ(result.LineNo, 0);
   EXPECT_EQ(program.LineCount(), 0u);
   EXPECT_EQ(desktop.windows_created, 0);
   const std::vector<RecordedMessage> expected = {
@@ -486,6 +489,69 @@ TEST(ConvertDxf, AComputedPointBeyondTheDoublesStopsWithItsLineNumber) {
   }
 }
 
+// The caller decides from the result: each failure has a status of its
+// own, names the line its message names, and carries the message exactly
+// as the operator was shown it, the only message of a failed conversion.
+TEST(ConvertDxf, EveryFailureReturnsItsStatusLineAndMessage) {
+  TConvertParams full = MachineParams();
+  full.FullGeometry = true;
+  TConvertParams slow = MachineParams();
+  slow.JetOffDelay = 1e306;
+  const struct {
+    const char* name;
+    std::string text;
+    TConvertParams params;
+    TConvertStatus status;
+    std::int64_t line;  // -1: any line, as the message names it
+  } cases[] = {
+      {"a whole drawing", EntitiesDxf("0 POINT|10 1|20 1"), MachineParams(),
+       TConvertStatus::kDone, 0},
+      {"a broken code line",
+       PairsText("0 SECTION|2 ENTITIES|0 POINT|10 5") + "x5\n5\n",
+       MachineParams(), TConvertStatus::kBrokenFormat, 8},
+      {"a value that is no number", EntitiesDxf("0 POINT|10 1|20 abc"),
+       MachineParams(), TConvertStatus::kBadNumber, 10},
+      {"a point beyond the doubles",
+       EntitiesDxf("0 CIRCLE|10 1.7e308|20 0|40 1.7e308"), MachineParams(),
+       TConvertStatus::kTooLarge, 14},
+      {"a drawing cut off",
+       PairsText("0 SECTION|2 ENTITIES|0 POINT|10 1|20 1|0 POINT|10 2"),
+       MachineParams(), TConvertStatus::kTruncated, 16},
+      {"a block that inserts itself",
+       PairsText("0 SECTION|2 BLOCKS|0 BLOCK|2 S|0 INSERT|2 S|0 ENDBLK|"
+                 "0 ENDSEC|0 SECTION|2 ENTITIES|0 INSERT|2 S|0 ENDSEC|0 EOF"),
+       full, TConvertStatus::kCannotCut, -1},
+      {"a dwell too long", EntitiesDxf("0 POINT|10 1|20 1"), slow,
+       TConvertStatus::kDelayTooLong, 0},
+  };
+  for (const auto& c : cases) {
+    Conversion conv;
+    Convert(c.text, conv, c.params);
+    EXPECT_EQ(conv.result.Status, c.status) << c.name;
+    if (c.status == TConvertStatus::kDone) {
+      EXPECT_TRUE(conv.result.Message.empty()) << c.name;
+      EXPECT_EQ(conv.result.LineNo, 0) << c.name;
+      continue;
+    }
+    const std::vector<RecordedMessage> shown = {
+        {conv.result.Message, "Внимание", 48}};
+    EXPECT_EQ(conv.desktop.messages, shown) << c.name;
+    if (c.line >= 0) {
+      EXPECT_EQ(conv.result.LineNo, c.line) << c.name;
+    } else {
+      EXPECT_GT(conv.result.LineNo, 0) << c.name;
+    }
+    const std::string named =
+        c.line == 0 ? std::string()
+                    : "Номер строки = " + std::to_string(conv.result.LineNo);
+    EXPECT_EQ(conv.result.Message.substr(
+                  conv.result.Message.size() -
+                  std::min(named.size(), conv.result.Message.size())),
+              named)
+        << c.name;
+  }
+}
+
 TEST(ConvertDxf, NumbersInEveryAcceptedForm) {
   const BodyCase cases[] = {
       {"sign, missing digits around the point, exponent, underflow",
@@ -504,7 +570,7 @@ TEST(ConvertDxf, ASecondConversionCannotStartWhileOneRuns) {
   testing::TempFile inner_file(EntitiesDxf("0 POINT|10 9|20 9"));
   Conversion conv;
   int inner_calls = 0;
-  bool inner_result = false;
+  TConvertResult inner_result;
   ProgramLines inner_program;
   testing::RecordingDesktop inner_desktop;
   conv.desktop.on_pump = [&](std::int64_t) {
@@ -518,7 +584,7 @@ TEST(ConvertDxf, ASecondConversionCannotStartWhileOneRuns) {
   Convert(EntitiesDxf("0 POINT|10 1|20 1"), conv);
   EXPECT_FALSE(conv.failed);
   EXPECT_EQ(Joined(conv.body), "N3 G1 X1 Y1 F6000|N4 G1 X0 Y0|N5 M30");
-  EXPECT_TRUE(inner_result);
+  EXPECT_EQ(inner_result.Status, TConvertStatus::kBusy);
   EXPECT_EQ(inner_program.LineCount(), 0u);
   EXPECT_EQ(inner_desktop.windows_created, 0);
   ASSERT_EQ(inner_desktop.messages.size(), 1u);

@@ -47,8 +47,9 @@ void Convert(std::string_view dxf_text, Conversion& out,
   TempFile file(dxf_text);
   params.DxfPath = file.path();
   ProgramLines program;
-  out.failed = ConvertDxf(params, out.desktop, program, out.trace_drawn,
+  out.result = ConvertDxf(params, out.desktop, program, out.trace_drawn,
                           out.dxf_line_no, &out.report);
+  out.failed = !out.result.Done();
   out.lines = program.lines();
   out.body.assign(
       out.lines.size() > 2 ? out.lines.begin() + 2 : out.lines.end(),

@@ -39,7 +39,8 @@ class TempFile {
 };
 
 struct Conversion {
-  bool failed = false;
+  TConvertResult result;
+  bool failed = false;             // the result is not kDone
   std::vector<std::string> lines;  // the whole program text
   std::vector<std::string> body;   // the lines after the two header blocks
   RecordingDesktop desktop;

@@ -95,7 +95,8 @@ TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {
     std::int32_t line_no = 0;
     TConvertReport report;
     const bool failed =
-        ConvertDxf(params, desktop, program, trace_drawn, line_no, &report);
+        !ConvertDxf(params, desktop, program, trace_drawn, line_no, &report)
+             .Done();
     const auto& lines = program.lines();
 
     // A failure tells its reason; a success tells what it left out, if
@@ -165,7 +166,7 @@ TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {
       std::int32_t small_line_no = 0;
       DxfConverter small(params, small_desktop, small_program,
                          small_trace_drawn, small_line_no, 61);
-      EXPECT_EQ(small.Run(), failed) << name;
+      EXPECT_EQ(!small.Run().Done(), failed) << name;
       EXPECT_TRUE(small_program.lines() == lines) << name;
       EXPECT_EQ(small_line_no, line_no) << name;
       EXPECT_EQ(small_desktop.messages, desktop.messages) << name;
@@ -180,8 +181,9 @@ TEST(Corpus, EveryDrawingConvertsIntoAWellFormedProgram) {
       std::int32_t scaled_trace_drawn = -1;
       std::int32_t scaled_line_no = 0;
       TConvertReport scaled;
-      EXPECT_FALSE(ConvertDxf(scaled_params, scaled_desktop, scaled_program,
-                              scaled_trace_drawn, scaled_line_no, &scaled))
+      EXPECT_TRUE(ConvertDxf(scaled_params, scaled_desktop, scaled_program,
+                             scaled_trace_drawn, scaled_line_no, &scaled)
+                      .Done())
           << name;
       const double k = report.Units.MillimetresPerUnit;
       EXPECT_EQ(scaled.Units.Scale, k) << name;

@@ -7,48 +7,49 @@
 #include <string>
 #include <vector>
 
-#include "convert/dxf_number.h"
-#include "convert/dxf_reader.h"
+#include "convert/dxf/dxf_number.h"
+#include "convert/dxf/dxf_reader.h"
+#include "convert/dxf/pair_cursor.h"
 #include "tests/convert/convert_fixture.h"
 #include "tests/support/recording_desktop.h"
 
 namespace kerflow {
 namespace {
 
-using testing::RecordedMessage;
 using testing::RecordingDesktop;
 using testing::TempFile;
 
 struct ReadResult {
   std::vector<std::string> pairs;  // "code:value"
   bool failed = false;
-  std::vector<RecordedMessage> messages;
+  TConvertResult failure;  // how the cursor failed, when it did
+  std::int32_t dxf_line_no = 0;
+  bool shown = false;  // the cursor showed a message itself
 };
 
-// Reads pairs as the converter does (two lines counted per pair) until a
-// failure or `max_pairs`.
+// Reads pairs through the converter's cursor (two lines counted per pair)
+// until a failure or `max_pairs`.
 ReadResult ReadPairs(const std::string& text, int max_pairs,
                      std::size_t buffer_size = 1 << 20) {
   TempFile file(text);
-  DxfTextFile dxf(buffer_size);
-  EXPECT_TRUE(dxf.Open(file.path()));
   RecordingDesktop desktop;
-  std::int64_t line_no = 0;
-  GroupPairReader reader(dxf, desktop, line_no);
   ReadResult r;
+  TPairCursor pairs(desktop, r.dxf_line_no, buffer_size);
+  EXPECT_TRUE(pairs.File().Open(file.path()));
   for (int i = 0; i < max_pairs; ++i) {
-    std::int32_t code = -1;
-    std::string_view value;
-    if (reader.ReadGroupPair(code, value)) {
+    try {
+      pairs.Next();
+    } catch (const TConvertFailure& failure) {
       r.failed = true;
+      r.failure = failure.Result;
       break;
     }
-    line_no += 2;
     // The converter tests for the end before it looks at the value.
-    dxf.AtEnd();
-    r.pairs.push_back(std::to_string(code) + ":" + std::string(value));
+    pairs.AtEnd();
+    r.pairs.push_back(std::to_string(pairs.Code()) + ":" +
+                      std::string(pairs.Value()));
   }
-  r.messages = desktop.messages;
+  r.shown = !desktop.messages.empty();
   return r;
 }
 
@@ -96,7 +97,7 @@ TEST(ReadGroupPair, YieldsTrimmedPairsAndFoldsEveryEndIntoEof) {
   for (const auto& c : cases) {
     const ReadResult r = ReadPairs(c.text, static_cast<int>(c.pairs.size()));
     EXPECT_FALSE(r.failed) << c.name;
-    EXPECT_TRUE(r.messages.empty()) << c.name;
+    EXPECT_FALSE(r.shown) << c.name;
     EXPECT_EQ(r.pairs, c.pairs) << c.name;
   }
 }
@@ -122,10 +123,14 @@ TEST(ReadGroupPair, BrokenCodeLineShowsTheLinesReadBeforeIt) {
     const ReadResult r = ReadPairs(c.text, 10);
     EXPECT_TRUE(r.failed) << c.name;
     EXPECT_EQ(static_cast<int>(r.pairs.size()), c.pairs_before) << c.name;
-    const std::vector<RecordedMessage> expected = {
-        {"Нарушен формат файла *.dxf\n\rНомер строки = " + c.line_no,
-         "Внимание", 48}};
-    EXPECT_EQ(r.messages, expected) << c.name;
+    // The converter shows the message; the cursor only returns it.
+    EXPECT_FALSE(r.shown) << c.name;
+    EXPECT_EQ(r.failure.Status, TConvertStatus::kBrokenFormat) << c.name;
+    EXPECT_EQ(r.failure.Message,
+              "Нарушен формат файла *.dxf\n\rНомер строки = " + c.line_no)
+        << c.name;
+    EXPECT_EQ(std::to_string(r.failure.LineNo), c.line_no) << c.name;
+    EXPECT_EQ(std::to_string(r.dxf_line_no), c.line_no) << c.name;
   }
 }
 
@@ -206,15 +211,12 @@ TEST(ReadGroupPair, ValuesParsedAheadAreThoseOfTheirOwnLines) {
     TempFile file(text);
     DxfTextFile dxf(size);
     ASSERT_TRUE(dxf.Open(file.path()));
-    RecordingDesktop desktop;
-    std::int64_t line_no = 0;
-    GroupPairReader reader(dxf, desktop, line_no);
+    GroupPairReader reader(dxf);
     std::vector<std::string> pairs;
     for (int i = 0; i < 14; ++i) {
       std::int32_t code = -1;
       std::string_view value;
-      ASSERT_FALSE(reader.ReadGroupPair(code, value));
-      line_no += 2;
+      ASSERT_EQ(reader.ReadGroupPair(code, value), TPairRead::kRead);
       double ahead = -1;
       double own = -2;
       const bool ahead_ok = reader.ValueNumber(value, ahead);

@@ -28,7 +28,7 @@ TEST(Golden, EveryDrawingGivesItsExpectedProgram) {
     std::int32_t trace_drawn = -1;
     std::int32_t line_no = 0;
     const bool failed =
-        ConvertDxf(params, desktop, program, trace_drawn, line_no);
+        !ConvertDxf(params, desktop, program, trace_drawn, line_no).Done();
     EXPECT_FALSE(failed) << name;
     // What the operator is told, message by message; most drawings say
     // nothing.
@@ -62,7 +62,7 @@ TEST(Golden, TheReadBufferSizeChangesNothing) {
       std::int32_t line_no = 0;
       DxfConverter converter(params, desktop, program, trace_drawn, line_no,
                              size);
-      EXPECT_FALSE(converter.Run()) << name << " buffer " << size;
+      EXPECT_TRUE(converter.Run().Done()) << name << " buffer " << size;
       std::string text;
       for (const auto& line : program.lines()) text += line + "\r\n";
       ASSERT_EQ(text, expected) << name << " buffer " << size;

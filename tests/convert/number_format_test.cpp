@@ -12,7 +12,7 @@
 #include <system_error>
 #include <vector>
 
-#include "convert/dxf_number.h"
+#include "convert/dxf/dxf_number.h"
 #include "convert/program_writer.h"
 
 namespace kerflow {

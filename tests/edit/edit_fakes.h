@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "edit/text_caret.h"
 #include "platform/desktop.h"
+#include "preview/preview_fields.h"
+#include "preview/text_caret.h"
 #include "tests/support/recording_desktop.h"
 #include "trace/line_table.h"
-#include "trace/preview_fields.h"
 
 namespace kerflow::edit_test {
 
@@ -82,28 +82,24 @@ class FakeCaret final : public TextCaret {
 };
 
 // The window's fields with a traced program already drawn.
-struct Preview {
-  TLineTable table;
-  std::int32_t count = 0;
-  std::int32_t trace_drawn = 1;
-  std::int32_t highlight_line = 0;
-  std::int32_t highlight_contour = 0;
-  std::int32_t follow_selection = 1;
-  TPreviewFields fields{
-      table,           count, trace_drawn, highlight_line, highlight_contour,
-      follow_selection};
+struct Preview : TPreviewFields {
+  TPreviewFields& fields = *this;
 
-  explicit Preview(const std::vector<TLineRow>& rows) { Load(rows); }
+  explicit Preview(const std::vector<TLineRow>& rows) {
+    TraceDrawn = 1;
+    FollowSelection = 1;
+    Load(rows);
+  }
   Preview(const Preview&) = delete;
 
   // What a new trace does to the fields.
   void Load(const std::vector<TLineRow>& rows) {
-    table.Clear();
-    table.Create(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) table[i + 1] = rows[i];
-    count = static_cast<std::int32_t>(rows.size());
-    highlight_line = 0;
-    highlight_contour = 0;
+    LineTable.Clear();
+    LineTable.Create(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) LineTable[i + 1] = rows[i];
+    LineTableCount = static_cast<std::int32_t>(rows.size());
+    HighlightLine = 0;
+    HighlightContour = 0;
   }
 };
 

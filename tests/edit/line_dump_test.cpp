@@ -60,7 +60,7 @@ TEST_F(LineDumpTest, RowsAsRightAlignedFieldsWithCrLf) {
 
 TEST_F(LineDumpTest, OnlyFilledRowsAndAnEmptyTableGivesAnEmptyFile) {
   Preview preview({{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}});
-  preview.count = 1;
+  preview.LineTableCount = 1;
   EXPECT_TRUE(DumpLineTable(folder, desktop, preview.fields));
   EXPECT_EQ(ReadDump(),
             "         1         2         3         4         5         6\r\n");

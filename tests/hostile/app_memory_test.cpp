@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/dialogs.h"
-#include "app/program_buffer.h"
+#include "platform/program_buffer.h"
 #include "app/unit1.h"
 #include "tests/app/form1_probe.h"
 

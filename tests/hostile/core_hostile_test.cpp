@@ -17,12 +17,12 @@
 #include "platform/atomic_file.h"
 #include "platform/program_lines.h"
 #include "platform/settings.h"
+#include "preview/recording_canvas.h"
+#include "preview/trace_program.h"
 #include "tests/hostile/file_size_limit.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/temp_folder.h"
-#include "trace/recording_canvas.h"
 #include "trace/trace_file.h"
-#include "trace/trace_program.h"
 
 namespace kerflow::testing {
 namespace {
@@ -30,16 +30,15 @@ namespace {
 namespace fs = std::filesystem;
 
 // The main window's fields as an earlier run left them.
-struct Fields {
+struct Fields : TPreviewFields {
   Fields() {
-    table.Create(4);
-    table[1] = {1, 2, 3, 4, 1, 7};
+    LineTable.Create(4);
+    LineTable[1] = {1, 2, 3, 4, 1, 7};
+    LineTableCount = 1;
+    TraceDrawn = 1;
+    FollowSelection = 1;
   }
-  TLineTable table;
-  std::int32_t count = 1, drawn = 1, highlight_line = 0, highlight_contour = 0,
-               follow = 1;
-  TPreviewFields view{table, count, drawn, highlight_line, highlight_contour,
-                      follow};
+  TPreviewFields& view = *this;
 };
 
 ProgramLines Lines(int moves) {
@@ -68,7 +67,9 @@ TEST(CoreHostile, DrawingThatCannotBeOpened) {
     TConvertParams params;
     params.DxfPath = path;
     std::int32_t drawn = 1, line_no = 5;
-    EXPECT_TRUE(ConvertDxf(params, desk, program, drawn, line_no)) << path;
+    EXPECT_EQ(ConvertDxf(params, desk, program, drawn, line_no).Status,
+              TConvertStatus::kCannotOpen)
+        << path;
     EXPECT_EQ(desk.messages,
               (std::vector<RecordedMessage>{{"Не могу открыть файл\n\r" + path,
                                              "Внимание", kMbExclamationOk}}));
@@ -103,8 +104,8 @@ TEST(CoreHostile, TraceFileInAFolderThatCannotBeWritten) {
     EXPECT_FALSE(view.Completed);
     EXPECT_FALSE(view.LabelsSet);
     EXPECT_EQ(desk.windows_created, 0);
-    EXPECT_EQ(fields.count, 1);
-    EXPECT_EQ(fields.drawn, 1);
+    EXPECT_EQ(fields.LineTableCount, 1);
+    EXPECT_EQ(fields.TraceDrawn, 1);
   }
   EXPECT_EQ(ReadBytes(folder.File("plain")), "a regular file");
 }
@@ -133,8 +134,8 @@ TEST(CoreHostile, TraceFileThatCannotGrow) {
   EXPECT_FALSE(view.LabelsSet);
   EXPECT_EQ(desk.windows_created, 1);
   EXPECT_TRUE(desk.progress->destroyed);
-  EXPECT_EQ(fields.count, 1);
-  EXPECT_EQ(fields.drawn, 1);
+  EXPECT_EQ(fields.LineTableCount, 1);
+  EXPECT_EQ(fields.TraceDrawn, 1);
 }
 
 // ------------------------------------------------------------ line dump

@@ -13,11 +13,11 @@
 
 #include "platform/desktop.h"
 #include "platform/program_lines.h"
+#include "preview/preview_fields.h"
 #include "tests/support/recording_desktop.h"
 #include "tests/support/temp_folder.h"
 #include "trace/line_table.h"
 #include "trace/motion_step.h"
-#include "trace/preview_fields.h"
 
 namespace kerflow {
 
@@ -46,15 +46,9 @@ class VectorSink final : public TRecordSink {
 };
 
 // The fields of the main window, owned by the test.
-struct WindowFields {
-  TLineTable LineTable;
-  std::int32_t LineTableCount = 0;
-  std::int32_t TraceDrawn = 0;
-  std::int32_t HighlightLine = 0;
-  std::int32_t HighlightContour = 0;
-  std::int32_t FollowSelection = 1;
-  TPreviewFields View{LineTable,     LineTableCount,   TraceDrawn,
-                      HighlightLine, HighlightContour, FollowSelection};
+struct WindowFields : TPreviewFields {
+  WindowFields() { FollowSelection = 1; }
+  TPreviewFields& View = *this;
 };
 
 inline ProgramLines Program(std::initializer_list<const char*> lines) {

@@ -60,7 +60,8 @@ TConverted Convert(const fs::path& drawing, bool cut_order,
   std::int32_t line_no = 0;
   TConverted out;
   out.failed =
-      ConvertDxf(params, desktop, program, trace_drawn, line_no, &out.report);
+      !ConvertDxf(params, desktop, program, trace_drawn, line_no, &out.report)
+           .Done();
   out.lines = program.lines();
   return out;
 }

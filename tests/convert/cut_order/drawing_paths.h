@@ -7,46 +7,20 @@
 #include <vector>
 
 #include "convert/cut_order/cut_order.h"
-#include "convert/dxf_number.h"
-#include "convert/dxf_reader.h"
+#include "convert/dxf/pair_cursor.h"
 #include "convert/entities/entity_reader.h"
 #include "convert/full_geometry/path_builder.h"
 #include "platform/null_desktop.h"
 
 namespace kerflow::testing {
 
-class FilePairs final : public PairSource {
- public:
-  explicit FilePairs(DxfTextFile& file)
-      : file_(file), reader_(file, desktop_, line_no_) {}
-  void Next() override {
-    std::string_view value;
-    if (reader_.ReadGroupPair(Code, value)) throw Broken{};
-    line_no_ += 2;
-    Value = value;
-  }
-  double Number() override {
-    double v = 0;
-    if (!ParseDxfNumber(Value, v)) throw Broken{};
-    return v;
-  }
-  bool AtEnd() override { return file_.AtEnd(); }
-  std::int64_t LineNo() const override { return line_no_; }
-  void Pump() override {}
-  struct Broken {};
-
- private:
-  DxfTextFile& file_;
-  NullDesktop desktop_;
-  std::int64_t line_no_ = 0;
-  GroupPairReader reader_;
-};
-
 inline std::vector<TPath> DrawingPaths(const std::string& dxf_path) {
   PathCollector collected;
-  DxfTextFile file;
+  NullDesktop desktop;
+  std::int32_t line_no = 0;
+  TPairCursor pairs(desktop, line_no);
+  DxfTextFile& file = pairs.File();
   if (!file.Open(dxf_path)) return {};
-  FilePairs pairs(file);
   EntityReader reader(pairs);
   TBlockTable blocks;
   PathBuilder builder(blocks, collected, [] {});
@@ -54,26 +28,26 @@ inline std::vector<TPath> DrawingPaths(const std::string& dxf_path) {
   try {
     while (!file.AtEnd()) {
       pairs.Next();
-      if (pairs.Code != 0 || pairs.Value != "SECTION") continue;
+      if (pairs.Code() != 0 || pairs.Value() != "SECTION") continue;
       pairs.Next();
-      if (pairs.Code != 2) continue;
-      const bool blocks_section = pairs.Value == "BLOCKS";
-      if (!blocks_section && pairs.Value != "ENTITIES") continue;
+      if (pairs.Code() != 2) continue;
+      const bool blocks_section = pairs.Value() == "BLOCKS";
+      if (!blocks_section && pairs.Value() != "ENTITIES") continue;
       pairs.Next();
       if (blocks_section) {
         reader.ReadBlocks(blocks);
         continue;
       }
       while (!file.AtEnd()) {
-        if (pairs.Code == 0) {
-          if (pairs.Value == "ENDSEC") break;
+        if (pairs.Code() == 0) {
+          if (pairs.Value() == "ENDSEC") break;
           reader.ReadEntity(builder);
           continue;
         }
         pairs.Next();
       }
     }
-  } catch (const FilePairs::Broken&) {
+  } catch (const TConvertFailure&) {
   } catch (const TDrawingError&) {
   }
   return std::move(collected.Paths);
