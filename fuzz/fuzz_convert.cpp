@@ -1,8 +1,9 @@
 // Arbitrary bytes as a drawing: the reader, the entity handlers, cut-ready
 // order and the program writer together must never crash, hang or read out
-// of bounds, in every mode: standard, full geometry, and cut-ready order
-// with and without full geometry. Each program must be whole, hold only
-// numbers, and cut only where the drawing lies.
+// of bounds, in every mode: standard, full geometry, cut-ready order with
+// and without full geometry, and parts to size. Each program must be whole,
+// hold only numbers, and cut only where the drawing lies (grown by the
+// kerf and the leads when cut to size).
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@ namespace {
 
 constexpr std::int32_t kIdleSpeed = 6000;
 constexpr std::int32_t kWorkSpeed = 600;
+constexpr double kKerf = 1.5;  // with the default leads: 3 mm in, 1 mm out
 
 // The number after " <letter>" in a block, if the block has that word.
 bool Word(std::string_view line, char letter, double& value) {
@@ -122,7 +124,8 @@ struct Run {
   std::vector<std::string> Lines;
 };
 
-Run Convert(const std::string& path, bool full_geometry, bool cut_order) {
+Run Convert(const std::string& path, bool full_geometry, bool cut_order,
+            double kerf = 0) {
   kerflow::NullDesktop desktop;
   kerflow::ProgramLines program;
   kerflow::TConvertParams params;
@@ -131,6 +134,7 @@ Run Convert(const std::string& path, bool full_geometry, bool cut_order) {
   params.WorkSpeed = kWorkSpeed;
   params.FullGeometry = full_geometry;
   params.CutOrder = cut_order;
+  params.Kerf = kerf;
   std::int32_t trace_drawn = 1;
   std::int32_t dxf_line_no = 0;
   Run run;
@@ -174,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const Run full = Convert(path, true, false);
   const Run ordered = Convert(path, false, true);
   const Run ordered_full = Convert(path, true, true);
+  const Run sized = Convert(path, true, true, kKerf);
 
   // The standard conversion cuts only at the drawing's own numbers: a
   // vertex, or a circle's or an arc's point (centre plus radius, a radius
@@ -196,6 +201,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     const double grow = 0.05 + 1e-9 * std::max(outer.Far(), inner.Far());
     if (!std::isfinite(grow)) continue;
     if (!inner.Within(outer, grow)) __builtin_trap();
+  }
+  // Cut to size, the path moves half the kerf into the scrap and the leads
+  // reach out from it: a lead-in arc's circle lies within twice its length.
+  if (!ordered_full.Failed && !sized.Failed) {
+    Box outer, outer_ends, inner, inner_ends;
+    CutBoxes(ordered_full.Lines, outer, outer_ends);
+    CutBoxes(sized.Lines, inner, inner_ends);
+    const kerflow::TConvertParams defaults;
+    const double reach = kKerf / 2 + 2 * defaults.LeadIn + defaults.LeadOut;
+    const double grow =
+        reach + 0.05 + 1e-9 * std::max(outer.Far(), inner.Far());
+    if (std::isfinite(grow) && !inner.Within(outer, grow)) __builtin_trap();
   }
   return 0;
 }
