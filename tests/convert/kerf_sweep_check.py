@@ -136,7 +136,8 @@ def around_contour(run):
 
 def drawn_parts(runs):
     """The parts of a program without kerf: its closed contours filled by
-    their nesting (even depth a part, odd depth a hole); its open chains."""
+    their nesting (even depth a part, odd depth a hole); its open chains;
+    the region of the outlines that cross others."""
     rings = []
     for run in runs:
         if is_closed(run) and len(run) >= 4:
@@ -145,6 +146,14 @@ def drawn_parts(runs):
                 rings.append(poly)
     opens = [LineString(run) for run in runs if not is_closed(run)]
     tree = STRtree(rings)
+    # Outlines that cross one another make no parts a nesting can tell:
+    # what they cover is left out of the comparison.
+    tangled = []
+    for poly in rings:
+        for other in tree.query(poly):
+            if other is not poly and poly.exterior.crosses(other.exterior):
+                tangled.append(poly)
+                break
     depth = []
     for poly in rings:
         inside = poly.representative_point()
@@ -160,7 +169,7 @@ def drawn_parts(runs):
             filled = unary_union(levels[d])
             holes = unary_union(levels.get(d + 1, []))
             parts.append(filled.difference(holes))
-    return unary_union(parts), opens
+    return unary_union(parts), opens, unary_union(tangled)
 
 
 def pieces(geometry):
@@ -201,7 +210,7 @@ def check(cli, drawing, kerf, lead_in, scratch):
     if plain is None or cut is None:
         return None, ["the conversion failed"]
     half = kerf / 2
-    parts, opens = drawn_parts(jet_runs(plain))
+    parts, opens, tangled = drawn_parts(jet_runs(plain))
     runs = jet_runs(cut)
     if parts.is_empty or not runs:
         return 0.0, []
@@ -223,7 +232,8 @@ def check(cli, drawing, kerf, lead_in, scratch):
             j = index[id(b)]
             if j != i and a.distance(b) < kerf:
                 crowded.update((i, j))
-    spared = unary_union([drawn[i].buffer(kerf) for i in crowded])
+    spared = unary_union([drawn[i].buffer(kerf) for i in crowded] +
+                         [tangled.buffer(kerf)])
     faults = []
     worst = 0.0
     for want in pieces(expected):
@@ -251,6 +261,8 @@ def check(cli, drawing, kerf, lead_in, scratch):
             continue
         pierce = Point(run[0])
         if near_open is not None and near_open.contains(pierce):
+            continue
+        if not spared.is_empty and spared.contains(pierce):
             continue
         around = drawn_index.query(pierce.buffer(reach))
         if any(p.buffer(-1e-6).contains(pierce) for p in around):
