@@ -78,11 +78,16 @@ void Join(double ex, double ey, double sx, double sy, double vx, double vy,
   // A convex corner on the moved side: round it at the distance. Where the
   // outline turns straight back (a spike, or an arc meeting an edge
   // tangentially) the sign of the turn is rounding noise, and the point is
-  // a convex corner whichever way it came out.
+  // taken as a convex corner: where the wedge is scrap instead, the arc
+  // round it comes too near the outline and goes with the other invalid
+  // pieces.
   const bool reverses = ahead < 0 && std::fabs(turn) <= 1e-9;
   const bool convex =
       around && (reverses || (left > 0 ? turn <= 0 : turn >= 0));
-  if (convex) {
+  // Across a gap too small to see, a line: an arc between two points so
+  // close, its sweep told by the sign of a turn as small, may as well run
+  // the whole way round.
+  if (convex && gap > kBridge) {
     TSpan arc = Line(ex, ey, sx, sy);
     arc.Piece.Arc = true;
     arc.Piece.CenterX = vx;

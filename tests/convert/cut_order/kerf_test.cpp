@@ -202,6 +202,65 @@ TEST(Kerf, OutlineThatTurnsStraightBackIsStillMoved) {
   EXPECT_NEAR(FarthestMiddle({drawn}, cut), 0.75, 2 * kGrid);
 }
 
+// A hole whose arc comes down onto its straight edge tangentially: the
+// outline turns straight back at that point with the scrap in the thin
+// wedge, so the path stops short of the point instead of turning round it
+// through the part.
+TEST(Kerf, HoleNarrowingToAPointIsCutInsideIt) {
+  TPath hole = Polyline({{30, 30}, {70, 30}, {70, 50}});
+  TPathPiece arc;
+  arc.X = 30;
+  arc.Y = 30;
+  arc.Arc = true;
+  arc.CenterX = 30;
+  arc.CenterY = 80;
+  arc.Clockwise = true;
+  hole.Pieces.push_back(arc);
+  const std::vector<TPath> drawn = {SquarePath({0, 0}, 100), hole};
+  TCutOrderReport report;
+  const std::vector<TPath> cut = Cut(drawn, 1.5, report);
+  ASSERT_EQ(cut.size(), 2u);
+  for (const TSpan& s : SpansOf(cut[0])) {
+    for (int k = 0; k <= 16; ++k) {
+      const XY q = testing::PointAlong(s, k / 16.0);
+      EXPECT_GE(q.y, 30 + 0.75 - kGrid) << q.x;
+      EXPECT_GE(std::hypot(q.x - 30, q.y - 80), 50 + 0.75 - kGrid) << q.x;
+    }
+  }
+}
+
+// A drawing whose arc ends a micron further from its centre than it
+// starts, nearly straight on from the line before it: the moved pieces
+// are bridged, never joined by an arc that runs the whole way round the
+// corner into the part.
+TEST(Kerf, MicronGapsAtSmoothJoinsAddNoLoop) {
+  for (const double radius_at_end : {2.000001, 1.999999}) {
+    TPath hole = Polyline({{20, 80}, {20, 30}});
+    TPathPiece arc;
+    arc.X = 22;
+    arc.Y = 30 - radius_at_end;
+    arc.Arc = true;
+    arc.CenterX = 22;
+    arc.CenterY = 30;
+    hole.Pieces.push_back(arc);
+    for (const XY p : {XY{60, 28}, XY{60, 80}, XY{20, 80}}) {
+      TPathPiece line;
+      line.X = p.x;
+      line.Y = p.y;
+      hole.Pieces.push_back(line);
+    }
+    const std::vector<TPath> drawn = {SquarePath({0, 0}, 100), hole};
+    TCutOrderReport report;
+    const std::vector<TPath> cut = Cut(drawn, 1.5, report);
+    ASSERT_EQ(cut.size(), 2u);
+    for (const TSpan& s : SpansOf(cut[0]))
+      EXPECT_FALSE(s.Piece.Arc && SweepOf(s) > 3.2) << radius_at_end;
+    EXPECT_NEAR(testing::TotalLength({cut[0]}),
+                testing::TotalLength({hole}) - 4 * 1.5 + 3 + 1, 0.5)
+        << radius_at_end;
+  }
+}
+
 // Along a slot narrower than the kerf the moved walls cross: the path
 // closes over it, the slot stays in the part and is named. A hole smaller
 // than the kerf is not cut at all.
