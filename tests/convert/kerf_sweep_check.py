@@ -122,14 +122,22 @@ def is_closed(run):
     return math.hypot(run[0][0] - run[-1][0], run[0][1] - run[-1][1]) <= CLOSED
 
 
-def around_contour(run):
-    """Whether a run goes round a closed contour: the point where the
-    contour starts (the pierce, or the end of the lead-in) comes back."""
-    for start in run[:2]:
-        for p in run[2:]:
-            if math.hypot(p[0] - start[0], p[1] - start[1]) <= CLOSED:
-                return True
-    return False
+def lead_in_of(run):
+    """For a run that goes round a closed contour, the length of its
+    lead-in: from the pierce to the point where the contour starts, which
+    the run comes back to (both are the program's own points). None for a
+    run that goes round no contour."""
+    seen = {}
+    for k, p in enumerate(run):
+        seen.setdefault(p, []).append(k)
+    length = 0.0
+    for k, p in enumerate(run):
+        if seen[p][-1] > k + 1:
+            return length
+        if k + 1 < len(run):
+            q = run[k + 1]
+            length += math.hypot(q[0] - p[0], q[1] - p[1])
+    return None
 
 
 # ------------------------------------------------------------------- parts
@@ -254,11 +262,15 @@ def check(cli, drawing, kerf, lead_in, scratch):
             faults.append("a part near (%.2f, %.2f) is off by %.3f mm" %
                           (spot + (d,)))
     # Pierces of closed contours: in the scrap, clear of every part.
-    reach = half + lead_in / 2
-    near_open = open_sweep.buffer(reach) if not open_sweep.is_empty else None
+    near_open = (open_sweep.buffer(half + lead_in / 2)
+                 if not open_sweep.is_empty else None)
     for run in runs:
-        if not around_contour(run):
+        lead = lead_in_of(run)
+        if lead is None:
             continue
+        # A shorter lead-in where the set one does not fit: its pierce keeps
+        # half the kerf and half that lead-in from every part.
+        reach = half + min(lead, lead_in) / 2
         pierce = Point(run[0])
         if near_open is not None and near_open.contains(pierce):
             continue
