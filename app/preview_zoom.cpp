@@ -1,5 +1,6 @@
 #include "app/preview_zoom.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -38,6 +39,16 @@ TPreviewZoom::TPreviewZoom(TImage1* image, THooks hooks)
   fit_button_->move(6, 6);
   fit_button_->hide();
   connect(fit_button_, &QToolButton::clicked, this, [this] { FitToWindow(); });
+  band_switch_ = new QCheckBox(QStringLiteral("Рез"), image_);
+  band_switch_->setObjectName(QStringLiteral("KerfBandSwitch"));
+  band_switch_->setToolTip(
+      QStringLiteral("Показать ширину реза вокруг пути резака"));
+  band_switch_->setFocusPolicy(Qt::NoFocus);
+  band_switch_->setAutoFillBackground(true);
+  band_switch_->hide();
+  connect(band_switch_, &QCheckBox::toggled, this, [this] {
+    if (zoomed_) ScheduleRender();
+  });
 }
 
 TSegmentStore* TPreviewZoom::StartTrace() {
@@ -49,8 +60,9 @@ TSegmentStore* TPreviewZoom::StartTrace() {
 }
 
 void TPreviewZoom::TraceDone(bool table_rebuilt, const TExtents& extents,
-                             bool show_idle) {
+                             bool show_idle, double kerf) {
   has_scene_ = table_rebuilt;
+  kerf_ = kerf > 0 ? kerf : 0.0;
   extents_ = extents;
   show_idle_ = show_idle;
   marks_ = false;
@@ -64,8 +76,14 @@ void TPreviewZoom::TraceDone(bool table_rebuilt, const TExtents& extents,
 }
 
 TZoomScene TPreviewZoom::Scene(const TPreviewFields& fields) const {
-  return TZoomScene{store_,     fields.LineTable,     fields.LineTableCount,
-                    show_idle_, fields.HighlightLine, fields.HighlightContour};
+  return TZoomScene{store_,
+                    fields.LineTable,
+                    fields.LineTableCount,
+                    show_idle_,
+                    fields.HighlightLine,
+                    fields.HighlightContour,
+                    &fields.LeadRows,
+                    band_switch_->isChecked() ? kerf_ : 0.0};
 }
 
 TZoomView TPreviewZoom::FitFor(QSize size) const {
@@ -76,7 +94,15 @@ void TPreviewZoom::ShowZoomed(bool zoomed) {
   zoomed_ = zoomed;
   image_->ShowZoomedPicture(zoomed);
   fit_button_->setVisible(zoomed);
-  if (zoomed) fit_button_->raise();
+  // The band needs a kerf to show.
+  band_switch_->setVisible(zoomed && kerf_ > 0);
+  if (zoomed) {
+    fit_button_->raise();
+    band_switch_->move(fit_button_->x() + fit_button_->sizeHint().width() + 6,
+                       fit_button_->y() + 2);
+    band_switch_->adjustSize();
+    band_switch_->raise();
+  }
 }
 
 void TPreviewZoom::FitToWindow() {

@@ -17,6 +17,7 @@
 #include "preview/zoomed_preview.h"
 #include "trace/extents_time.h"
 
+class QCheckBox;
 class QToolButton;
 
 namespace kerflow {
@@ -41,7 +42,10 @@ class TPreviewZoom final : public QObject {
   // ones are kept here.
   TSegmentStore* StartTrace();
   // The trace ended; `table_rebuilt` when it drew and made a new line table.
-  void TraceDone(bool table_rebuilt, const TExtents& extents, bool show_idle);
+  // `kerf` (mm) is what the program was cut to size with, 0 for none: the
+  // "Рез" switch draws it as a band about the path at zoom.
+  void TraceDone(bool table_rebuilt, const TExtents& extents, bool show_idle,
+                 double kerf = 0.0);
   // The highlight fields changed (caret move, pick): the view follows.
   void SceneChanged();
   // Mark mode wrote its contour numbers.
@@ -73,6 +77,8 @@ class TPreviewZoom final : public QObject {
   TImage1* image_;
   THooks hooks_;
   QToolButton* fit_button_ = nullptr;
+  QCheckBox* band_switch_ = nullptr;  // "Рез", off until the operator asks
+  double kerf_ = 0.0;
   TSegmentStore store_;
   bool has_scene_ = false;
   TExtents extents_;

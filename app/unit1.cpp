@@ -922,6 +922,8 @@ void TForm1::TraceProgram() {
   params.TraceFilePath = trace_file_;
   params.WorkSpeed = WorkSpeed;
   params.ShowIdle = CheckBox1->isChecked();
+  // A program cut to size shows its leads in their own colour.
+  params.ShowLeads = Kerf > 0;
   params.JetOnWord = JetOnWord;
   params.JetOffWord = JetOffWord;
   // The segments are kept for looking into the drawing at any zoom.
@@ -932,7 +934,7 @@ void TForm1::TraceProgram() {
   TTraceView view;
   kerflow::TraceProgram(params, ProgramLines(), *desktop_, *canvas_, fields,
                         view);
-  zoom_->TraceDone(view.LabelsSet, view.Extents, params.ShowIdle);
+  zoom_->TraceDone(view.LabelsSet, view.Extents, params.ShowIdle, Kerf);
   // A pass over millions of rows: the window is ready before it is done,
   // and the look-ups go row by row until then.
   line_index_job_ = std::async(

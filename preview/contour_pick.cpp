@@ -58,8 +58,7 @@ bool RemoveLineHighlight(Desktop& desktop, Canvas& canvas,
       edit_scan::FindFirstRowOfLine(desktop, fields, line, still_ours, index);
   if (first == kSuperseded) return false;
   if (first > 0) {
-    const TColor color =
-        NormalColor(fields.LineTable[static_cast<std::size_t>(first)]);
+    const TColor color = NormalColor(fields, first);
     if (!DrawRun(desktop, canvas, fields, first, &TLineRow::LineNo, line, color,
                  still_ours)) {
       return false;

@@ -116,6 +116,7 @@ TDrawOutcome DrawTrace(TTraceFile& trace_file, const TViewFit& fit,
   std::int64_t records = 0;
   const bool positioned = trace_file.StartReadBack(records);
   fields.LineTable.Clear();
+  fields.LeadRows.clear();
   // Dwells get no row: the rows after the last one written stay as they
   // come, zero pages never touched.
   const std::int64_t dwells = trace_file.AppendedDwellCount();

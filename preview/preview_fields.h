@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "trace/line_table.h"
 
@@ -22,6 +23,9 @@ struct TPreviewFields {
   std::int32_t HighlightLine = 0;     // program line drawn red, 0 = none
   std::int32_t HighlightContour = 0;  // contour drawn red, 0 = none
   std::int32_t FollowSelection = 0;   // 1 = caret moves are followed
+  // By row, the rows drawn as leads (preview/lead_rows.h); empty when the
+  // leads are not shown in a colour of their own.
+  std::vector<bool> LeadRows;
 };
 
 }  // namespace kerflow

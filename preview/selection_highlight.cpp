@@ -29,7 +29,7 @@ bool RepaintAllNormal(Desktop& desktop, Canvas& canvas,
     }
     if (i > LiveRowCount(fields)) break;
     const TLineRow& row = fields.LineTable[static_cast<std::size_t>(i)];
-    canvas.SetPenColor(NormalColor(row));
+    canvas.SetPenColor(NormalColor(fields, i));
     DrawRow(canvas, row);
   }
   fields.HighlightContour = 0;
@@ -61,8 +61,7 @@ void HighlightCaretLine(std::int64_t caret_line_index, Desktop& desktop,
         desktop, fields, old_line, still_ours, index);
     if (first == kSuperseded) return;
     if (first > 0) {
-      const TColor color =
-          NormalColor(fields.LineTable[static_cast<std::size_t>(first)]);
+      const TColor color = NormalColor(fields, first);
       if (!DrawRun(desktop, canvas, fields, first, &TLineRow::LineNo, old_line,
                    color, still_ours)) {
         return;

@@ -9,9 +9,11 @@
 //    never paints over what a newer one drew.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/desktop.h"
+#include "preview/lead_rows.h"
 #include "preview/line_table_index.h"
 #include "preview/preview_fields.h"
 #include "trace/line_table.h"
@@ -28,6 +30,12 @@ inline std::int64_t LiveRowCount(const TPreviewFields& fields) {
 // The colour a row is drawn in when it is not highlighted.
 inline TColor NormalColor(const TLineRow& row) {
   return row.Contour > 0 ? clBlack : clBlue;
+}
+// The same for row `i` of the live table, a lead in its own colour.
+inline TColor NormalColor(const TPreviewFields& fields, std::int64_t i) {
+  const auto at = static_cast<std::size_t>(i);
+  if (at < fields.LeadRows.size() && fields.LeadRows[at]) return clLead;
+  return NormalColor(fields.LineTable[at]);
 }
 
 // The outcome of a search: the row found, none, or the pass was taken over.

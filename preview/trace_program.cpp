@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "preview/drawing.h"
+#include "preview/lead_rows.h"
 #include "trace/interpreter.h"
 #include "trace/read_ahead.h"
 #include "trace/record_tee.h"
@@ -137,6 +138,7 @@ void TraceProgram(const TTraceParams& params, const ProgramText& program,
   view.RecordCount = drawn.RecordCount;
   if (drawn.Aborted) view.Aborted = true;
   view.ReadFailed = drawn.ReadFailed;
+  if (params.ShowLeads && !drawn.Aborted) DrawLeads(canvas, fields);
 
   TraceFile.Close();
   progress->Hide();

@@ -18,6 +18,9 @@ struct TTraceParams {
   std::string ProgramFolder;
   std::int32_t WorkSpeed = 600;  // mm/min: the initial feed
   bool ShowIdle = false;         // CheckBox1 "Холостой ход"
+  // The lead-ins and lead-outs drawn in their own colour: the window asks
+  // for it when it cuts parts to size (a kerf above 0).
+  bool ShowLeads = false;
   // The machine's jet words: recognised besides M3/M03 and M5/M05.
   std::string JetOnWord = " M3";
   std::string JetOffWord = " M5";

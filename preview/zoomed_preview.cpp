@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "preview/drawing.h"
+#include "preview/lead_rows.h"
 #include "preview/raster_line.h"
 #include "trace/arc_chords.h"  // kPi
 
@@ -22,6 +23,8 @@ bool Drawn(const TZoomScene& scene, std::size_t row) {
 }
 
 std::uint32_t NormalPixel(const TZoomScene& scene, std::size_t row) {
+  const std::vector<bool>* leads = scene.LeadRows;
+  if (leads && row + 1 < leads->size() && (*leads)[row + 1]) return kPixelLead;
   return scene.Table[row + 1].Contour > 0 ? kPixelBlack : kPixelBlue;
 }
 
@@ -190,6 +193,72 @@ std::size_t SceneRows(const TZoomScene& scene) {
                                                     scene.Table.RowCount()))));
 }
 
+// Widens [lo, hi] to take in the x where a x + b lies within [from, to],
+// along a pixel row; `a` and `b` describe one constraint of a rectangle.
+bool WithinLinear(double a, double b, double from, double to, double& lo,
+                  double& hi) {
+  if (a == 0.0) return b >= from && b <= to;
+  double x1 = (from - b) / a;
+  double x2 = (to - b) / a;
+  if (x1 > x2) std::swap(x1, x2);
+  lo = std::max(lo, x1);
+  hi = std::min(hi, x2);
+  return lo <= hi;
+}
+
+// Fills the pixels whose centres lie within `r` of the segment from
+// (x1, y1) to (x2, y2): a capsule, convex, so each pixel row meets it in one
+// span, the hull of the spans of its two end discs and its rectangle.
+void DrawBandPiece(TPixelArea& area, double x1, double y1, double x2, double y2,
+                   double r, std::uint32_t color) {
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) ||
+      !std::isfinite(y2))
+    return;
+  if (std::max(x1, x2) + r < 0 || std::min(x1, x2) - r > area.Width - 1 ||
+      std::max(y1, y2) + r < 0 || std::min(y1, y2) - r > area.Height - 1)
+    return;
+  const double dx = x2 - x1;
+  const double dy = y2 - y1;
+  const double length = std::hypot(dx, dy);
+  const int top =
+      static_cast<int>(std::max(0.0, std::ceil(std::min(y1, y2) - r)));
+  const int bottom = static_cast<int>(
+      std::min<double>(area.Height - 1, std::floor(std::max(y1, y2) + r)));
+  for (int y = top; y <= bottom; ++y) {
+    double lo = 1e300;
+    double hi = -1e300;
+    const auto disc = [&](double cx, double cy) {
+      const double h = r * r - (y - cy) * (y - cy);
+      if (h < 0) return;
+      const double w = std::sqrt(h);
+      lo = std::min(lo, cx - w);
+      hi = std::max(hi, cx + w);
+    };
+    disc(x1, y1);
+    disc(x2, y2);
+    if (length > 0) {
+      // Along the segment (u) within [0, length], across it (n) within r.
+      const double ux = dx / length;
+      const double uy = dy / length;
+      double strip_lo = -1e300;
+      double strip_hi = 1e300;
+      if (WithinLinear(ux, (y - y1) * uy - x1 * ux, 0, length, strip_lo,
+                       strip_hi) &&
+          WithinLinear(-uy, (y - y1) * ux + x1 * uy, -r, r, strip_lo,
+                       strip_hi)) {
+        lo = std::min(lo, strip_lo);
+        hi = std::max(hi, strip_hi);
+      }
+    }
+    const double from = std::max(0.0, std::ceil(lo));
+    const double to = std::min<double>(area.Width - 1, std::floor(hi));
+    if (from > to) continue;
+    std::uint32_t* line = area.Bits + y * area.Stride;
+    for (auto x = static_cast<int>(from); x <= static_cast<int>(to); ++x)
+      line[x] = color;
+  }
+}
+
 }  // namespace
 
 int ScreenPixel(double v) {
@@ -290,6 +359,25 @@ void DrawRedRuns(const TZoomScene& scene, const TZoomView& view,
 
 void DrawZoomed(const TZoomScene& scene, const TZoomView& view,
                 TPixelArea& area) {
+  const double r = scene.BandWidth * view.K / 2;
+  if (scene.BandWidth > 0 && std::isfinite(r)) {
+    // The band of a row just off the area may reach into it.
+    const double reach = kMargin + std::min(r, 1e9);
+    const TScreenBox wide{-reach, -reach, area.Width + reach,
+                          area.Height + reach};
+    TArcPlan plan;
+    ForEachRowIn(
+        scene,
+        ScreenToWorld(view, wide.Left, wide.Top, wide.Right, wide.Bottom), 0,
+        SceneRows(scene),
+        [&](std::size_t row, const TWorldSegment& s, const TStoredArc* arc) {
+          if (scene.Table[row + 1].Contour <= 0) return;
+          ForEachPiece(view, row, s, arc, wide, plan,
+                       [&](double x1, double y1, double x2, double y2) {
+                         DrawBandPiece(area, x1, y1, x2, y2, r, kPixelBand);
+                       });
+        });
+  }
   const TScreenBox screen{-kMargin, -kMargin, area.Width + kMargin,
                           area.Height + kMargin};
   const TWorldBox box =

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/desktop.h"
 #include "preview/segment_store.h"
@@ -48,6 +49,8 @@ inline constexpr std::uint32_t kPixelWhite = 0xFFFFFFFFu;
 inline constexpr std::uint32_t kPixelBlack = 0xFF000000u;
 inline constexpr std::uint32_t kPixelBlue = 0xFF0000FFu;
 inline constexpr std::uint32_t kPixelRed = 0xFFFF0000u;
+// The kerf band: light, so the lines over it read as before.
+inline constexpr std::uint32_t kPixelBand = 0xFFFFDCA0u;
 
 // What the zoomed drawing shows: the rows drawn, and which are red.
 struct TZoomScene {
@@ -57,6 +60,12 @@ struct TZoomScene {
   bool ShowIdle = false;           // idle rows drawn, in blue
   std::int32_t HighlightLine = 0;  // its first run in red, 0 = none
   std::int32_t HighlightContour = 0;
+  // By row, the rows drawn as leads (TPreviewFields::LeadRows); null or
+  // empty: none.
+  const std::vector<bool>* LeadRows = nullptr;
+  // The kerf in mm: each working row is drawn first as a band of this
+  // width about its path, under the lines; 0 draws none.
+  double BandWidth = 0.0;
 };
 
 // A run of table rows [First, Last), 1-based; empty when First == Last.
@@ -70,8 +79,9 @@ struct TRowRun {
 TRowRun FirstRun(const TZoomScene& scene, std::int32_t TLineRow::*column,
                  std::int32_t value);
 
-// Draws every drawn row in its normal colour onto the area as it is, then
-// the highlighted runs in red. A line leaves out its end pixel, as the
+// Draws every drawn row in its normal colour onto the area as it is (over
+// the kerf band when the scene asks for one), then the highlighted runs in
+// red. A line leaves out its end pixel, as the
 // canvas does.
 void DrawZoomed(const TZoomScene& scene, const TZoomView& view,
                 TPixelArea& area);

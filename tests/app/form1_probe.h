@@ -10,6 +10,7 @@ namespace kerflow {
 struct TForm1Probe {
   static std::int32_t& TraceDrawn(TForm1& f) { return f.TraceDrawn; }
   static std::int32_t& LineTableCount(TForm1& f) { return f.LineTableCount; }
+  static std::vector<bool>& LeadRows(TForm1& f) { return f.LeadRows; }
   static TLineTable& LineTable(TForm1& f) { return f.LineTable; }
   static std::int32_t& IdleSpeed(TForm1& f) { return f.IdleSpeed; }
   static std::int32_t& WorkSpeed(TForm1& f) { return f.WorkSpeed; }

@@ -2,14 +2,21 @@
 // and lead fields refuse what they cannot take and are kept in the settings
 // file and the presets, a kerf cuts in cut-ready order and its report is
 // shown; a drawing in inches is offered scaling for this conversion; skipped
-// layers that leave out most of the drawing are told in red.
+// layers that leave out most of the drawing are told in red. The leads of a
+// program cut to size are drawn in their own colour, and at zoom "Рез"
+// shows the kerf as a band about the path.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <QWheelEvent>
+
+#include "app/preview_zoom.h"
 #include "platform/cp1251.h"
+#include "preview/lead_rows.h"
 #include "window_harness.h"
 
 using namespace kerflow;
@@ -53,6 +60,23 @@ QByteArray LayeredDrawing(double helper_length) {
   d += "0\nENDSEC\n0\nEOF\n";
   return d;
 }
+
+// Pixels of `colour` in a picture.
+int CountColour(const QImage& image, QRgb colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+  return n;
+}
+
+// Pixels that are not the white of the background.
+int CountInk(const QImage& image) {
+  return image.width() * image.height() -
+         CountColour(image, qRgb(255, 255, 255));
+}
+
+const QRgb kLead = QRgb(kPixelLead);
 
 }  // namespace
 
@@ -167,6 +191,109 @@ class TestKerfWindow : public QObject {
     w.script->OpenNames.push_back(Fixture("plate.dxf"));
     w.form->BitBtn1Click();
     QCOMPARE(w.form->RichEdit1->toPlainText(), standard);
+  }
+
+  void leadsAreDrawnInTheirColourWhenCutToSize() {
+    TWindow w;
+    TForm1& f = *w.form;
+    ShowActive(f);
+    w.script->OpenNames.push_back(Fixture("plate.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
+    QVERIFY(!w.ImageHasColour(kLead));
+
+    TypeAndLeave(f.KerfEdit, QStringLiteral("1.5"), f.Edit1);
+    w.script->OpenNames.push_back(Fixture("plate.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
+    const int leads = CountColour(f.Image1->Picture(), kLead);
+    QVERIFY(leads > 0);
+    // Each lead is the first move after a jet-on word or the last before a
+    // jet-off word, dwells aside.
+    const auto& rows = TForm1Probe::LeadRows(f);
+    const QStringList lines = f.RichEdit1->toPlainText().split('\n');
+    const auto next_word = [&](qsizetype from, int step) {
+      for (qsizetype i = from + step; i >= 0 && i < lines.size(); i += step)
+        if (!lines[i].contains(QStringLiteral(" G4 "))) return lines[i];
+      return QString();
+    };
+    int lead_rows = 0;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      if (!rows[r]) continue;
+      ++lead_rows;
+      const qsizetype line = TForm1Probe::LineTable(f)[r].LineNo - 1;
+      QVERIFY(line > 0 && line + 1 < lines.size());
+      QVERIFY2(next_word(line, -1).endsWith(QStringLiteral(" M3")) ||
+                   next_word(line, 1).endsWith(QStringLiteral(" M5")),
+               qPrintable(lines[line]));
+    }
+    QVERIFY(lead_rows > 0);
+
+    // A contour picked on the drawing goes red; with the caret moved on, its
+    // leads come back in their colour, not black.
+    const QImage& picture = f.Image1->Picture();
+    QPoint on_lead;
+    for (int y = 0; y < picture.height() && on_lead.isNull(); ++y)
+      for (int x = 0; x < picture.width(); ++x)
+        if ((picture.pixel(x, y) & 0xFFFFFF) == (kLead & 0xFFFFFF)) {
+          on_lead = QPoint(x, y);
+          break;
+        }
+    QTest::mouseClick(f.Image1, Qt::LeftButton, Qt::NoModifier, on_lead);
+    QVERIFY(TForm1Probe::HighlightContour(f) > 0);
+    QVERIFY(CountColour(f.Image1->Picture(), kLead) < leads);
+    // The caret goes to the first line, which draws nothing: the picked
+    // contour goes back to its colours.
+    f.RichEdit1->setFocus();
+    QTest::keyClick(f.RichEdit1, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(TForm1Probe::HighlightContour(f), 0);
+    QCOMPARE(TForm1Probe::HighlightLine(f), 1);
+    QCOMPARE(CountColour(f.Image1->Picture(), kLead), leads);
+
+    // Zoomed, the leads keep their colour; "Рез" lays the kerf under the
+    // path, which covers more of the picture.
+    auto* band =
+        f.Image1->findChild<QCheckBox*>(QStringLiteral("KerfBandSwitch"));
+    QVERIFY(band);
+    QVERIFY(!band->isVisible());
+    const QPointF at = QPointF(on_lead);
+    QWheelEvent wheel(at, f.Image1->mapToGlobal(at), QPoint(),
+                      QPoint(0, 120 * 8), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(f.Image1, &wheel);
+    QVERIFY(f.Zoom().Zoomed());
+    f.Zoom().RenderNow();
+    const QImage& zoomed = f.Image1->ZoomedPicture();
+    QVERIFY(CountColour(zoomed, kLead) > 0);
+    const int ink = CountInk(zoomed);
+    QVERIFY(band->isVisible());
+    QVERIFY(!band->isChecked());
+    QTest::mouseClick(band, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(4, band->height() / 2));
+    QVERIFY(band->isChecked());
+    f.Zoom().RenderNow();
+    QVERIFY(CountColour(zoomed, QRgb(kPixelBand)) > 0);
+    QVERIFY2(
+        CountInk(zoomed) > 2 * ink,
+        qPrintable(QStringLiteral("%1 %2").arg(ink).arg(CountInk(zoomed))));
+  }
+
+  void aZoomWithoutKerfOffersNoBand() {
+    TWindow w;
+    TForm1& f = *w.form;
+    ShowActive(f);
+    w.script->OpenNames.push_back(Fixture("plate.dxf"));
+    QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+    QCOMPARE(TForm1Probe::TraceDrawn(f), 1);
+    f.Zoom().ZoomAbout(4.0, 100, 100);
+    QVERIFY(f.Zoom().Zoomed());
+    auto* band =
+        f.Image1->findChild<QCheckBox*>(QStringLiteral("KerfBandSwitch"));
+    QVERIFY(band);
+    QVERIFY(!band->isVisible());
+    band->setChecked(true);
+    f.Zoom().RenderNow();
+    QCOMPARE(CountColour(f.Image1->ZoomedPicture(), QRgb(kPixelBand)), 0);
   }
 
   void presetsFillTheKerfAndLeadsWhereTheyGiveThem() {
