@@ -40,7 +40,7 @@ bool Word(std::string_view line, char letter, double& value) {
 }
 
 // The box of everything the jet cuts: the ends of every working move and,
-// for an arc, its whole circle's box (more than the arc, never less).
+// for an arc, the extreme points of its circle that it passes.
 struct Box {
   double MinX = std::numeric_limits<double>::infinity();
   double MinY = MinX;
@@ -85,9 +85,24 @@ void CutBoxes(const std::vector<std::string>& lines, Box& whole, Box& ends) {
     }
     double i = 0, j = 0;
     if (arc && Word(line, 'I', i) && Word(line, 'J', j)) {
+      // The points of its circle at 0, 90, 180 and 270 degrees that the arc
+      // passes: a flat arc of a huge radius, whose centre two programs may
+      // write a millimetre apart, is measured by what it cuts.
+      const bool clockwise = line.find(" G2 ") != std::string::npos;
       const double r = std::sqrt((x - i) * (x - i) + (y - j) * (y - j));
-      whole.Add(i - r, j - r);
-      whole.Add(i + r, j + r);
+      const double kTurn = 2 * std::acos(-1.0);
+      const double from = std::atan2(y - j, x - i);
+      double sweep = std::atan2(to_y - j, to_x - i) - from;
+      if (clockwise) sweep = -sweep;
+      while (sweep <= 0) sweep += kTurn;
+      for (int quarter = 0; quarter < 4; ++quarter) {
+        const double at = quarter * kTurn / 4;
+        double reach = (clockwise ? from - at : at - from);
+        while (reach < 0) reach += kTurn;
+        while (reach >= kTurn) reach -= kTurn;
+        if (reach <= sweep)
+          whole.Add(i + r * std::cos(at), j + r * std::sin(at));
+      }
     }
     x = to_x;
     y = to_y;
