@@ -25,6 +25,8 @@ import subprocess
 import sys
 import tempfile
 
+from program_arcs import start_and_sweep
+
 SKIPPED = 77
 TOLERANCE = 0.05  # mm: 0.02 of approximation and the 0.01 rounding
 FLAT = 0.001      # mm: the sagitta of the flattened reference geometry
@@ -190,17 +192,7 @@ def arc_points(cut, step):
     _, x0, y0, x1, y1, cx, cy, cw = cut
     r0 = math.hypot(x0 - cx, y0 - cy)
     r1 = math.hypot(x1 - cx, y1 - cy)
-    a0 = math.atan2(y0 - cy, x0 - cx)
-    a1 = math.atan2(y1 - cy, x1 - cx)
-    sweep = a1 - a0
-    if cw:
-        while sweep >= 0:
-            sweep -= 2 * math.pi
-    else:
-        while sweep <= 0:
-            sweep += 2 * math.pi
-    if x0 == x1 and y0 == y1:
-        sweep = -2 * math.pi if cw else 2 * math.pi
+    a0, sweep = start_and_sweep(x0, y0, x1, y1, cx, cy, cw)
     n = max(2, int(abs(sweep) * max(r0, r1) / step) + 1)
     pts = []
     for k in range(n + 1):

@@ -35,6 +35,8 @@ import sys
 import tempfile
 import warnings
 
+from program_arcs import start_and_sweep
+
 SKIPPED = 77
 TOLERANCE = 0.05  # mm: the offsets are exact, the program rounds to 0.01
 SAG = 0.002       # mm: the sagitta of the flattened arcs
@@ -67,17 +69,7 @@ def words(line):
 
 def arc_points(x0, y0, x1, y1, cx, cy, clockwise):
     r = math.hypot(x0 - cx, y0 - cy)
-    a0 = math.atan2(y0 - cy, x0 - cx)
-    a1 = math.atan2(y1 - cy, x1 - cx)
-    sweep = a1 - a0
-    if clockwise:
-        while sweep >= 0:
-            sweep -= 2 * math.pi
-    else:
-        while sweep <= 0:
-            sweep += 2 * math.pi
-    if x0 == x1 and y0 == y1:
-        sweep = -2 * math.pi if clockwise else 2 * math.pi
+    a0, sweep = start_and_sweep(x0, y0, x1, y1, cx, cy, clockwise)
     step = 2 * math.acos(max(-1.0, 1 - SAG / r)) if r > SAG else math.pi / 2
     n = max(2, int(abs(sweep) / step) + 1)
     return [(cx + r * math.cos(a0 + sweep * k / n),
