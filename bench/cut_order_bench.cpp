@@ -236,6 +236,32 @@ BENCHMARK(BM_CrowdedDrawings)
     ->ArgsProduct({{0, 1, 2}, {25000, 50000, 100000, 200000}})
     ->Unit(benchmark::kMillisecond);
 
+// Parts to size where thousands of parts lie on one place: circles of a
+// vast radius whose centres lie 0.03 mm apart, each within the kerf of
+// every other. The searches near each part stop after their budgets, so
+// the time should level off rather than grow with the square.
+void BM_CutToSizeCrowdedCircles(benchmark::State& state) {
+  std::vector<TPath> paths;
+  for (std::int64_t i = 0; i < state.range(0); ++i) {
+    const double x = 0.03 * static_cast<double>(i);
+    paths.push_back(Single(x + 100000, 0, Arc(x + 100000, 0, x, 0, false)));
+  }
+  TKerfOptions kerf;
+  kerf.Kerf = 1.5;
+  for (auto _ : state) {
+    TCutOrderReport report;
+    auto ordered = OrderForCutting(paths, {}, report, {}, kerf);
+    benchmark::DoNotOptimize(ordered.data());
+  }
+  state.counters["circles"] = static_cast<double>(paths.size());
+}
+BENCHMARK(BM_CutToSizeCrowdedCircles)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Arg(64000)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kerflow
 

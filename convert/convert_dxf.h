@@ -80,7 +80,13 @@ struct TKerfReport {
   std::vector<TKerfSpot> NarrowSlots;   // narrower than the kerf, left in
   std::vector<TKerfSpot> SmallFillets;  // inner arcs below half the kerf
   std::vector<TKerfSpot> CloseParts;    // parts closer than the kerf
+  // Parts not compared with every neighbour: the search for close parts
+  // stops after so many looks, or once so many pairs are found.
+  std::int64_t ClosePartsUnchecked = 0;
   std::vector<TKerfSpot> Unmoved;  // too fine to move: cut on the drawn line
+  // Too crowded to move: cut on the drawn line once the looks at drawn
+  // pieces near the moved contours are spent.
+  std::vector<TKerfSpot> Crowded;
 };
 
 // The figures of a conversion in cut-ready order.

@@ -121,6 +121,8 @@ std::vector<TSpotList> SpotLists(const TKerfReport& kerf) {
       {"детали ближе ширины реза", "close_parts", &kerf.CloseParts},
       {"контуры мельче ширины реза (вырезаны по линии чертежа)", "unmoved",
        &kerf.Unmoved},
+      {"контуры в слишком тесном месте (вырезаны по линии чертежа)", "crowded",
+       &kerf.Crowded},
   };
 }
 
@@ -146,6 +148,12 @@ std::string KerfSummary(const TCutOrderReport& report) {
     if (spots.size() > kShownSpots)
       text += " и ещё " + std::to_string(spots.size() - kShownSpots);
   }
+  if (kerf.ClosePartsUnchecked > 0) {
+    text +=
+        "\nблизость деталей проверена не полностью (не проверено "
+        "деталей: " +
+        std::to_string(kerf.ClosePartsUnchecked) + ")";
+  }
   return text;
 }
 
@@ -168,6 +176,8 @@ std::string KerfJson(const TCutOrderReport& report) {
     }
     json += "]}";
   }
+  json +=
+      ",\"close_parts_unchecked\":" + std::to_string(kerf.ClosePartsUnchecked);
   return json + "}";
 }
 

@@ -58,7 +58,13 @@ SpanGrid DrawnContours(const std::vector<TChain>& chains, double kerf,
     }
     from[c + 1] = static_cast<std::uint32_t>(spans.size());
   }
-  const double cell = CellFor(all, spans.size(), kerf);
+  // Cells no shorter than an eighth of the mean piece: thousands of long
+  // pieces over one place would otherwise be listed in millions of cells.
+  double length = 0;
+  for (const TSpan& s : spans) length += LengthOf(s);
+  const double mean_piece = length / static_cast<double>(spans.size() + 1);
+  const double cell =
+      std::max(CellFor(all, spans.size(), kerf), mean_piece / 8);
   return SpanGrid(std::move(spans), std::move(owners), cell);
 }
 
@@ -80,11 +86,29 @@ struct TOutline {
   std::uint32_t To = 0;
 };
 
+// The search for close parts: its looks at pieces (and at pairs of bounds)
+// and the pairs found, each against its limit.
+struct TCloseLooks {
+  std::size_t Left = 0;   // looks still allowed
+  std::size_t Pairs = 0;  // pairs that may still be listed
+  bool GaveUp = false;    // a pair was left half compared
+  bool Spent() const { return Left == 0 || Pairs == 0; }
+  void Take(std::size_t n) { Left = n < Left ? Left - n : 0; }
+};
+
+// The pairs of close parts listed at most: each is a position in the
+// report, and thousands of parts on one place would make billions.
+constexpr std::size_t kMaxClosePairs = std::size_t{1} << 16;
+constexpr std::size_t kDefaultCloseLooks = std::size_t{1} << 25;
+constexpr std::uint64_t kDefaultLeadLooks = std::uint64_t{1} << 27;
+
 // Where the path of part `a` (leads included) comes nearer the drawn
-// outline of part `b` than half the kerf: the first such point.
+// outline of part `b` than half the kerf: the first such point. Gives up,
+// false, once the looks are spent.
 bool ComesNear(const TPath& a, const TOutline& b, const TBox& b_box,
-               double half_kerf, TKerfSpot& spot) {
+               double half_kerf, TCloseLooks& looks, TKerfSpot& spot) {
   const double step = half_kerf / 2;
+  const std::size_t outline_pieces = b.To - b.From;
   double x = a.StartX, y = a.StartY;
   for (const TPathPiece& piece : a.Pieces) {
     const TSpan span{x, y, piece};
@@ -100,11 +124,17 @@ bool ComesNear(const TPath& a, const TOutline& b, const TBox& b_box,
     const int steps = static_cast<int>(
         std::clamp(std::ceil(LengthOf(span) / step), 1.0, 1024.0));
     for (int k = 0; k < steps; ++k) {
+      if (looks.Spent()) {
+        looks.GaveUp = true;
+        return false;
+      }
       double px = 0, py = 0;
       PointAlong(span, (k + 0.5) / steps, px, py);
+      looks.Take(1);
       if (px > b_box.MaxX + half_kerf || px < b_box.MinX - half_kerf ||
           py > b_box.MaxY + half_kerf || py < b_box.MinY - half_kerf)
         continue;
+      looks.Take(outline_pieces);
       for (std::uint32_t i = b.From; i < b.To; ++i) {
         const TSpan& s = b.Drawn->Span(i);
         if (ArcDistanceAtLeast(s, px, py) > half_kerf) continue;
@@ -119,21 +149,26 @@ bool ComesNear(const TPath& a, const TOutline& b, const TBox& b_box,
 }
 
 // The parts (`parts`, with their drawn outlines and bounds) whose paths come
-// nearer one another than half the kerf: once for each pair.
-void FindCloseParts(const std::vector<TChain>& chains,
-                    const std::vector<std::uint32_t>& parts,
-                    const std::vector<TOutline>& outlines,
-                    const std::vector<TBox>& bounds, double half_kerf,
-                    std::vector<TKerfSpot>& spots) {
+// nearer one another than half the kerf: once for each pair. Returns the
+// parts not compared with every neighbour, should the looks run out.
+std::int64_t FindCloseParts(const std::vector<TChain>& chains,
+                            const std::vector<std::uint32_t>& parts,
+                            const std::vector<TOutline>& outlines,
+                            const std::vector<TBox>& bounds, double half_kerf,
+                            std::size_t budget, std::vector<TKerfSpot>& spots) {
   const double reach = 2 * half_kerf + 1e-6;
   std::vector<std::size_t> by_x(parts.size());
   for (std::size_t k = 0; k < by_x.size(); ++k) by_x[k] = k;
   std::sort(by_x.begin(), by_x.end(), [&](std::size_t p, std::size_t q) {
     return bounds[p].MinX < bounds[q].MinX;
   });
+  TCloseLooks looks{budget == 0 ? kDefaultCloseLooks : budget, kMaxClosePairs};
   for (std::size_t i = 0; i < by_x.size(); ++i) {
     const std::size_t p = by_x[i];
     for (std::size_t j = i + 1; j < by_x.size(); ++j) {
+      // Every part from p on may miss a neighbour that comes after it.
+      if (looks.Spent()) return static_cast<std::int64_t>(by_x.size() - i);
+      looks.Take(1);
       const std::size_t q = by_x[j];
       if (bounds[q].MinX > bounds[p].MaxX + reach) break;
       if (bounds[q].MinY > bounds[p].MaxY + reach ||
@@ -141,12 +176,16 @@ void FindCloseParts(const std::vector<TChain>& chains,
         continue;
       TKerfSpot spot;
       if (ComesNear(chains[parts[p]].Path, outlines[q], bounds[q], half_kerf,
-                    spot) ||
+                    looks, spot) ||
           ComesNear(chains[parts[q]].Path, outlines[p], bounds[p], half_kerf,
-                    spot))
+                    looks, spot)) {
         spots.push_back(spot);
+        --looks.Pairs;
+      }
+      if (looks.GaveUp) return static_cast<std::int64_t>(by_x.size() - i);
     }
   }
+  return 0;
 }
 
 }  // namespace
@@ -162,6 +201,8 @@ void CutToSize(std::vector<TChain>& chains,
   const std::vector<std::uint32_t> depth = DepthsOf(surrounding);
   std::vector<std::uint32_t> drawn_from;
   const SpanGrid drawn = DrawnContours(chains, options.Kerf, drawn_from);
+  const std::uint64_t lead_looks =
+      options.LeadLooks == 0 ? kDefaultLeadLooks : options.LeadLooks;
   TLeadRoom room;
   room.Drawn = &drawn;
   room.HalfKerf = half;
@@ -213,6 +254,11 @@ void CutToSize(std::vector<TChain>& chains,
       report.SmallHoles.push_back(
           {(bounds.MinX + bounds.MaxX) / 2, (bounds.MinY + bounds.MaxY) / 2});
       left_out[c] = true;
+      continue;
+    }
+    if (drawn.Looks() > lead_looks) {
+      report.Crowded.push_back(
+          {(bounds.MinX + bounds.MaxX) / 2, (bounds.MinY + bounds.MaxY) / 2});
       continue;
     }
     TOffsetContour moved =
@@ -271,7 +317,9 @@ void CutToSize(std::vector<TChain>& chains,
       reach.Offsets.push_back(reach.Offsets.empty() ? 0 : reach.Offsets.back());
     }
   }
-  FindCloseParts(chains, parts, outlines, part_bounds, half, report.CloseParts);
+  report.ClosePartsUnchecked =
+      FindCloseParts(chains, parts, outlines, part_bounds, half,
+                     options.CloseLooks, report.CloseParts);
 }
 
 }  // namespace kerflow

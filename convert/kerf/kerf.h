@@ -4,6 +4,7 @@
 // chains stay on their line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,16 @@ struct TKerfOptions {
   double Kerf = 0;  // mm; 0 leaves the path on the drawn line
   double LeadIn = 3;
   double LeadOut = 1;
+  // Looks at pieces of neighbouring parts while finding parts closer than
+  // the kerf (0: the default, some thirty million). Where thousands of
+  // parts crowd one place, comparing every pair would take hours: past the
+  // budget the parts left are counted as unchecked.
+  std::size_t CloseLooks = 0;
+  // Looks at drawn pieces near the moved contours and their leads (0: the
+  // default, some hundred million). Once spent, the contours left are cut
+  // on their drawn line and named: only thousands of parts on one place
+  // come near it.
+  std::uint64_t LeadLooks = 0;
 };
 
 // Moves the closed chains (on the drawing's own coordinates) and gives

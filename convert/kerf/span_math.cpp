@@ -150,6 +150,12 @@ void CrossingsOf(const TSpan& a, const TSpan& b, std::vector<TCrossing>& out) {
   if (h > 0) Keep(a, b, fx + h * uy, fy - h * ux, out);
 }
 
+namespace {
+// A piece whose bounds span more cells a side than this is listed along
+// its length instead.
+constexpr double kWholeBoxCells = 4;
+}  // namespace
+
 double CellFor(const TBox& box, std::size_t count, double least) {
   const double w = box.MaxX - box.MinX;
   const double h = box.MaxY - box.MinY;
@@ -181,14 +187,50 @@ SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
   const double extent = std::max(all.MaxX - all.MinX, all.MaxY - all.MinY);
   cell_ = std::max({cell_, extent / 500000, 1e-6});
   std::vector<std::pair<std::int64_t, std::uint32_t>> keyed;
-  for (std::uint32_t i = 0; i < boxes.size(); ++i) {
-    const TBox& b = boxes[i];
+  std::vector<std::int64_t> cells;
+  const auto cells_of = [&](const TBox& b) {
     const auto ix0 = static_cast<std::int64_t>((b.MinX - x0_) / cell_);
     const auto ix1 = static_cast<std::int64_t>((b.MaxX - x0_) / cell_);
     const auto iy0 = static_cast<std::int64_t>((b.MinY - y0_) / cell_);
     const auto iy1 = static_cast<std::int64_t>((b.MaxY - y0_) / cell_);
-    for (auto ix = ix0; ix <= ix1; ++ix)
-      for (auto iy = iy0; iy <= iy1; ++iy) keyed.emplace_back(Key(ix, iy), i);
+    for (auto ix = std::max<std::int64_t>(ix0, 0); ix <= ix1; ++ix)
+      for (auto iy = std::max<std::int64_t>(iy0, 0); iy <= iy1; ++iy)
+        cells.push_back(Key(ix, iy));
+  };
+  for (std::uint32_t i = 0; i < boxes.size(); ++i) {
+    const TBox& b = boxes[i];
+    cells.clear();
+    const double across = std::max(b.MaxX - b.MinX, b.MaxY - b.MinY) / cell_;
+    if (across <= kWholeBoxCells) {
+      cells_of(b);
+    } else {
+      // A long piece is listed in the cells along it, not in every cell
+      // of its bounds: a circle round a drawing of small parts would sit
+      // in each cell, and thousands of such circles would fill memory.
+      // Each part of it, no longer than a cell, is listed by its bounds,
+      // grown by more than rounding and an arc's misfit ends may take.
+      const TSpan& s = spans_[i];
+      const double misfit = s.Piece.Arc
+                                ? std::fabs(Norm(s.Piece.X - s.Piece.CenterX,
+                                                 s.Piece.Y - s.Piece.CenterY) -
+                                            RadiusOf(s))
+                                : 0.0;
+      const double margin = misfit + cell_ * 1e-3;
+      const double parts = std::ceil(LengthOf(s) / cell_) + 1;
+      for (double k = 0; k < parts; ++k) {
+        const TSpan part = PartOf(s, k / parts, (k + 1) / parts);
+        TBox pb{part.X0, part.Y0, part.X0, part.Y0};
+        ExtendBox(pb, part);
+        pb.MinX = std::max(pb.MinX - margin, b.MinX);
+        pb.MinY = std::max(pb.MinY - margin, b.MinY);
+        pb.MaxX = std::min(pb.MaxX + margin, b.MaxX);
+        pb.MaxY = std::min(pb.MaxY + margin, b.MaxY);
+        cells_of(pb);
+      }
+      std::sort(cells.begin(), cells.end());
+      cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+    }
+    for (const std::int64_t key : cells) keyed.emplace_back(key, i);
   }
   std::sort(keyed.begin(), keyed.end());
   for (std::size_t k = 0; k < keyed.size(); ++k) {
@@ -225,6 +267,7 @@ void SpanGrid::Near(double x, double y, double reach,
       const auto it = std::lower_bound(keys_.begin(), keys_.end(), Key(ix, iy));
       if (it == keys_.end() || *it != Key(ix, iy)) continue;
       const std::size_t k = static_cast<std::size_t>(it - keys_.begin());
+      looks_ += key_offsets_[k + 1] - key_offsets_[k];
       for (auto m = key_offsets_[k]; m < key_offsets_[k + 1]; ++m) {
         const std::uint32_t i = members_[m];
         if (seen_[i] == stamp_) continue;

@@ -58,6 +58,9 @@ class SpanGrid {
   const TSpan& Span(std::uint32_t i) const { return spans_[i]; }
   std::uint32_t Owner(std::uint32_t i) const { return owners_[i]; }
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+  // The pieces looked at by all queries so far: where very many pieces
+  // crowd one place, each query meets them all.
+  std::uint64_t Looks() const { return looks_; }
 
  private:
   std::int64_t Key(std::int64_t ix, std::int64_t iy) const {
@@ -73,6 +76,7 @@ class SpanGrid {
   std::vector<std::uint32_t> members_;
   mutable std::vector<std::uint32_t> seen_;  // by span: last query stamp
   mutable std::uint32_t stamp_ = 0;
+  mutable std::uint64_t looks_ = 0;
 };
 
 }  // namespace kerflow
