@@ -262,6 +262,37 @@ BENCHMARK(BM_CutToSizeCrowdedCircles)
     ->Arg(64000)
     ->Unit(benchmark::kMillisecond);
 
+// Parts to size on one part of very many pieces: a comb whose teeth are
+// narrower than the kerf. Near-linear in the teeth, at most 1.5 times
+// per doubling beyond the first.
+void BM_CutToSizeComb(benchmark::State& state) {
+  const std::int64_t teeth = state.range(0);
+  const double width = static_cast<double>(teeth);
+  TPath comb = Single(-1, -10, Straight(width + 1, -10));
+  for (std::int64_t i = teeth - 1; i >= 0; --i) {
+    const double x = static_cast<double>(i);
+    comb.Pieces.push_back(Straight(x + 0.5, 0));
+    comb.Pieces.push_back(Straight(x + 0.5, 100));
+    comb.Pieces.push_back(Straight(x, 100));
+    comb.Pieces.push_back(Straight(x, 0));
+  }
+  comb.Pieces.push_back(Straight(-1, -10));
+  TKerfOptions kerf;
+  kerf.Kerf = 1.5;
+  for (auto _ : state) {
+    TCutOrderReport report;
+    auto ordered = OrderForCutting({comb}, {}, report, {}, kerf);
+    benchmark::DoNotOptimize(ordered.data());
+  }
+  state.counters["teeth"] = static_cast<double>(teeth);
+}
+BENCHMARK(BM_CutToSizeComb)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kerflow
 

@@ -243,12 +243,18 @@ std::vector<TSpan> Thinned(const std::vector<TSpan>& spans) {
     }
     std::size_t j = i;
     while (j + 1 < n && !spans[j + 1].Piece.Arc) ++j;
-    // Pieces i..j are straight: their inner vertices may go.
+    // Pieces i..j are straight: their inner vertices may go. A run whose
+    // splits each peel off one vertex (a comb of thousands of teeth)
+    // would take the square of its length: past a budget of measures the
+    // rest of the run keeps its vertices, which only leaves it finer.
+    std::size_t measures_left = 64 * (j - i + 1) + 100000;
     stack.assign(1, {i, j});
     while (!stack.empty()) {
       const auto [first, last] = stack.back();
       stack.pop_back();
       if (last <= first) continue;
+      if (last - first > measures_left) break;
+      measures_left -= last - first;
       double worst = 0;
       std::size_t at = first;
       for (std::size_t k = first; k < last; ++k) {
