@@ -354,11 +354,7 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   std::size_t total_crossings = 0;
   const std::size_t budget = 64 * raw.size() + 100000;
   for (std::uint32_t i = 0; i < raw.size(); ++i) {
-    TBox box{raw_spans[i].X0, raw_spans[i].Y0, raw_spans[i].X0,
-             raw_spans[i].Y0};
-    ExtendBox(box, raw_spans[i]);
-    raw_grid.Near((box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2,
-                  Norm(box.MaxX - box.MinX, box.MaxY - box.MinY) / 2, near);
+    raw_grid.NearPiece(raw_spans[i], 0, near);
     for (const std::uint32_t j : near) {
       if (j <= i) continue;
       crossings.clear();

@@ -188,48 +188,8 @@ SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
   cell_ = std::max({cell_, extent / 500000, 1e-6});
   std::vector<std::pair<std::int64_t, std::uint32_t>> keyed;
   std::vector<std::int64_t> cells;
-  const auto cells_of = [&](const TBox& b) {
-    const auto ix0 = static_cast<std::int64_t>((b.MinX - x0_) / cell_);
-    const auto ix1 = static_cast<std::int64_t>((b.MaxX - x0_) / cell_);
-    const auto iy0 = static_cast<std::int64_t>((b.MinY - y0_) / cell_);
-    const auto iy1 = static_cast<std::int64_t>((b.MaxY - y0_) / cell_);
-    for (auto ix = std::max<std::int64_t>(ix0, 0); ix <= ix1; ++ix)
-      for (auto iy = std::max<std::int64_t>(iy0, 0); iy <= iy1; ++iy)
-        cells.push_back(Key(ix, iy));
-  };
   for (std::uint32_t i = 0; i < boxes.size(); ++i) {
-    const TBox& b = boxes[i];
-    cells.clear();
-    const double across = std::max(b.MaxX - b.MinX, b.MaxY - b.MinY) / cell_;
-    if (across <= kWholeBoxCells) {
-      cells_of(b);
-    } else {
-      // A long piece is listed in the cells along it, not in every cell
-      // of its bounds: a circle round a drawing of small parts would sit
-      // in each cell, and thousands of such circles would fill memory.
-      // Each part of it, no longer than a cell, is listed by its bounds,
-      // grown by more than rounding and an arc's misfit ends may take.
-      const TSpan& s = spans_[i];
-      const double misfit = s.Piece.Arc
-                                ? std::fabs(Norm(s.Piece.X - s.Piece.CenterX,
-                                                 s.Piece.Y - s.Piece.CenterY) -
-                                            RadiusOf(s))
-                                : 0.0;
-      const double margin = misfit + cell_ * 1e-3;
-      const double parts = std::ceil(LengthOf(s) / cell_) + 1;
-      for (double k = 0; k < parts; ++k) {
-        const TSpan part = PartOf(s, k / parts, (k + 1) / parts);
-        TBox pb{part.X0, part.Y0, part.X0, part.Y0};
-        ExtendBox(pb, part);
-        pb.MinX = std::max(pb.MinX - margin, b.MinX);
-        pb.MinY = std::max(pb.MinY - margin, b.MinY);
-        pb.MaxX = std::min(pb.MaxX + margin, b.MaxX);
-        pb.MaxY = std::min(pb.MaxY + margin, b.MaxY);
-        cells_of(pb);
-      }
-      std::sort(cells.begin(), cells.end());
-      cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-    }
+    CellsAlong(spans_[i], boxes[i], 0, cells);
     for (const std::int64_t key : cells) keyed.emplace_back(key, i);
   }
   std::sort(keyed.begin(), keyed.end());
@@ -242,6 +202,79 @@ SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
   }
   key_offsets_.push_back(static_cast<std::uint32_t>(members_.size()));
   seen_.assign(spans_.size(), 0);
+}
+
+void SpanGrid::CellsAlong(const TSpan& s, const TBox& box, double reach,
+                          std::vector<std::int64_t>& cells) const {
+  cells.clear();
+  const auto cells_of = [&](const TBox& b) {
+    const auto index = [&](double v, double o) {
+      return std::clamp<std::int64_t>(
+          static_cast<std::int64_t>(std::floor((v - o) / cell_)), 0, 0x7FFFF);
+    };
+    const std::int64_t ix0 = index(b.MinX - reach, x0_);
+    const std::int64_t ix1 = index(b.MaxX + reach, x0_);
+    const std::int64_t iy0 = index(b.MinY - reach, y0_);
+    const std::int64_t iy1 = index(b.MaxY + reach, y0_);
+    for (auto ix = ix0; ix <= ix1; ++ix)
+      for (auto iy = iy0; iy <= iy1; ++iy) cells.push_back(Key(ix, iy));
+  };
+  const double across = std::max(box.MaxX - box.MinX, box.MaxY - box.MinY);
+  if (across <= kWholeBoxCells * cell_) {
+    cells_of(box);
+    return;
+  }
+  // A long piece is taken by the cells along it, not every cell of its
+  // bounds: a circle round a drawing of small parts would sit in each
+  // cell, and thousands of such circles would fill memory. Each part of
+  // it, no longer than a cell, is taken by its bounds, grown by more than
+  // rounding and an arc's misfit ends may take.
+  const double misfit = s.Piece.Arc
+                            ? std::fabs(Norm(s.Piece.X - s.Piece.CenterX,
+                                             s.Piece.Y - s.Piece.CenterY) -
+                                        RadiusOf(s))
+                            : 0.0;
+  const double margin = misfit + cell_ * 1e-3;
+  const double parts = std::ceil(LengthOf(s) / cell_) + 1;
+  for (double k = 0; k < parts; ++k) {
+    const TSpan part = PartOf(s, k / parts, (k + 1) / parts);
+    TBox pb{part.X0, part.Y0, part.X0, part.Y0};
+    ExtendBox(pb, part);
+    pb.MinX = std::max(pb.MinX - margin, box.MinX);
+    pb.MinY = std::max(pb.MinY - margin, box.MinY);
+    pb.MaxX = std::min(pb.MaxX + margin, box.MaxX);
+    pb.MaxY = std::min(pb.MaxY + margin, box.MaxY);
+    cells_of(pb);
+  }
+  std::sort(cells.begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+}
+
+void SpanGrid::NearPiece(const TSpan& s, double reach,
+                         std::vector<std::uint32_t>& out) const {
+  out.clear();
+  if (spans_.empty()) return;
+  if (++stamp_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    stamp_ = 1;
+  }
+  TBox box{s.X0, s.Y0, s.X0, s.Y0};
+  ExtendBox(box, s);
+  thread_local std::vector<std::int64_t> cells;
+  // Beyond the reach asked, more than a crossing's slack past an end.
+  CellsAlong(s, box, reach + cell_ * 1e-2, cells);
+  for (const std::int64_t key : cells) {
+    const auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+    if (it == keys_.end() || *it != key) continue;
+    const std::size_t k = static_cast<std::size_t>(it - keys_.begin());
+    looks_ += key_offsets_[k + 1] - key_offsets_[k];
+    for (auto m = key_offsets_[k]; m < key_offsets_[k + 1]; ++m) {
+      const std::uint32_t i = members_[m];
+      if (seen_[i] == stamp_) continue;
+      seen_[i] = stamp_;
+      out.push_back(i);
+    }
+  }
 }
 
 void SpanGrid::Near(double x, double y, double reach,

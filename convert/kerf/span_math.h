@@ -50,6 +50,10 @@ class SpanGrid {
   // each once, in `out` (emptied first).
   void Near(double x, double y, double reach,
             std::vector<std::uint32_t>& out) const;
+  // The pieces that may come within `reach` of the piece `s`: each once,
+  // in `out` (emptied first), among them every piece that crosses it.
+  void NearPiece(const TSpan& s, double reach,
+                 std::vector<std::uint32_t>& out) const;
   // The distance from (x, y) to the nearest piece within `reach`, and its
   // number; `reach` and kNone when none is that near. A piece whose owner is
   // `skip_owner` is not counted.
@@ -63,6 +67,10 @@ class SpanGrid {
   std::uint64_t Looks() const { return looks_; }
 
  private:
+  // The cells of the grid that the piece `s` (with bounds `box`), grown by
+  // `reach`, passes through.
+  void CellsAlong(const TSpan& s, const TBox& box, double reach,
+                  std::vector<std::int64_t>& cells) const;
   std::int64_t Key(std::int64_t ix, std::int64_t iy) const {
     return ix * 0x100000 + iy;
   }

@@ -2,7 +2,7 @@
 // parts closer than the kerf and the room for the leads each stop after a
 // budget of looks, and what they leave is named, never dropped. And the
 // grid of drawn pieces lists a long piece only along its length, yet finds
-// every piece near a point.
+// every piece near a point and every piece that crosses a piece.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -125,6 +125,28 @@ TEST(KerfCrowd, GridFindsEveryPieceNearAPoint) {
     for (std::uint32_t i = 0; i < spans.size(); ++i)
       best = std::min(best, DistanceTo(spans[i], x, y));
     EXPECT_EQ(grid.Nearest(x, y, reach, piece), best);
+  }
+  // And for a piece: every piece that crosses it, long or short.
+  std::vector<TSpan> probes(spans.begin(), spans.begin() + 5);
+  for (int k = 0; k < 300; ++k) {
+    probes.push_back(SpansOf(LinePath({where(random), where(random)},
+                                      {where(random), where(random)}))[0]);
+    const double r = 50 + k;
+    probes.push_back(SpansOf(ArcPath({r, 0}, {0, -r}, {0, 0}, true))[0]);
+  }
+  std::vector<TCrossing> crossings;
+  for (const TSpan& probe : probes) {
+    grid.NearPiece(probe, 0, near);
+    std::vector<bool> found(spans.size(), false);
+    for (const std::uint32_t i : near) found[i] = true;
+    for (std::uint32_t i = 0; i < spans.size(); ++i) {
+      crossings.clear();
+      CrossingsOf(probe, spans[i], crossings);
+      if (!crossings.empty()) {
+        ASSERT_TRUE(found[i]) << "piece " << i << " crosses a probe from "
+                              << probe.X0 << ", " << probe.Y0;
+      }
+    }
   }
 }
 
