@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -42,7 +43,8 @@ class ChainBuilder {
   };
 
  public:
-  explicit ChainBuilder(const std::vector<TPath>& paths) : paths_(paths) {}
+  // The paths' pieces are let go path by path once they are all read.
+  explicit ChainBuilder(std::vector<TPath>& paths) : paths_(paths) {}
   std::vector<TChain> Build();
 
  private:
@@ -58,6 +60,15 @@ class ChainBuilder {
     return span;
   }
   void SplitIntoEdges();
+  // The piece is read for the last time: once no piece of its path is left
+  // to read, the path's pieces are let go, so that a piece is held in a
+  // path or in a chain but seldom in both.
+  void Release(const TEdge& e) {
+    if (--pending_[e.PathIndex] == 0)
+      std::vector<TPathPiece>().swap(paths_[e.PathIndex].Pieces);
+  }
+  // The walks' own tables, let go once every piece is in a chain.
+  void ReleaseWalkState();
   // A piece whose ends meet is a full circle, an arc all but closed, or a
   // piece too short to cut. Each circle is a chain of its own; the same
   // circle drawn twice is cut once.
@@ -88,6 +99,7 @@ class ChainBuilder {
   // passed twice) as a closed chain of its own, so that a closed outline
   // stays closed whatever hangs off it.
   void Walk(std::uint32_t start, std::uint32_t first);
+  std::size_t Nodes() const { return node_count_; }
   std::uint32_t PiecesAt(std::uint32_t n) const {
     return offsets_[n + 1] - offsets_[n];
   }
@@ -124,19 +136,24 @@ class ChainBuilder {
     std::size_t Next = 0;               // none before it is left
   };
 
-  const std::vector<TPath>& paths_;
-  PointClusters ends_{kJoinTolerance};
+  std::vector<TPath>& paths_;
+  std::vector<std::uint32_t> pending_;  // pieces of each path not read yet
+  std::size_t node_count_ = 0;          // the points the pieces meet at
   std::vector<TEdge> edges_;
   std::vector<bool> used_;  // cut, left out, or a loop
   std::vector<std::uint32_t> loops_;
   std::vector<std::uint32_t> loop_points_;  // where the circles start
   std::vector<TAttachment> attachments_;
-  std::vector<std::vector<std::uint32_t>> vertex_nodes_;  // of each chain
+  // The points of each chain's vertices: chain c's from vertex_from_[c] up
+  // to vertex_from_[c + 1], in one table.
+  std::vector<std::uint32_t> vertex_nodes_;
+  std::vector<std::uint32_t> vertex_from_{0};
   std::vector<std::uint32_t> offsets_;
   std::vector<std::uint32_t> adjacent_;
   std::vector<std::uint32_t> cursor_;
   std::vector<std::uint32_t> remaining_;
-  std::vector<TChain> chains_;
+  // Block by block, so that growing never holds two copies.
+  std::deque<TChain> chains_;
   // The walk under way: its spans, the pieces they come from and the points
   // it passed.
   std::vector<TSpan> spans_;

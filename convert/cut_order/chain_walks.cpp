@@ -82,6 +82,7 @@ void ChainBuilder::Walk(std::uint32_t start, std::uint32_t first) {
     --remaining_[edge.From];
     --remaining_[edge.To];
     const TSpan span = SpanOf(edge);
+    Release(edge);
     spans_.push_back(edge.From == at ? span : Reversed(span));
     edge_ids_.push_back(e);
     at = Other(e, at);
@@ -175,6 +176,7 @@ void ChainBuilder::Circuit(std::uint32_t first) {
     --remaining_[edge.From];
     --remaining_[edge.To];
     const TSpan span = SpanOf(edge);
+    Release(edge);
     stack.push_back(
         TStep{Other(e, at), e, edge.From == at ? span : Reversed(span)});
   }
@@ -199,8 +201,10 @@ void ChainBuilder::Emit(const std::vector<TSpan>& spans,
                         const std::vector<std::uint32_t>& ids,
                         const std::vector<std::uint32_t>& nodes,
                         std::size_t from, std::size_t to, bool closed) {
-  vertex_nodes_.emplace_back(nodes.begin() + from, nodes.begin() + to);
-  if (!closed) vertex_nodes_.back().push_back(nodes[to]);
+  vertex_nodes_.insert(vertex_nodes_.end(), nodes.begin() + from,
+                       nodes.begin() + to);
+  if (!closed) vertex_nodes_.push_back(nodes[to]);
+  vertex_from_.push_back(static_cast<std::uint32_t>(vertex_nodes_.size()));
   TChain chain;
   chain.Closed = closed;
   chain.FileOrder = ids[from];

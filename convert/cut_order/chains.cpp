@@ -48,7 +48,14 @@ std::vector<TChain> ChainBuilder::Build() {
     if (!used_[e]) Circuit(e);
   }
   for (const std::uint32_t e : loops_) EmitLoop(e);
+  ReleaseWalkState();
   SpliceAttachments();
+  attachments_ = std::vector<TAttachment>{};
+  vertex_nodes_ = std::vector<std::uint32_t>{};
+  vertex_from_ = std::vector<std::uint32_t>{};
+  edges_ = std::vector<TEdge>{};
+  used_ = std::vector<bool>{};
+  paths_ = std::vector<TPath>{};
   // Each piece is in one chain, so no two chains share their earliest.
   std::vector<std::pair<std::size_t, std::uint32_t>> order;
   order.reserve(chains_.size());
@@ -62,9 +69,30 @@ std::vector<TChain> ChainBuilder::Build() {
   return sorted;
 }
 
+void ChainBuilder::ReleaseWalkState() {
+  offsets_ = std::vector<std::uint32_t>{};
+  adjacent_ = std::vector<std::uint32_t>{};
+  cursor_ = std::vector<std::uint32_t>{};
+  remaining_ = std::vector<std::uint32_t>{};
+  place_ = std::vector<std::uint32_t>{};
+  between_ = std::unordered_map<std::uint64_t, TPiecesBetween>{};
+  spans_ = std::vector<TSpan>{};
+  edge_ids_ = std::vector<std::uint32_t>{};
+  nodes_ = std::vector<std::uint32_t>{};
+  kept_spans_ = std::vector<TSpan>{};
+  kept_ids_ = std::vector<std::uint32_t>{};
+  kept_nodes_ = std::vector<std::uint32_t>{};
+}
+
 void ChainBuilder::SplitIntoEdges() {
+  // The clusters are needed only to number the points: let go after.
+  PointClusters ends_(kJoinTolerance);
   std::size_t count = 0;
-  for (const auto& path : paths_) count += path.Pieces.size();
+  pending_.reserve(paths_.size());
+  for (const auto& path : paths_) {
+    count += path.Pieces.size();
+    pending_.push_back(static_cast<std::uint32_t>(path.Pieces.size()));
+  }
   edges_.reserve(count);
   ends_.Reserve(count + paths_.size());
   // A path that ends exactly where it starts (a circle, a closed
@@ -93,6 +121,7 @@ void ChainBuilder::SplitIntoEdges() {
       edges_.push_back(e);
     }
   }
+  node_count_ = ends_.Count();
   used_.assign(edges_.size(), false);
 }
 
@@ -117,6 +146,7 @@ void ChainBuilder::SortOutLoops() {
       a.Spans.push_back(span);
       a.Spans.push_back(Reversed(span));
       attachments_.push_back(std::move(a));
+      Release(edge);
       continue;
     }
     const std::uint32_t c = centres.Add(span.Piece.CenterX, span.Piece.CenterY);
@@ -124,7 +154,10 @@ void ChainBuilder::SortOutLoops() {
     std::set<double>& radii = radii_at_centre[c];
     const double radius = RadiusOf(span);
     const auto nearest = radii.lower_bound(radius - kJoinTolerance);
-    if (nearest != radii.end() && *nearest <= radius + kJoinTolerance) continue;
+    if (nearest != radii.end() && *nearest <= radius + kJoinTolerance) {
+      Release(edge);
+      continue;
+    }
     radii.insert(radius);
     loops_.push_back(e);
     loop_points_.push_back(edge.From);
@@ -132,7 +165,7 @@ void ChainBuilder::SortOutLoops() {
 }
 
 void ChainBuilder::BuildAdjacency() {
-  const std::size_t nodes = ends_.Count();
+  const std::size_t nodes = Nodes();
   offsets_.assign(nodes + 1, 0);
   for (std::uint32_t e = 0; e < edges_.size(); ++e) {
     if (used_[e]) continue;
@@ -183,6 +216,7 @@ void ChainBuilder::DropDuplicates() {
       used_[e] = true;
       --remaining_[edges_[e].From];
       --remaining_[edges_[e].To];
+      Release(edges_[e]);
     }
   }
 }
@@ -191,7 +225,7 @@ void ChainBuilder::DropDuplicates() {
 
 namespace kerflow {
 
-std::vector<TChain> JoinIntoChains(const std::vector<TPath>& paths) {
+std::vector<TChain> JoinIntoChains(std::vector<TPath> paths) {
   return chain_building::ChainBuilder(paths).Build();
 }
 

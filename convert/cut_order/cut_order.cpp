@@ -1,6 +1,7 @@
 #include "convert/cut_order/cut_order.h"
 
 #include <cmath>
+#include <utility>
 
 #include "convert/cut_order/chains.h"
 #include "convert/cut_order/layer_filter.h"
@@ -103,9 +104,8 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   report.OverlapsUnchecked = looks.Unchecked;
   // Joined, nested and ordered on the drawing's own coordinates: pieces
   // that meet in the drawing meet in the program, whatever the rounding.
-  std::vector<TChain> chains = JoinIntoChains(paths);
+  std::vector<TChain> chains = JoinIntoChains(std::move(paths));
   if (pump) pump();
-  paths = std::vector<TPath>{};
   std::vector<std::uint32_t> surrounding = SurroundingContours(chains, pump);
   TOpenChainReach reach = ContoursReachedByOpenChains(chains, pump);
   std::vector<bool> left_out;  // holes too small for the kerf

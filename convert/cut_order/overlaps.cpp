@@ -500,6 +500,8 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
     });
     path_end.push_back(static_cast<std::uint32_t>(spans.size()));
     layers.push_back(std::move(path.Layer));
+    // Let go at once, so that the pieces are never held twice.
+    std::vector<TPathPiece>().swap(path.Pieces);
   }
   paths = std::vector<TPath>{};
   // Stretches of a length that makes about two boxes a piece on average.
