@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "convert/cut_order/piece_geometry.h"
@@ -154,11 +155,14 @@ int CoveredBy(const TSpan& p, const TSpan& q, TCovered out[2]) {
 // The drawn pieces by their bounds, grown by the tolerance: a tree of boxes
 // over the pieces sorted about their middles, each node holding the bounds
 // of all below it, so that a look-up visits only the pieces whose bounds
-// meet the ones asked about. Long pieces side by side (outlines one
-// around another) stay apart in it, as no grid of one cell size keeps them.
-// The boxes are held in single precision about a point of the drawing,
-// each rounded outwards: a box then meets every box the exact one meets,
-// and a few more, which the exact look at the pieces sorts out.
+// meet the ones asked about. A node of a few boxes is a leaf whose boxes
+// are looked at in a row: the tree then has an eighth as many nodes as
+// boxes, numbered as a heap (the root 1, the halves of node n 2n and
+// 2n + 1), and is built and walked that much faster. Long pieces side by side
+// (outlines one around another) stay apart in it, as no grid of one cell size
+// keeps them. The boxes are held in single precision about a point of the
+// drawing, each rounded outwards: a box then meets every box the exact one
+// meets, and a few more, which the exact look at the pieces sorts out.
 class PieceBoxes {
  public:
   PieceBoxes(double origin_x, double origin_y, std::size_t count)
@@ -171,18 +175,23 @@ class PieceBoxes {
     items_.push_back(TItem{Outward(box), owner});
   }
 
-  // Once every box is added, the items are kept in the tree's order, each
-  // node's at its middle.
+  // Once every box is added, the items are kept in the tree's order.
   void Build() {
-    nodes_.resize(items_.size());
-    Build(0, items_.size());
+    if (items_.empty()) return;
+    // The halves of a node differ by one box at most, so that every leaf
+    // lies at most as deep as the first depth whose nodes are all leaves.
+    std::size_t depth = 0;
+    while (((items_.size() - 1) >> depth) + 1 > kLeafBoxes) ++depth;
+    nodes_.resize(std::size_t{2} << depth);
+    Build(1, 0, items_.size());
   }
 
   // The piece of each box that meets `box`, in no particular order and
   // perhaps more than once; `steps` counts the boxes looked at.
   template <typename Visit>
   void ForEachMeeting(const TBox& box, std::size_t& steps, Visit visit) const {
-    Visit_(0, items_.size(), Outward(box), steps, visit);
+    if (!items_.empty())
+      Visit_(1, 0, items_.size(), Outward(box), steps, visit);
   }
 
  private:
@@ -193,6 +202,7 @@ class PieceBoxes {
     TFloatBox Box;
     std::uint32_t Owner;
   };
+  static constexpr std::size_t kLeafBoxes = 8;
 
   // Rounded down and up; far beyond any drawing, clamped.
   static float Down(double v) {
@@ -213,8 +223,7 @@ class PieceBoxes {
            b.MinY <= a.MaxY;
   }
 
-  void Build(std::size_t lo, std::size_t hi) {
-    if (lo >= hi) return;
+  void Build(std::size_t node, std::size_t lo, std::size_t hi) {
     TFloatBox all = items_[lo].Box;
     for (std::size_t i = lo + 1; i < hi; ++i) {
       const TFloatBox& b = items_[i].Box;
@@ -223,35 +232,42 @@ class PieceBoxes {
       all.MaxX = std::max(all.MaxX, b.MaxX);
       all.MaxY = std::max(all.MaxY, b.MaxY);
     }
+    nodes_[node] = all;
+    if (hi - lo <= kLeafBoxes) return;
     const std::size_t mid = lo + (hi - lo) / 2;
-    nodes_[mid] = all;
-    if (hi - lo > 1) {
-      const bool by_x = all.MaxX - all.MinX >= all.MaxY - all.MinY;
-      const auto at = [this](std::size_t k) {
-        return items_.begin() + static_cast<std::ptrdiff_t>(k);
-      };
-      std::nth_element(at(lo), at(mid), at(hi),
-                       [by_x](const TItem& a, const TItem& b) {
-                         const TFloatBox& p = a.Box;
-                         const TFloatBox& q = b.Box;
-                         return by_x ? p.MinX + p.MaxX < q.MinX + q.MaxX
-                                     : p.MinY + p.MaxY < q.MinY + q.MaxY;
-                       });
-    }
-    Build(lo, mid);
-    Build(mid + 1, hi);
+    const bool by_x = all.MaxX - all.MinX >= all.MaxY - all.MinY;
+    const auto at = [this](std::size_t k) {
+      return items_.begin() + static_cast<std::ptrdiff_t>(k);
+    };
+    std::nth_element(at(lo), at(mid), at(hi),
+                     [by_x](const TItem& a, const TItem& b) {
+                       const TFloatBox& p = a.Box;
+                       const TFloatBox& q = b.Box;
+                       return by_x ? p.MinX + p.MaxX < q.MinX + q.MaxX
+                                   : p.MinY + p.MaxY < q.MinY + q.MaxY;
+                     });
+    Build(2 * node, lo, mid);
+    Build(2 * node + 1, mid, hi);
   }
 
+  // Each box looked at, a node's or a leaf's, is a step.
   template <typename Visit>
-  void Visit_(std::size_t lo, std::size_t hi, const TFloatBox& box,
-              std::size_t& steps, Visit& visit) const {
-    while (lo < hi) {
+  void Visit_(std::size_t node, std::size_t lo, std::size_t hi,
+              const TFloatBox& box, std::size_t& steps, Visit& visit) const {
+    for (;;) {
       ++steps;
+      if (!Meet(nodes_[node], box)) return;
+      if (hi - lo <= kLeafBoxes) {
+        for (std::size_t i = lo; i < hi; ++i) {
+          ++steps;
+          if (Meet(items_[i].Box, box)) visit(items_[i].Owner);
+        }
+        return;
+      }
       const std::size_t mid = lo + (hi - lo) / 2;
-      if (!Meet(nodes_[mid], box)) return;
-      if (Meet(items_[mid].Box, box)) visit(items_[mid].Owner);
-      Visit_(lo, mid, box, steps, visit);
-      lo = mid + 1;
+      Visit_(2 * node, lo, mid, box, steps, visit);
+      node = 2 * node + 1;
+      lo = mid;
     }
   }
 
@@ -323,8 +339,10 @@ class CircleIndex {
   // `arcs`: the pieces listed, in the file's order.
   CircleIndex(const std::vector<TSpan>& spans,
               const std::vector<std::uint32_t>& arcs) {
+    // Filled to between 40 and 80 %: few probes, and no more room than
+    // that on a drawing of many circles.
     std::size_t size = 16;
-    while (size < 2 * arcs.size()) size *= 2;
+    while (size < arcs.size() + arcs.size() / 4) size *= 2;
     mask_ = size - 1;
     slots_.assign(size, TSlot{});
     filter_mask_ = 16 * size - 1;
@@ -484,13 +502,17 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
   // each path's pieces end, and its layer, are all that is kept of it.
   std::vector<TSpan> spans;
   std::vector<std::uint32_t> path_end;
+  // The layer of each path as a number into the layers met: a drawing has
+  // far fewer layers than paths, and paths of one layer come in runs.
+  std::vector<std::uint32_t> layer_of;
   std::vector<std::string> layers;
+  std::unordered_map<std::string, std::uint32_t> layer_number;
   {
     std::size_t count = 0;
     for (const TPath& path : paths) count += path.Pieces.size();
     spans.reserve(count);
     path_end.reserve(paths.size());
-    layers.reserve(paths.size());
+    layer_of.reserve(paths.size());
   }
   double total = 0;
   for (TPath& path : paths) {
@@ -499,7 +521,14 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
       total += LengthOf(s);
     });
     path_end.push_back(static_cast<std::uint32_t>(spans.size()));
-    layers.push_back(std::move(path.Layer));
+    if (layer_of.empty() || layers[layer_of.back()] != path.Layer) {
+      const auto met = layer_number.emplace(
+          path.Layer, static_cast<std::uint32_t>(layers.size()));
+      if (met.second) layers.push_back(std::move(path.Layer));
+      layer_of.push_back(met.first->second);
+    } else {
+      layer_of.push_back(layer_of.back());
+    }
     // Let go at once, so that the pieces are never held twice.
     std::vector<TPathPiece>().swap(path.Pieces);
   }
@@ -725,7 +754,7 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
     const TSpan& span = span_of(piece);
     if (k == 0 || kept[k - 1].Run != piece.Run) {
       out.emplace_back();
-      out.back().Layer = layers[piece.Path];
+      out.back().Layer = layers[layer_of[piece.Path]];
       out.back().StartX = span.X0;
       out.back().StartY = span.Y0;
       // At most a piece for each kept piece of the run and each split.
