@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -312,6 +314,34 @@ void ForEachStretch(const TSpan& s, double length, Visit visit) {
   }
 }
 
+// The pieces with their starts, in blocks of 4096: the blocks already
+// passed are let go while the paths are made again, so that a large
+// drawing's pieces are not held twice.
+class SpanBlocks {
+ public:
+  void Reserve(std::size_t count) { blocks_.reserve(count / kBlock + 1); }
+  void PushBack(const TSpan& span) {
+    if (size_ % kBlock == 0) blocks_.emplace_back(new TSpan[kBlock]);
+    blocks_.back()[size_ % kBlock] = span;
+    ++size_;
+  }
+  const TSpan& operator[](std::size_t i) const {
+    return blocks_[i / kBlock][i % kBlock];
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Lets go of the blocks wholly before the `i`th span.
+  void ReleaseBefore(std::size_t i) {
+    for (; released_ < i / kBlock; ++released_) blocks_[released_].reset();
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 4096;
+  std::vector<std::unique_ptr<TSpan[]>> blocks_;
+  std::size_t size_ = 0;
+  std::size_t released_ = 0;
+};
+
 // The cell of an arc's circle, by centre and radius, in steps of twice the
 // tolerance: arcs of one circle lie in the same cell or next to it.
 void CircleCell(const TSpan& s, std::int64_t cell[3]) {
@@ -337,8 +367,7 @@ std::uint64_t CircleKey(std::int64_t x, std::int64_t y, std::int64_t r) {
 class CircleIndex {
  public:
   // `arcs`: the pieces listed, in the file's order.
-  CircleIndex(const std::vector<TSpan>& spans,
-              const std::vector<std::uint32_t>& arcs) {
+  CircleIndex(const SpanBlocks& spans, const std::vector<std::uint32_t>& arcs) {
     // Filled to between 40 and 80 %: few probes, and no more room than
     // that on a drawing of many circles.
     std::size_t size = 16;
@@ -441,44 +470,84 @@ class CircleIndex {
   std::vector<TOwn> own_;
 };
 
+// The numbers that name a piece whatever its direction: its ends run
+// counter-clockwise (arcs) or from the lower end (lines), and an arc's
+// centre.
+void RepeatKeyOf(const TSpan& s, double v[6]) {
+  const bool flip =
+      s.Piece.Arc ? s.Piece.Clockwise
+                  : std::pair{s.Piece.X, s.Piece.Y} < std::pair{s.X0, s.Y0};
+  v[0] = flip ? s.Piece.X : s.X0;
+  v[1] = flip ? s.Piece.Y : s.Y0;
+  v[2] = flip ? s.X0 : s.Piece.X;
+  v[3] = flip ? s.Y0 : s.Piece.Y;
+  v[4] = s.Piece.Arc ? s.Piece.CenterX : 0;
+  v[5] = s.Piece.Arc ? s.Piece.CenterY : 0;
+}
+
+// A hash of the key that equal keys share: -0 is hashed as 0.
+std::uint64_t RepeatHashOf(const double v[6], bool arc) {
+  std::uint64_t h = arc ? 0x9E3779B97F4A7C15ull : 0;
+  for (int k = 0; k < 6; ++k) {
+    const double d = v[k] == 0 ? 0.0 : v[k];
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    h ^= bits;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
 // True for each piece that repeats an earlier one exactly, in either
 // direction: the same two ends, and for arcs the same centre going round
-// the same way between them.
-std::vector<bool> ExactRepeats(const std::vector<TSpan>& spans) {
-  struct TKey {
-    double V[6];
-    bool Arc;
+// the same way between them. The pieces are sorted by a hash of their
+// numbers, 16 bytes a piece, and only pieces of one hash are compared.
+std::vector<bool> ExactRepeats(const SpanBlocks& spans) {
+  struct THashed {
+    std::uint64_t Hash;
     std::uint32_t Index;
   };
-  std::vector<TKey> keys;
-  keys.reserve(spans.size());
+  std::vector<THashed> hashed;
+  hashed.reserve(spans.size());
+  double v[6];
   for (std::uint32_t i = 0; i < spans.size(); ++i) {
     const TSpan& s = spans[i];
     if (IsFullCircle(s)) continue;  // its start is where it was drawn from
-    // Run counter-clockwise (arcs) or from the lower end (lines).
-    const bool flip =
-        s.Piece.Arc ? s.Piece.Clockwise
-                    : std::pair{s.Piece.X, s.Piece.Y} < std::pair{s.X0, s.Y0};
-    keys.push_back(TKey{
-        {flip ? s.Piece.X : s.X0, flip ? s.Piece.Y : s.Y0,
-         flip ? s.X0 : s.Piece.X, flip ? s.Y0 : s.Piece.Y,
-         s.Piece.Arc ? s.Piece.CenterX : 0, s.Piece.Arc ? s.Piece.CenterY : 0},
-        s.Piece.Arc,
-        i});
+    RepeatKeyOf(s, v);
+    hashed.push_back(THashed{RepeatHashOf(v, s.Piece.Arc), i});
   }
-  const auto same = [](const TKey& a, const TKey& b) {
-    return a.Arc == b.Arc && std::equal(a.V, a.V + 6, b.V);
-  };
-  std::sort(keys.begin(), keys.end(), [](const TKey& a, const TKey& b) {
-    if (a.Arc != b.Arc) return a.Arc < b.Arc;
-    for (int k = 0; k < 6; ++k) {
-      if (a.V[k] != b.V[k]) return a.V[k] < b.V[k];
-    }
-    return a.Index < b.Index;
-  });
+  std::sort(hashed.begin(), hashed.end(),
+            [](const THashed& a, const THashed& b) {
+              return a.Hash != b.Hash ? a.Hash < b.Hash : a.Index < b.Index;
+            });
   std::vector<bool> repeated(spans.size(), false);
-  for (std::size_t k = 1; k < keys.size(); ++k) {
-    if (same(keys[k - 1], keys[k])) repeated[keys[k].Index] = true;
+  std::vector<std::uint32_t> distinct;  // the earliest of each key met
+  double w[6];
+  for (std::size_t k = 0; k < hashed.size();) {
+    std::size_t end = k + 1;
+    while (end < hashed.size() && hashed[end].Hash == hashed[k].Hash) ++end;
+    if (end - k == 1) {  // no other piece has its hash
+      k = end;
+      continue;
+    }
+    distinct.clear();
+    for (; k < end; ++k) {
+      const TSpan& s = spans[hashed[k].Index];
+      RepeatKeyOf(s, v);
+      const bool drawn_before =
+          std::any_of(distinct.begin(), distinct.end(), [&](std::uint32_t d) {
+            if (spans[d].Piece.Arc != s.Piece.Arc) return false;
+            RepeatKeyOf(spans[d], w);
+            return std::equal(v, v + 6, w);
+          });
+      if (drawn_before) {
+        repeated[hashed[k].Index] = true;
+      } else {
+        distinct.push_back(hashed[k].Index);
+      }
+    }
   }
   return repeated;
 }
@@ -500,7 +569,7 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
                       TOverlapLooks* report) {
   // The pieces with their starts stand for the paths from here on: where
   // each path's pieces end, and its layer, are all that is kept of it.
-  std::vector<TSpan> spans;
+  SpanBlocks spans;
   std::vector<std::uint32_t> path_end;
   // The layer of each path as a number into the layers met: a drawing has
   // far fewer layers than paths, and paths of one layer come in runs.
@@ -510,14 +579,14 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
   {
     std::size_t count = 0;
     for (const TPath& path : paths) count += path.Pieces.size();
-    spans.reserve(count);
+    spans.Reserve(count);
     path_end.reserve(paths.size());
     layer_of.reserve(paths.size());
   }
   double total = 0;
   for (TPath& path : paths) {
     ForEachSpan(path, [&](const TSpan& s) {
-      spans.push_back(s);
+      spans.PushBack(s);
       total += LengthOf(s);
     });
     path_end.push_back(static_cast<std::uint32_t>(spans.size()));
@@ -533,10 +602,12 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
     std::vector<TPathPiece>().swap(path.Pieces);
   }
   paths = std::vector<TPath>{};
-  // Stretches of a length that makes about two boxes a piece on average.
-  const double stretch = std::max(
-      spans.empty() ? 1 : total / (2 * static_cast<double>(spans.size())),
-      kOverlapTolerance);
+  // Stretches of a length that makes about one box a piece on average: a
+  // box finds more neighbours than two halves would, but the tree is half
+  // the size, and is built and searched faster.
+  const double stretch =
+      std::max(spans.empty() ? 1 : total / static_cast<double>(spans.size()),
+               kOverlapTolerance);
   // The pieces kept, in the file's order; a run of them that join end to
   // start shares a number, and becomes one path. A piece kept whole is
   // named by its place among the pieces, a part of one by its place among
@@ -751,6 +822,8 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
   std::size_t next_split = 0;
   for (std::uint32_t k = 0; k < kept.size(); ++k) {
     const TKept& piece = kept[k];
+    // Pieces are kept in the file's order: those before are made already.
+    if (!(piece.Span & kPart)) spans.ReleaseBefore(piece.Span);
     const TSpan& span = span_of(piece);
     if (k == 0 || kept[k - 1].Run != piece.Run) {
       out.emplace_back();

@@ -31,10 +31,9 @@ PointClusters::PointClusters(double tolerance)
     : tolerance_(tolerance), block_(32 * tolerance), slots_(1024) {}
 
 void PointClusters::Reserve(std::size_t points) {
+  // Only the points that come near others go into the table, seldom all:
+  // the table grows as they come.
   points_.reserve(points);
-  std::size_t size = slots_.size();
-  while (size < points) size *= 2;
-  if (size != slots_.size()) Rehash(size);
 }
 
 // Bits of the block sets: 2^22, half a megabyte each, small enough to stay

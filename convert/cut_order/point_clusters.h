@@ -14,7 +14,7 @@ class PointClusters {
  public:
   explicit PointClusters(double tolerance);
 
-  // Makes room for this many points, so that the table is seldom rebuilt
+  // Makes room for this many points, so that their list is not moved
   // while they are added.
   void Reserve(std::size_t points);
 

@@ -98,6 +98,12 @@ std::vector<TCutStep> NearestNextOrder(
     const std::vector<std::uint32_t>& surrounding, const TPump& pump) {
   PumpEvery pumping(pump, 4096);
   std::vector<TOwnedPoint> points;
+  {
+    // Made at its size: a vertex of every contour of a large drawing.
+    std::size_t count = 0;
+    for (const TChain& chain : chains) count += StartCount(chain);
+    points.reserve(count);
+  }
   for (std::uint32_t c = 0; c < chains.size(); ++c) {
     for (std::uint32_t v = 0; v < StartCount(chains[c]); ++v) {
       TOwnedPoint p;
@@ -233,9 +239,11 @@ std::vector<TCutStep> ValidFileOrder(
   return steps;
 }
 
-TPath Arranged(TChain&& chain, const TCutStep& step) {
+namespace {
+
+// The chain begun at the step's vertex, or run backwards.
+TPath Rearranged(const TChain& chain, const TCutStep& step) {
   const TPath& p = chain.Path;
-  if (step.Vertex == 0) return std::move(chain.Path);
   TPath out;
   out.Layer = p.Layer;
   if (!chain.Closed && step.Vertex == 1) {
@@ -258,6 +266,16 @@ TPath Arranged(TChain&& chain, const TCutStep& step) {
                     p.Pieces.end());
   out.Pieces.insert(out.Pieces.end(), p.Pieces.begin(),
                     p.Pieces.begin() + step.Vertex);
+  return out;
+}
+
+}  // namespace
+
+TPath Arranged(TChain&& chain, const TCutStep& step) {
+  if (step.Vertex == 0) return std::move(chain.Path);
+  TPath out = Rearranged(chain, step);
+  // Let go at once: on a large drawing the pieces are not held twice.
+  std::vector<TPathPiece>().swap(chain.Path.Pieces);
   return out;
 }
 
