@@ -64,7 +64,8 @@ void ChainBuilder::SpliceAttachments() {
 void ChainBuilder::EmitSpeck(const TAttachment& a) {
   TChain chain;
   chain.FileOrder = a.FileOrder;
-  chain.Path.Layer = paths_[edges_[a.FileOrder].PathIndex].Layer;
+  chain.Path.Layer =
+      paths_[PathOf(static_cast<std::uint32_t>(a.FileOrder))].Layer;
   chain.Path.StartX = a.Spans[0].X0;
   chain.Path.StartY = a.Spans[0].Y0;
   chain.Path.Pieces.push_back(a.Spans[0].Piece);
@@ -74,13 +75,12 @@ void ChainBuilder::EmitSpeck(const TAttachment& a) {
 void ChainBuilder::EmitLoop(std::uint32_t e) {
   // Nothing is spliced into a circle.
   vertex_from_.push_back(static_cast<std::uint32_t>(vertex_nodes_.size()));
-  const TEdge& edge = edges_[e];
-  const TSpan span = SpanOf(edge);
-  Release(edge);
+  const TSpan span = SpanOf(e);
+  Release(e);
   TChain chain;
   chain.FileOrder = e;
   chain.Closed = true;
-  chain.Path.Layer = paths_[edge.PathIndex].Layer;
+  chain.Path.Layer = paths_[PathOf(e)].Layer;
   chain.Path.StartX = span.X0;
   chain.Path.StartY = span.Y0;
   chain.Path.Pieces.push_back(span.Piece);

@@ -4,6 +4,7 @@
 // (chain_attachments.cpp). Not for use outside cut-ready order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
@@ -17,10 +18,8 @@ namespace kerflow::chain_building {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-// A piece by its place in the paths, and the clusters of its ends.
+// The clusters of a piece's ends. Pieces are numbered in the paths' order.
 struct TEdge {
-  std::uint32_t PathIndex = 0;
-  std::uint32_t PieceIndex = 0;
   std::uint32_t From = 0;
   std::uint32_t To = 0;
 };
@@ -48,24 +47,33 @@ class ChainBuilder {
   std::vector<TChain> Build();
 
  private:
-  const TPathPiece& PieceOf(const TEdge& e) const {
-    return paths_[e.PathIndex].Pieces[e.PieceIndex];
+  // The path of piece `e`.
+  std::uint32_t PathOf(std::uint32_t e) const {
+    return static_cast<std::uint32_t>(
+        std::upper_bound(first_edge_.begin(), first_edge_.end(), e) -
+        first_edge_.begin() - 1);
   }
-  TSpan SpanOf(const TEdge& e) const {
-    const TPath& path = paths_[e.PathIndex];
+  const TPathPiece& PieceOf(std::uint32_t e) const {
+    const std::uint32_t p = PathOf(e);
+    return paths_[p].Pieces[e - first_edge_[p]];
+  }
+  TSpan SpanOf(std::uint32_t e) const {
+    const std::uint32_t p = PathOf(e);
+    const TPath& path = paths_[p];
+    const std::uint32_t i = e - first_edge_[p];
     TSpan span;
-    span.X0 = e.PieceIndex == 0 ? path.StartX : path.Pieces[e.PieceIndex - 1].X;
-    span.Y0 = e.PieceIndex == 0 ? path.StartY : path.Pieces[e.PieceIndex - 1].Y;
-    span.Piece = path.Pieces[e.PieceIndex];
+    span.X0 = i == 0 ? path.StartX : path.Pieces[i - 1].X;
+    span.Y0 = i == 0 ? path.StartY : path.Pieces[i - 1].Y;
+    span.Piece = path.Pieces[i];
     return span;
   }
   void SplitIntoEdges();
   // The piece is read for the last time: once no piece of its path is left
   // to read, the path's pieces are let go, so that a piece is held in a
   // path or in a chain but seldom in both.
-  void Release(const TEdge& e) {
-    if (--pending_[e.PathIndex] == 0)
-      std::vector<TPathPiece>().swap(paths_[e.PathIndex].Pieces);
+  void Release(std::uint32_t e) {
+    const std::uint32_t p = PathOf(e);
+    if (--pending_[p] == 0) std::vector<TPathPiece>().swap(paths_[p].Pieces);
   }
   // The walks' own tables, let go once every piece is in a chain.
   void ReleaseWalkState();
@@ -138,7 +146,10 @@ class ChainBuilder {
 
   std::vector<TPath>& paths_;
   std::vector<std::uint32_t> pending_;  // pieces of each path not read yet
-  std::size_t node_count_ = 0;          // the points the pieces meet at
+  // The first piece of each path, for every path, then the number of
+  // pieces: 4 bytes a path, not 8 a piece.
+  std::vector<std::uint32_t> first_edge_;
+  std::size_t node_count_ = 0;  // the points the pieces meet at
   std::vector<TEdge> edges_;
   std::vector<bool> used_;  // cut, left out, or a loop
   std::vector<std::uint32_t> loops_;

@@ -81,8 +81,8 @@ void ChainBuilder::Walk(std::uint32_t start, std::uint32_t first) {
     used_[e] = true;
     --remaining_[edge.From];
     --remaining_[edge.To];
-    const TSpan span = SpanOf(edge);
-    Release(edge);
+    const TSpan span = SpanOf(e);
+    Release(e);
     spans_.push_back(edge.From == at ? span : Reversed(span));
     edge_ids_.push_back(e);
     at = Other(e, at);
@@ -175,8 +175,8 @@ void ChainBuilder::Circuit(std::uint32_t first) {
     used_[e] = true;
     --remaining_[edge.From];
     --remaining_[edge.To];
-    const TSpan span = SpanOf(edge);
-    Release(edge);
+    const TSpan span = SpanOf(e);
+    Release(e);
     stack.push_back(
         TStep{Other(e, at), e, edge.From == at ? span : Reversed(span)});
   }
@@ -208,7 +208,7 @@ void ChainBuilder::Emit(const std::vector<TSpan>& spans,
   TChain chain;
   chain.Closed = closed;
   chain.FileOrder = ids[from];
-  chain.Path.Layer = paths_[edges_[ids[from]].PathIndex].Layer;
+  chain.Path.Layer = paths_[PathOf(ids[from])].Layer;
   chain.Path.StartX = spans[from].X0;
   chain.Path.StartY = spans[from].Y0;
   chain.Path.Pieces.reserve(to - from);

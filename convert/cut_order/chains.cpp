@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "convert/cut_order/chain_builder.h"
+#include "convert/cut_order/freed_memory.h"
 
 namespace kerflow::chain_building {
 namespace {
@@ -28,6 +29,7 @@ bool SamePiece(const TEdge& a, const TPathPiece& pa, const TEdge& b,
 
 std::vector<TChain> ChainBuilder::Build() {
   SplitIntoEdges();
+  ReturnFreedMemory();  // the point clusters, large and used up
   SortOutLoops();
   BuildAdjacency();
   DropDuplicates();
@@ -89,12 +91,14 @@ void ChainBuilder::SplitIntoEdges() {
   PointClusters ends_(kJoinTolerance);
   std::size_t count = 0;
   pending_.reserve(paths_.size());
+  first_edge_.reserve(paths_.size() + 1);
   for (const auto& path : paths_) {
+    first_edge_.push_back(static_cast<std::uint32_t>(count));
     count += path.Pieces.size();
     pending_.push_back(static_cast<std::uint32_t>(path.Pieces.size()));
   }
+  first_edge_.push_back(static_cast<std::uint32_t>(count));
   edges_.reserve(count);
-  ends_.Reserve(count + paths_.size());
   // A path that ends exactly where it starts (a circle, a closed
   // polyline) ends at its start's cluster without a look.
   const auto back_at_start = [](const TPath& path, const TPathPiece& piece) {
@@ -107,14 +111,19 @@ void ChainBuilder::SplitIntoEdges() {
       if (!back_at_start(path, piece)) ends_.Announce(piece.X, piece.Y);
     }
   }
+  std::size_t listed = 0;  // the points that others may join
+  for (const TPath& path : paths_) {
+    listed += !ends_.Alone(path.StartX, path.StartY);
+    for (const auto& piece : path.Pieces) {
+      listed += !back_at_start(path, piece) && !ends_.Alone(piece.X, piece.Y);
+    }
+  }
+  ends_.Reserve(listed);
   for (std::uint32_t p = 0; p < paths_.size(); ++p) {
     const std::uint32_t start = ends_.Add(paths_[p].StartX, paths_[p].StartY);
     std::uint32_t at = start;
-    std::uint32_t i = 0;
     for (const auto& piece : paths_[p].Pieces) {
       TEdge e;
-      e.PathIndex = p;
-      e.PieceIndex = i++;
       e.From = at;
       e.To = at =
           back_at_start(paths_[p], piece) ? start : ends_.Add(piece.X, piece.Y);
@@ -134,7 +143,7 @@ void ChainBuilder::SortOutLoops() {
     const TEdge& edge = edges_[e];
     if (edge.From != edge.To) continue;
     used_[e] = true;
-    const TSpan span = SpanOf(edge);
+    const TSpan span = SpanOf(e);
     // An arc whose ends meet is a circle when it goes (all but) round;
     // one that turns less is short enough to lie within the tolerance
     // of the point.
@@ -146,7 +155,7 @@ void ChainBuilder::SortOutLoops() {
       a.Spans.push_back(span);
       a.Spans.push_back(Reversed(span));
       attachments_.push_back(std::move(a));
-      Release(edge);
+      Release(e);
       continue;
     }
     const std::uint32_t c = centres.Add(span.Piece.CenterX, span.Piece.CenterY);
@@ -155,7 +164,7 @@ void ChainBuilder::SortOutLoops() {
     const double radius = RadiusOf(span);
     const auto nearest = radii.lower_bound(radius - kJoinTolerance);
     if (nearest != radii.end() && *nearest <= radius + kJoinTolerance) {
-      Release(edge);
+      Release(e);
       continue;
     }
     radii.insert(radius);
@@ -206,8 +215,7 @@ void ChainBuilder::DropDuplicates() {
       if (i == 0 || Other(here[i - 1], n) != Other(e, n)) kept.clear();
       const bool drawn_before =
           std::any_of(kept.begin(), kept.end(), [&](std::uint32_t k) {
-            return SamePiece(edges_[k], PieceOf(edges_[k]), edges_[e],
-                             PieceOf(edges_[e]));
+            return SamePiece(edges_[k], PieceOf(k), edges_[e], PieceOf(e));
           });
       if (!drawn_before) {
         kept.push_back(e);
@@ -216,7 +224,7 @@ void ChainBuilder::DropDuplicates() {
       used_[e] = true;
       --remaining_[edges_[e].From];
       --remaining_[edges_[e].To];
-      Release(edges_[e]);
+      Release(e);
     }
   }
 }

@@ -157,9 +157,9 @@ int CoveredBy(const TSpan& p, const TSpan& q, TCovered out[2]) {
 // The drawn pieces by their bounds, grown by the tolerance: a tree of boxes
 // over the pieces sorted about their middles, each node holding the bounds
 // of all below it, so that a look-up visits only the pieces whose bounds
-// meet the ones asked about. A node of a few boxes is a leaf whose boxes
-// are looked at in a row: the tree then has an eighth as many nodes as
-// boxes, numbered as a heap (the root 1, the halves of node n 2n and
+// meet the ones asked about. A node of at most twelve boxes is a leaf whose
+// boxes are looked at in a row: the tree then has a node for every three to
+// six boxes, numbered as a heap (the root 1, the halves of node n 2n and
 // 2n + 1), and is built and walked that much faster. Long pieces side by side
 // (outlines one around another) stay apart in it, as no grid of one cell size
 // keeps them. The boxes are held in single precision about a point of the
@@ -204,7 +204,7 @@ class PieceBoxes {
     TFloatBox Box;
     std::uint32_t Owner;
   };
-  static constexpr std::size_t kLeafBoxes = 8;
+  static constexpr std::size_t kLeafBoxes = 12;
 
   // Rounded down and up; far beyond any drawing, clamped.
   static float Down(double v) {
@@ -314,30 +314,73 @@ void ForEachStretch(const TSpan& s, double length, Visit visit) {
   }
 }
 
-// The pieces with their starts, in blocks of 4096: the blocks already
-// passed are let go while the paths are made again, so that a large
-// drawing's pieces are not held twice.
+// The pieces of the paths, 40 bytes each, in blocks of 4096: a piece
+// starts where the one before it ends, or at its path's start. The blocks
+// already passed are let go while the paths are made again, so that a
+// large drawing's pieces are not held twice.
 class SpanBlocks {
  public:
-  void Reserve(std::size_t count) { blocks_.reserve(count / kBlock + 1); }
-  void PushBack(const TSpan& span) {
-    if (size_ % kBlock == 0) blocks_.emplace_back(new TSpan[kBlock]);
-    blocks_.back()[size_ % kBlock] = span;
-    ++size_;
+  void Reserve(std::size_t pieces, std::size_t paths) {
+    blocks_.reserve(pieces / kBlock + 1);
+    starts_.reserve(paths);
   }
-  const TSpan& operator[](std::size_t i) const {
-    return blocks_[i / kBlock][i % kBlock];
+  void AddPath(const TPath& path) {
+    const auto number = static_cast<std::uint32_t>(starts_.size());
+    starts_.push_back(TPoint{path.StartX, path.StartY});
+    bool first = true;
+    for (const TPathPiece& piece : path.Pieces) {
+      if (size_ % kBlock == 0) blocks_.emplace_back(new TStored[kBlock]);
+      blocks_.back()[size_ % kBlock] =
+          TStored{piece.X, piece.Y,   piece.CenterX,   piece.CenterY,
+                  number,  piece.Arc, piece.Clockwise, first};
+      first = false;
+      ++size_;
+    }
+  }
+  TSpan operator[](std::size_t i) const {
+    const TStored& s = At(i);
+    TSpan span;
+    if (s.First) {
+      span.X0 = starts_[s.Path].X;
+      span.Y0 = starts_[s.Path].Y;
+    } else {
+      const TStored& before = At(i - 1);
+      span.X0 = before.X;
+      span.Y0 = before.Y;
+    }
+    span.Piece.X = s.X;
+    span.Piece.Y = s.Y;
+    span.Piece.CenterX = s.CenterX;
+    span.Piece.CenterY = s.CenterY;
+    span.Piece.Arc = s.Arc;
+    span.Piece.Clockwise = s.Clockwise;
+    return span;
   }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  // Lets go of the blocks wholly before the `i`th span.
+  // Lets go of the blocks before the `i`th piece and the one before it.
   void ReleaseBefore(std::size_t i) {
-    for (; released_ < i / kBlock; ++released_) blocks_[released_].reset();
+    for (; i > 0 && released_ < (i - 1) / kBlock; ++released_)
+      blocks_[released_].reset();
   }
 
  private:
+  struct TStored {
+    double X, Y, CenterX, CenterY;
+    std::uint32_t Path;
+    bool Arc, Clockwise;
+    bool First;  // of its path
+  };
+  struct TPoint {
+    double X, Y;
+  };
+  const TStored& At(std::size_t i) const {
+    return blocks_[i / kBlock][i % kBlock];
+  }
+
   static constexpr std::size_t kBlock = 4096;
-  std::vector<std::unique_ptr<TSpan[]>> blocks_;
+  std::vector<std::unique_ptr<TStored[]>> blocks_;
+  std::vector<TPoint> starts_;  // of each path
   std::size_t size_ = 0;
   std::size_t released_ = 0;
 };
@@ -579,16 +622,14 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
   {
     std::size_t count = 0;
     for (const TPath& path : paths) count += path.Pieces.size();
-    spans.Reserve(count);
+    spans.Reserve(count, paths.size());
     path_end.reserve(paths.size());
     layer_of.reserve(paths.size());
   }
   double total = 0;
   for (TPath& path : paths) {
-    ForEachSpan(path, [&](const TSpan& s) {
-      spans.PushBack(s);
-      total += LengthOf(s);
-    });
+    ForEachSpan(path, [&](const TSpan& s) { total += LengthOf(s); });
+    spans.AddPath(path);
     path_end.push_back(static_cast<std::uint32_t>(spans.size()));
     if (layer_of.empty() || layers[layer_of.back()] != path.Layer) {
       const auto met = layer_number.emplace(
@@ -621,7 +662,7 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
   std::vector<TKept> kept;
   kept.reserve(spans.size());
   std::vector<TSpan> parts;
-  const auto span_of = [&](const TKept& k) -> const TSpan& {
+  const auto span_of = [&](const TKept& k) -> TSpan {
     return k.Span & kPart ? parts[k.Span & ~kPart] : spans[k.Span];
   };
   // Points where a kept piece is to be split so that what joined a piece
