@@ -97,23 +97,25 @@ std::vector<TCutStep> NearestNextOrder(
     const std::vector<TChain>& chains,
     const std::vector<std::uint32_t>& surrounding, const TPump& pump) {
   PumpEvery pumping(pump, 4096);
-  std::vector<TOwnedPoint> points;
-  {
-    // Made at its size: a vertex of every contour of a large drawing.
-    std::size_t count = 0;
-    for (const TChain& chain : chains) count += StartCount(chain);
-    points.reserve(count);
+  // Made at their size: a vertex of every contour of a large drawing.
+  std::vector<std::uint32_t> first_point;
+  first_point.reserve(chains.size() + 1);
+  std::size_t count = 0;
+  for (const TChain& chain : chains) {
+    first_point.push_back(static_cast<std::uint32_t>(count));
+    count += StartCount(chain);
   }
+  first_point.push_back(static_cast<std::uint32_t>(count));
+  std::vector<TPlacedPoint> points;
+  points.reserve(count);
   for (std::uint32_t c = 0; c < chains.size(); ++c) {
     for (std::uint32_t v = 0; v < StartCount(chains[c]); ++v) {
-      TOwnedPoint p;
+      TPlacedPoint p;
       OwnEndPoint(chains[c], v, p.X, p.Y);
-      p.Owner = c;
-      p.Vertex = v;
       points.push_back(p);
     }
   }
-  NearestPoints index(std::move(points));
+  NearestPoints index(std::move(points), std::move(first_point));
   std::vector<TCutStep> steps;
   steps.reserve(chains.size());
   double x = 0;
