@@ -419,11 +419,15 @@ class CircleIndex {
     slots_.assign(size, TSlot{});
     filter_mask_ = 16 * size - 1;
     filter_.assign((filter_mask_ + 1) / 64, 0);
-    for (const std::uint32_t i : arcs) {
-      const std::uint64_t key = KeyOf(spans[i]);
-      TSlot& slot = slots_[Find(key)];
-      slot.Key = key;
-      ++slot.Count;
+    // Each arc's slot, kept in its place in `own_` until the arcs are
+    // listed: the table does not move meanwhile.
+    own_.resize(arcs.size());
+    for (std::size_t a = 0; a < arcs.size(); ++a) {
+      const std::uint64_t key = KeyOf(spans[arcs[a]]);
+      const std::size_t at = Find(key);
+      slots_[at].Key = key;
+      ++slots_[at].Count;
+      own_[a].Begin = static_cast<std::uint32_t>(at);
     }
     std::uint32_t from = 0;
     for (TSlot& slot : slots_) {
@@ -436,9 +440,8 @@ class CircleIndex {
     // Filled in the file's order.
     std::vector<std::uint32_t> filled(slots_.size(), 0);
     arcs_.resize(arcs.size());
-    own_.resize(arcs.size());
     for (std::size_t a = 0; a < arcs.size(); ++a) {
-      const std::size_t at = Find(KeyOf(spans[arcs[a]]));
+      const std::size_t at = own_[a].Begin;
       own_[a] = TOwn{slots_[at].Begin, filled[at]};
       arcs_[slots_[at].Begin + filled[at]++] = arcs[a];
     }
