@@ -252,13 +252,16 @@ class PieceBoxes {
     Build(2 * node + 1, mid, hi);
   }
 
-  // Each box looked at, a node's or a leaf's, is a step.
+  // Each box looked at is a step: a node's, or where a leaf's bounds meet
+  // the box, each of its boxes instead, as if each were a node of its own.
   template <typename Visit>
   void Visit_(std::size_t node, std::size_t lo, std::size_t hi,
               const TFloatBox& box, std::size_t& steps, Visit& visit) const {
     for (;;) {
-      ++steps;
-      if (!Meet(nodes_[node], box)) return;
+      if (!Meet(nodes_[node], box)) {
+        ++steps;
+        return;
+      }
       if (hi - lo <= kLeafBoxes) {
         for (std::size_t i = lo; i < hi; ++i) {
           ++steps;
@@ -266,6 +269,7 @@ class PieceBoxes {
         }
         return;
       }
+      ++steps;
       const std::size_t mid = lo + (hi - lo) / 2;
       Visit_(2 * node, lo, mid, box, steps, visit);
       node = 2 * node + 1;
