@@ -1,6 +1,8 @@
 // Memory let go between the steps of cut-ready order on a large drawing.
 #pragma once
 
+#include <cstddef>  // tells which C library this is
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
