@@ -7,15 +7,16 @@
 namespace kerflow::chain_building {
 
 void ChainBuilder::SpliceAttachments() {
-  std::vector<std::uint32_t> passing(ends_.Count(), kNone);
-  std::vector<std::uint32_t> vertex(ends_.Count(), 0);
+  std::vector<std::uint32_t> passing(Nodes(), kNone);
+  std::vector<std::uint32_t> vertex(Nodes(), 0);
   for (const TAttachment& a : attachments_) passing[a.Point] = kNone - 1;
-  for (std::uint32_t c = 0; c < vertex_nodes_.size(); ++c) {
-    const auto& nodes = vertex_nodes_[c];
-    for (std::uint32_t k = 0; k < nodes.size(); ++k) {
-      if (passing[nodes[k]] != kNone - 1) continue;
-      passing[nodes[k]] = c;
-      vertex[nodes[k]] = k;
+  for (std::uint32_t c = 0; c + 1 < vertex_from_.size(); ++c) {
+    const std::uint32_t first = vertex_from_[c];
+    for (std::uint32_t k = 0; first + k < vertex_from_[c + 1]; ++k) {
+      const std::uint32_t n = vertex_nodes_[first + k];
+      if (passing[n] != kNone - 1) continue;
+      passing[n] = c;
+      vertex[n] = k;
     }
   }
   // Into each chain from its last vertex back, so that places hold.
@@ -29,7 +30,7 @@ void ChainBuilder::SpliceAttachments() {
                                           : vertex[pa] > vertex[pb];
       });
   // A circle that starts at the point covers a speck there.
-  std::vector<bool> lone_speck_cut(ends_.Count(), false);
+  std::vector<bool> lone_speck_cut(Nodes(), false);
   for (const std::uint32_t n : loop_points_) lone_speck_cut[n] = true;
   for (const std::uint32_t i : order) {
     TAttachment& a = attachments_[i];
@@ -63,7 +64,8 @@ void ChainBuilder::SpliceAttachments() {
 void ChainBuilder::EmitSpeck(const TAttachment& a) {
   TChain chain;
   chain.FileOrder = a.FileOrder;
-  chain.Path.Layer = paths_[edges_[a.FileOrder].PathIndex].Layer;
+  chain.Path.Layer =
+      paths_[PathOf(static_cast<std::uint32_t>(a.FileOrder))].Layer;
   chain.Path.StartX = a.Spans[0].X0;
   chain.Path.StartY = a.Spans[0].Y0;
   chain.Path.Pieces.push_back(a.Spans[0].Piece);
@@ -71,13 +73,14 @@ void ChainBuilder::EmitSpeck(const TAttachment& a) {
 }
 
 void ChainBuilder::EmitLoop(std::uint32_t e) {
-  vertex_nodes_.emplace_back();  // nothing is spliced into a circle
-  const TEdge& edge = edges_[e];
-  const TSpan span = SpanOf(edge);
+  // Nothing is spliced into a circle.
+  vertex_from_.push_back(static_cast<std::uint32_t>(vertex_nodes_.size()));
+  const TSpan span = SpanOf(e);
+  Release(e);
   TChain chain;
   chain.FileOrder = e;
   chain.Closed = true;
-  chain.Path.Layer = paths_[edge.PathIndex].Layer;
+  chain.Path.Layer = paths_[PathOf(e)].Layer;
   chain.Path.StartX = span.X0;
   chain.Path.StartY = span.Y0;
   chain.Path.Pieces.push_back(span.Piece);

@@ -4,7 +4,9 @@
 // (chain_attachments.cpp). Not for use outside cut-ready order.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -16,10 +18,8 @@ namespace kerflow::chain_building {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-// A piece by its place in the paths, and the clusters of its ends.
+// The clusters of a piece's ends. Pieces are numbered in the paths' order.
 struct TEdge {
-  std::uint32_t PathIndex = 0;
-  std::uint32_t PieceIndex = 0;
   std::uint32_t From = 0;
   std::uint32_t To = 0;
 };
@@ -42,22 +42,41 @@ class ChainBuilder {
   };
 
  public:
-  explicit ChainBuilder(const std::vector<TPath>& paths) : paths_(paths) {}
+  // The paths' pieces are let go path by path once they are all read.
+  explicit ChainBuilder(std::vector<TPath>& paths) : paths_(paths) {}
   std::vector<TChain> Build();
 
  private:
-  const TPathPiece& PieceOf(const TEdge& e) const {
-    return paths_[e.PathIndex].Pieces[e.PieceIndex];
+  // The path of piece `e`.
+  std::uint32_t PathOf(std::uint32_t e) const {
+    return static_cast<std::uint32_t>(
+        std::upper_bound(first_edge_.begin(), first_edge_.end(), e) -
+        first_edge_.begin() - 1);
   }
-  TSpan SpanOf(const TEdge& e) const {
-    const TPath& path = paths_[e.PathIndex];
+  const TPathPiece& PieceOf(std::uint32_t e) const {
+    const std::uint32_t p = PathOf(e);
+    return paths_[p].Pieces[e - first_edge_[p]];
+  }
+  TSpan SpanOf(std::uint32_t e) const {
+    const std::uint32_t p = PathOf(e);
+    const TPath& path = paths_[p];
+    const std::uint32_t i = e - first_edge_[p];
     TSpan span;
-    span.X0 = e.PieceIndex == 0 ? path.StartX : path.Pieces[e.PieceIndex - 1].X;
-    span.Y0 = e.PieceIndex == 0 ? path.StartY : path.Pieces[e.PieceIndex - 1].Y;
-    span.Piece = path.Pieces[e.PieceIndex];
+    span.X0 = i == 0 ? path.StartX : path.Pieces[i - 1].X;
+    span.Y0 = i == 0 ? path.StartY : path.Pieces[i - 1].Y;
+    span.Piece = path.Pieces[i];
     return span;
   }
   void SplitIntoEdges();
+  // The piece is read for the last time: once no piece of its path is left
+  // to read, the path's pieces are let go, so that a piece is held in a
+  // path or in a chain but seldom in both.
+  void Release(std::uint32_t e) {
+    const std::uint32_t p = PathOf(e);
+    if (--pending_[p] == 0) std::vector<TPathPiece>().swap(paths_[p].Pieces);
+  }
+  // The walks' own tables, let go once every piece is in a chain.
+  void ReleaseWalkState();
   // A piece whose ends meet is a full circle, an arc all but closed, or a
   // piece too short to cut. Each circle is a chain of its own; the same
   // circle drawn twice is cut once.
@@ -88,6 +107,7 @@ class ChainBuilder {
   // passed twice) as a closed chain of its own, so that a closed outline
   // stays closed whatever hangs off it.
   void Walk(std::uint32_t start, std::uint32_t first);
+  std::size_t Nodes() const { return node_count_; }
   std::uint32_t PiecesAt(std::uint32_t n) const {
     return offsets_[n + 1] - offsets_[n];
   }
@@ -124,19 +144,27 @@ class ChainBuilder {
     std::size_t Next = 0;               // none before it is left
   };
 
-  const std::vector<TPath>& paths_;
-  PointClusters ends_{kJoinTolerance};
+  std::vector<TPath>& paths_;
+  std::vector<std::uint32_t> pending_;  // pieces of each path not read yet
+  // The first piece of each path, for every path, then the number of
+  // pieces: 4 bytes a path, not 8 a piece.
+  std::vector<std::uint32_t> first_edge_;
+  std::size_t node_count_ = 0;  // the points the pieces meet at
   std::vector<TEdge> edges_;
   std::vector<bool> used_;  // cut, left out, or a loop
   std::vector<std::uint32_t> loops_;
   std::vector<std::uint32_t> loop_points_;  // where the circles start
   std::vector<TAttachment> attachments_;
-  std::vector<std::vector<std::uint32_t>> vertex_nodes_;  // of each chain
+  // The points of each chain's vertices: chain c's from vertex_from_[c] up
+  // to vertex_from_[c + 1], in one table.
+  std::vector<std::uint32_t> vertex_nodes_;
+  std::vector<std::uint32_t> vertex_from_{0};
   std::vector<std::uint32_t> offsets_;
   std::vector<std::uint32_t> adjacent_;
   std::vector<std::uint32_t> cursor_;
   std::vector<std::uint32_t> remaining_;
-  std::vector<TChain> chains_;
+  // Block by block, so that growing never holds two copies.
+  std::deque<TChain> chains_;
   // The walk under way: its spans, the pieces they come from and the points
   // it passed.
   std::vector<TSpan> spans_;

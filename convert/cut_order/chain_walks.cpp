@@ -81,7 +81,8 @@ void ChainBuilder::Walk(std::uint32_t start, std::uint32_t first) {
     used_[e] = true;
     --remaining_[edge.From];
     --remaining_[edge.To];
-    const TSpan span = SpanOf(edge);
+    const TSpan span = SpanOf(e);
+    Release(e);
     spans_.push_back(edge.From == at ? span : Reversed(span));
     edge_ids_.push_back(e);
     at = Other(e, at);
@@ -174,7 +175,8 @@ void ChainBuilder::Circuit(std::uint32_t first) {
     used_[e] = true;
     --remaining_[edge.From];
     --remaining_[edge.To];
-    const TSpan span = SpanOf(edge);
+    const TSpan span = SpanOf(e);
+    Release(e);
     stack.push_back(
         TStep{Other(e, at), e, edge.From == at ? span : Reversed(span)});
   }
@@ -199,12 +201,14 @@ void ChainBuilder::Emit(const std::vector<TSpan>& spans,
                         const std::vector<std::uint32_t>& ids,
                         const std::vector<std::uint32_t>& nodes,
                         std::size_t from, std::size_t to, bool closed) {
-  vertex_nodes_.emplace_back(nodes.begin() + from, nodes.begin() + to);
-  if (!closed) vertex_nodes_.back().push_back(nodes[to]);
+  vertex_nodes_.insert(vertex_nodes_.end(), nodes.begin() + from,
+                       nodes.begin() + to);
+  if (!closed) vertex_nodes_.push_back(nodes[to]);
+  vertex_from_.push_back(static_cast<std::uint32_t>(vertex_nodes_.size()));
   TChain chain;
   chain.Closed = closed;
   chain.FileOrder = ids[from];
-  chain.Path.Layer = paths_[edges_[ids[from]].PathIndex].Layer;
+  chain.Path.Layer = paths_[PathOf(ids[from])].Layer;
   chain.Path.StartX = spans[from].X0;
   chain.Path.StartY = spans[from].Y0;
   chain.Path.Pieces.reserve(to - from);

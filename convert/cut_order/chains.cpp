@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "convert/cut_order/chain_builder.h"
+#include "convert/cut_order/freed_memory.h"
 
 namespace kerflow::chain_building {
 namespace {
@@ -28,6 +29,7 @@ bool SamePiece(const TEdge& a, const TPathPiece& pa, const TEdge& b,
 
 std::vector<TChain> ChainBuilder::Build() {
   SplitIntoEdges();
+  ReturnFreedMemory();  // the point clusters, large and used up
   SortOutLoops();
   BuildAdjacency();
   DropDuplicates();
@@ -48,7 +50,14 @@ std::vector<TChain> ChainBuilder::Build() {
     if (!used_[e]) Circuit(e);
   }
   for (const std::uint32_t e : loops_) EmitLoop(e);
+  ReleaseWalkState();
   SpliceAttachments();
+  attachments_ = std::vector<TAttachment>{};
+  vertex_nodes_ = std::vector<std::uint32_t>{};
+  vertex_from_ = std::vector<std::uint32_t>{};
+  edges_ = std::vector<TEdge>{};
+  used_ = std::vector<bool>{};
+  paths_ = std::vector<TPath>{};
   // Each piece is in one chain, so no two chains share their earliest.
   std::vector<std::pair<std::size_t, std::uint32_t>> order;
   order.reserve(chains_.size());
@@ -62,11 +71,34 @@ std::vector<TChain> ChainBuilder::Build() {
   return sorted;
 }
 
+void ChainBuilder::ReleaseWalkState() {
+  offsets_ = std::vector<std::uint32_t>{};
+  adjacent_ = std::vector<std::uint32_t>{};
+  cursor_ = std::vector<std::uint32_t>{};
+  remaining_ = std::vector<std::uint32_t>{};
+  place_ = std::vector<std::uint32_t>{};
+  between_ = std::unordered_map<std::uint64_t, TPiecesBetween>{};
+  spans_ = std::vector<TSpan>{};
+  edge_ids_ = std::vector<std::uint32_t>{};
+  nodes_ = std::vector<std::uint32_t>{};
+  kept_spans_ = std::vector<TSpan>{};
+  kept_ids_ = std::vector<std::uint32_t>{};
+  kept_nodes_ = std::vector<std::uint32_t>{};
+}
+
 void ChainBuilder::SplitIntoEdges() {
+  // The clusters are needed only to number the points: let go after.
+  PointClusters ends_(kJoinTolerance);
   std::size_t count = 0;
-  for (const auto& path : paths_) count += path.Pieces.size();
+  pending_.reserve(paths_.size());
+  first_edge_.reserve(paths_.size() + 1);
+  for (const auto& path : paths_) {
+    first_edge_.push_back(static_cast<std::uint32_t>(count));
+    count += path.Pieces.size();
+    pending_.push_back(static_cast<std::uint32_t>(path.Pieces.size()));
+  }
+  first_edge_.push_back(static_cast<std::uint32_t>(count));
   edges_.reserve(count);
-  ends_.Reserve(count + paths_.size());
   // A path that ends exactly where it starts (a circle, a closed
   // polyline) ends at its start's cluster without a look.
   const auto back_at_start = [](const TPath& path, const TPathPiece& piece) {
@@ -79,20 +111,26 @@ void ChainBuilder::SplitIntoEdges() {
       if (!back_at_start(path, piece)) ends_.Announce(piece.X, piece.Y);
     }
   }
+  std::size_t listed = 0;  // the points that others may join
+  for (const TPath& path : paths_) {
+    listed += !ends_.Alone(path.StartX, path.StartY);
+    for (const auto& piece : path.Pieces) {
+      listed += !back_at_start(path, piece) && !ends_.Alone(piece.X, piece.Y);
+    }
+  }
+  ends_.Reserve(listed);
   for (std::uint32_t p = 0; p < paths_.size(); ++p) {
     const std::uint32_t start = ends_.Add(paths_[p].StartX, paths_[p].StartY);
     std::uint32_t at = start;
-    std::uint32_t i = 0;
     for (const auto& piece : paths_[p].Pieces) {
       TEdge e;
-      e.PathIndex = p;
-      e.PieceIndex = i++;
       e.From = at;
       e.To = at =
           back_at_start(paths_[p], piece) ? start : ends_.Add(piece.X, piece.Y);
       edges_.push_back(e);
     }
   }
+  node_count_ = ends_.Count();
   used_.assign(edges_.size(), false);
 }
 
@@ -105,7 +143,7 @@ void ChainBuilder::SortOutLoops() {
     const TEdge& edge = edges_[e];
     if (edge.From != edge.To) continue;
     used_[e] = true;
-    const TSpan span = SpanOf(edge);
+    const TSpan span = SpanOf(e);
     // An arc whose ends meet is a circle when it goes (all but) round;
     // one that turns less is short enough to lie within the tolerance
     // of the point.
@@ -117,6 +155,7 @@ void ChainBuilder::SortOutLoops() {
       a.Spans.push_back(span);
       a.Spans.push_back(Reversed(span));
       attachments_.push_back(std::move(a));
+      Release(e);
       continue;
     }
     const std::uint32_t c = centres.Add(span.Piece.CenterX, span.Piece.CenterY);
@@ -124,7 +163,10 @@ void ChainBuilder::SortOutLoops() {
     std::set<double>& radii = radii_at_centre[c];
     const double radius = RadiusOf(span);
     const auto nearest = radii.lower_bound(radius - kJoinTolerance);
-    if (nearest != radii.end() && *nearest <= radius + kJoinTolerance) continue;
+    if (nearest != radii.end() && *nearest <= radius + kJoinTolerance) {
+      Release(e);
+      continue;
+    }
     radii.insert(radius);
     loops_.push_back(e);
     loop_points_.push_back(edge.From);
@@ -132,7 +174,7 @@ void ChainBuilder::SortOutLoops() {
 }
 
 void ChainBuilder::BuildAdjacency() {
-  const std::size_t nodes = ends_.Count();
+  const std::size_t nodes = Nodes();
   offsets_.assign(nodes + 1, 0);
   for (std::uint32_t e = 0; e < edges_.size(); ++e) {
     if (used_[e]) continue;
@@ -173,8 +215,7 @@ void ChainBuilder::DropDuplicates() {
       if (i == 0 || Other(here[i - 1], n) != Other(e, n)) kept.clear();
       const bool drawn_before =
           std::any_of(kept.begin(), kept.end(), [&](std::uint32_t k) {
-            return SamePiece(edges_[k], PieceOf(edges_[k]), edges_[e],
-                             PieceOf(edges_[e]));
+            return SamePiece(edges_[k], PieceOf(k), edges_[e], PieceOf(e));
           });
       if (!drawn_before) {
         kept.push_back(e);
@@ -183,6 +224,7 @@ void ChainBuilder::DropDuplicates() {
       used_[e] = true;
       --remaining_[edges_[e].From];
       --remaining_[edges_[e].To];
+      Release(e);
     }
   }
 }
@@ -191,7 +233,7 @@ void ChainBuilder::DropDuplicates() {
 
 namespace kerflow {
 
-std::vector<TChain> JoinIntoChains(const std::vector<TPath>& paths) {
+std::vector<TChain> JoinIntoChains(std::vector<TPath> paths) {
   return chain_building::ChainBuilder(paths).Build();
 }
 

@@ -37,7 +37,8 @@ struct TChain {
 // meet that is no circle is left out where other pieces are cut at its
 // point (and cut on its own where none are); so is an open run no longer
 // than twice the tolerance hanging off other pieces. The chains come in the
-// order of their earliest pieces.
-std::vector<TChain> JoinIntoChains(const std::vector<TPath>& paths);
+// order of their earliest pieces. The paths are let go as their pieces are
+// joined, so that a large drawing is not held twice.
+std::vector<TChain> JoinIntoChains(std::vector<TPath> paths);
 
 }  // namespace kerflow

@@ -1,8 +1,10 @@
 #include "convert/cut_order/cut_order.h"
 
 #include <cmath>
+#include <utility>
 
 #include "convert/cut_order/chains.h"
+#include "convert/cut_order/freed_memory.h"
 #include "convert/cut_order/layer_filter.h"
 #include "convert/cut_order/nesting.h"
 #include "convert/cut_order/overlaps.h"
@@ -101,11 +103,12 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   TOverlapLooks looks;
   report.OverlapLength = RemoveOverlaps(paths, pump, &looks);
   report.OverlapsUnchecked = looks.Unchecked;
+  ReturnFreedMemory();
   // Joined, nested and ordered on the drawing's own coordinates: pieces
   // that meet in the drawing meet in the program, whatever the rounding.
-  std::vector<TChain> chains = JoinIntoChains(paths);
+  std::vector<TChain> chains = JoinIntoChains(std::move(paths));
+  ReturnFreedMemory();
   if (pump) pump();
-  paths = std::vector<TPath>{};
   std::vector<std::uint32_t> surrounding = SurroundingContours(chains, pump);
   TOpenChainReach reach = ContoursReachedByOpenChains(chains, pump);
   std::vector<bool> left_out;  // holes too small for the kerf
@@ -137,6 +140,7 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   // report's figure for the file's order is that valid file order as
   // joined, so the order written never travels more than it. Travel is
   // measured as the report measures the program.
+  ReturnFreedMemory();
   std::vector<TCutStep> best = NearestNextOrder(chains, surrounding, pump);
   double best_travel = IdleTravelOf(chains, best);
   const auto consider = [&](std::vector<TCutStep>&& steps) {
@@ -153,6 +157,7 @@ std::vector<TPath> OrderForCutting(std::vector<TPath> paths,
   for (const bool nearest_start : {true, false})
     consider(FileOrderWithinRule(chains, surrounding, nearest_start));
 
+  ReturnFreedMemory();  // the search trees of the orders
   std::vector<TPath> ordered;
   ordered.reserve(best.size());
   double x = 0;

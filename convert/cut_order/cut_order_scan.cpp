@@ -43,7 +43,10 @@ void DxfConverter::CutOrderScan() {
       TKerfOptions{params_.Kerf, params_.LeadIn, params_.LeadOut});
   report_.CutOrdered = true;
   PathWriter writer(writer_);
-  for (TPath& path : ordered) writer.Path(std::move(path));
+  for (TPath& path : ordered) {
+    writer.Path(std::move(path));
+    path = TPath{};  // written: let go
+  }
 }
 
 }  // namespace kerflow

@@ -12,22 +12,55 @@ constexpr std::uint32_t kRunLength = 32;
 
 }  // namespace
 
-NearestPoints::NearestPoints(std::vector<TOwnedPoint> points)
-    : points_(std::move(points)) {
-  std::uint32_t owners = 0;
-  for (std::uint32_t i = 0; i < points_.size(); ++i) {
-    const TOwnedPoint& p = points_[i];
-    owners = std::max(owners, p.Owner + 1);
-    if (runs_.empty() || runs_.back().Owner != p.Owner ||
-        runs_.back().Count == kRunLength) {
-      runs_.push_back(TRun{{p.X, p.Y, p.X, p.Y}, i, 0, p.Owner});
+namespace {
+
+std::vector<TPlacedPoint> Placed(const std::vector<TOwnedPoint>& points) {
+  std::vector<TPlacedPoint> placed;
+  placed.reserve(points.size());
+  for (const TOwnedPoint& p : points) placed.push_back(TPlacedPoint{p.X, p.Y});
+  return placed;
+}
+
+std::vector<std::uint32_t> OwnerFirst(const std::vector<TOwnedPoint>& points) {
+  std::vector<std::uint32_t> first;
+  for (std::uint32_t i = 0; i < points.size(); ++i) {
+    while (first.size() <= points[i].Owner) first.push_back(i);
+  }
+  first.push_back(static_cast<std::uint32_t>(points.size()));
+  return first;
+}
+
+}  // namespace
+
+NearestPoints::NearestPoints(const std::vector<TOwnedPoint>& points)
+    : NearestPoints(Placed(points), OwnerFirst(points)) {}
+
+std::uint32_t NearestPoints::OwnerOf(std::size_t i) const {
+  return static_cast<std::uint32_t>(
+      std::upper_bound(owner_first_.begin(), owner_first_.end(), i) -
+      owner_first_.begin() - 1);
+}
+
+NearestPoints::NearestPoints(std::vector<TPlacedPoint> points,
+                             std::vector<std::uint32_t> owner_first)
+    : points_(std::move(points)), owner_first_(std::move(owner_first)) {
+  const auto owners = static_cast<std::uint32_t>(
+      owner_first_.empty() ? 0 : owner_first_.size() - 1);
+  for (std::uint32_t owner = 0; owner < owners; ++owner) {
+    for (std::uint32_t i = owner_first_[owner]; i < owner_first_[owner + 1];
+         ++i) {
+      const TPlacedPoint& p = points_[i];
+      if (runs_.empty() || runs_.back().Owner != owner ||
+          runs_.back().Count == kRunLength) {
+        runs_.push_back(TRun{{p.X, p.Y, p.X, p.Y}, i, 0, owner});
+      }
+      TRun& run = runs_.back();
+      ++run.Count;
+      run.Box.MinX = std::min(run.Box.MinX, p.X);
+      run.Box.MinY = std::min(run.Box.MinY, p.Y);
+      run.Box.MaxX = std::max(run.Box.MaxX, p.X);
+      run.Box.MaxY = std::max(run.Box.MaxY, p.Y);
     }
-    TRun& run = runs_.back();
-    ++run.Count;
-    run.Box.MinX = std::min(run.Box.MinX, p.X);
-    run.Box.MinY = std::min(run.Box.MinY, p.Y);
-    run.Box.MaxX = std::max(run.Box.MaxX, p.X);
-    run.Box.MaxY = std::max(run.Box.MaxY, p.Y);
   }
   bounds_.resize(runs_.size());
   split_by_x_.assign(runs_.size(), false);
@@ -124,9 +157,7 @@ bool NearestPoints::Better(std::size_t i, double d2, double best_d2,
                            std::size_t best) const {
   if (best == points_.size()) return true;
   if (d2 != best_d2) return d2 < best_d2;
-  const TOwnedPoint& a = points_[i];
-  const TOwnedPoint& b = points_[best];
-  return a.Owner != b.Owner ? a.Owner < b.Owner : a.Vertex < b.Vertex;
+  return i < best;  // the points lie by owner, then vertex
 }
 
 namespace {
@@ -182,7 +213,10 @@ bool NearestPoints::Nearest(double x, double y, TOwnedPoint& found) const {
   std::size_t best = points_.size();
   Search(0, runs_.size(), x, y, best_d2, best);
   if (best == points_.size()) return false;
-  found = points_[best];
+  found.X = points_[best].X;
+  found.Y = points_[best].Y;
+  found.Owner = OwnerOf(best);
+  found.Vertex = static_cast<std::uint32_t>(best - owner_first_[found.Owner]);
   return true;
 }
 

@@ -19,11 +19,23 @@ struct TOwnedPoint {
   std::uint32_t Vertex = 0;  // which of the owner's points it is
 };
 
+// A point by its coordinates alone: its owner and vertex follow from its
+// place.
+struct TPlacedPoint {
+  double X = 0;
+  double Y = 0;
+};
+
 class NearestPoints {
  public:
-  // The points of one owner come one after another. Every point starts
+  // The points of owner o are points[owner_first[o]] up to (not including)
+  // points[owner_first[o + 1]], its vertex 0 first. Every point starts
   // switched off.
-  explicit NearestPoints(std::vector<TOwnedPoint> points);
+  NearestPoints(std::vector<TPlacedPoint> points,
+                std::vector<std::uint32_t> owner_first);
+  // The same from points listed by owner, owners in increasing order, the
+  // vertices of each numbered from 0 as they come.
+  explicit NearestPoints(const std::vector<TOwnedPoint>& points);
 
   // Switches all points of an owner on or off.
   void SetOwnerActive(std::uint32_t owner, bool active);
@@ -50,7 +62,11 @@ class NearestPoints {
               double& best_d2, std::size_t& best) const;
   bool Better(std::size_t i, double d2, double best_d2, std::size_t best) const;
 
-  std::vector<TOwnedPoint> points_;
+  // The owner of point i: of points of one owner, the lowest vertex.
+  std::uint32_t OwnerOf(std::size_t i) const;
+
+  std::vector<TPlacedPoint> points_;  // 16 bytes a point, by owner
+  std::vector<std::uint32_t> owner_first_;
   std::vector<TRun> runs_;        // in tree order
   std::vector<TBounds> bounds_;   // of each node's runs, at its middle
   std::vector<bool> split_by_x_;  // of each node, at its middle

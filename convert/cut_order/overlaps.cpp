@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "convert/cut_order/piece_geometry.h"
@@ -154,11 +157,14 @@ int CoveredBy(const TSpan& p, const TSpan& q, TCovered out[2]) {
 // The drawn pieces by their bounds, grown by the tolerance: a tree of boxes
 // over the pieces sorted about their middles, each node holding the bounds
 // of all below it, so that a look-up visits only the pieces whose bounds
-// meet the ones asked about. Long pieces side by side (outlines one
-// around another) stay apart in it, as no grid of one cell size keeps them.
-// The boxes are held in single precision about a point of the drawing,
-// each rounded outwards: a box then meets every box the exact one meets,
-// and a few more, which the exact look at the pieces sorts out.
+// meet the ones asked about. A node of at most twelve boxes is a leaf whose
+// boxes are looked at in a row: the tree then has a node for every three to
+// six boxes, numbered as a heap (the root 1, the halves of node n 2n and
+// 2n + 1), and is built and walked that much faster. Long pieces side by side
+// (outlines one around another) stay apart in it, as no grid of one cell size
+// keeps them. The boxes are held in single precision about a point of the
+// drawing, each rounded outwards: a box then meets every box the exact one
+// meets, and a few more, which the exact look at the pieces sorts out.
 class PieceBoxes {
  public:
   PieceBoxes(double origin_x, double origin_y, std::size_t count)
@@ -171,18 +177,23 @@ class PieceBoxes {
     items_.push_back(TItem{Outward(box), owner});
   }
 
-  // Once every box is added, the items are kept in the tree's order, each
-  // node's at its middle.
+  // Once every box is added, the items are kept in the tree's order.
   void Build() {
-    nodes_.resize(items_.size());
-    Build(0, items_.size());
+    if (items_.empty()) return;
+    // The halves of a node differ by one box at most, so that every leaf
+    // lies at most as deep as the first depth whose nodes are all leaves.
+    std::size_t depth = 0;
+    while (((items_.size() - 1) >> depth) + 1 > kLeafBoxes) ++depth;
+    nodes_.resize(std::size_t{2} << depth);
+    Build(1, 0, items_.size());
   }
 
   // The piece of each box that meets `box`, in no particular order and
   // perhaps more than once; `steps` counts the boxes looked at.
   template <typename Visit>
   void ForEachMeeting(const TBox& box, std::size_t& steps, Visit visit) const {
-    Visit_(0, items_.size(), Outward(box), steps, visit);
+    if (!items_.empty())
+      Visit_(1, 0, items_.size(), Outward(box), steps, visit);
   }
 
  private:
@@ -193,6 +204,7 @@ class PieceBoxes {
     TFloatBox Box;
     std::uint32_t Owner;
   };
+  static constexpr std::size_t kLeafBoxes = 12;
 
   // Rounded down and up; far beyond any drawing, clamped.
   static float Down(double v) {
@@ -213,8 +225,7 @@ class PieceBoxes {
            b.MinY <= a.MaxY;
   }
 
-  void Build(std::size_t lo, std::size_t hi) {
-    if (lo >= hi) return;
+  void Build(std::size_t node, std::size_t lo, std::size_t hi) {
     TFloatBox all = items_[lo].Box;
     for (std::size_t i = lo + 1; i < hi; ++i) {
       const TFloatBox& b = items_[i].Box;
@@ -223,35 +234,46 @@ class PieceBoxes {
       all.MaxX = std::max(all.MaxX, b.MaxX);
       all.MaxY = std::max(all.MaxY, b.MaxY);
     }
+    nodes_[node] = all;
+    if (hi - lo <= kLeafBoxes) return;
     const std::size_t mid = lo + (hi - lo) / 2;
-    nodes_[mid] = all;
-    if (hi - lo > 1) {
-      const bool by_x = all.MaxX - all.MinX >= all.MaxY - all.MinY;
-      const auto at = [this](std::size_t k) {
-        return items_.begin() + static_cast<std::ptrdiff_t>(k);
-      };
-      std::nth_element(at(lo), at(mid), at(hi),
-                       [by_x](const TItem& a, const TItem& b) {
-                         const TFloatBox& p = a.Box;
-                         const TFloatBox& q = b.Box;
-                         return by_x ? p.MinX + p.MaxX < q.MinX + q.MaxX
-                                     : p.MinY + p.MaxY < q.MinY + q.MaxY;
-                       });
-    }
-    Build(lo, mid);
-    Build(mid + 1, hi);
+    const bool by_x = all.MaxX - all.MinX >= all.MaxY - all.MinY;
+    const auto at = [this](std::size_t k) {
+      return items_.begin() + static_cast<std::ptrdiff_t>(k);
+    };
+    std::nth_element(at(lo), at(mid), at(hi),
+                     [by_x](const TItem& a, const TItem& b) {
+                       const TFloatBox& p = a.Box;
+                       const TFloatBox& q = b.Box;
+                       return by_x ? p.MinX + p.MaxX < q.MinX + q.MaxX
+                                   : p.MinY + p.MaxY < q.MinY + q.MaxY;
+                     });
+    Build(2 * node, lo, mid);
+    Build(2 * node + 1, mid, hi);
   }
 
+  // Each box looked at is a step: a node's, or where a leaf's bounds meet
+  // the box, each of its boxes instead, as if each were a node of its own.
   template <typename Visit>
-  void Visit_(std::size_t lo, std::size_t hi, const TFloatBox& box,
-              std::size_t& steps, Visit& visit) const {
-    while (lo < hi) {
+  void Visit_(std::size_t node, std::size_t lo, std::size_t hi,
+              const TFloatBox& box, std::size_t& steps, Visit& visit) const {
+    for (;;) {
+      if (!Meet(nodes_[node], box)) {
+        ++steps;
+        return;
+      }
+      if (hi - lo <= kLeafBoxes) {
+        for (std::size_t i = lo; i < hi; ++i) {
+          ++steps;
+          if (Meet(items_[i].Box, box)) visit(items_[i].Owner);
+        }
+        return;
+      }
       ++steps;
       const std::size_t mid = lo + (hi - lo) / 2;
-      if (!Meet(nodes_[mid], box)) return;
-      if (Meet(items_[mid].Box, box)) visit(items_[mid].Owner);
-      Visit_(lo, mid, box, steps, visit);
-      lo = mid + 1;
+      Visit_(2 * node, lo, mid, box, steps, visit);
+      node = 2 * node + 1;
+      lo = mid;
     }
   }
 
@@ -296,6 +318,77 @@ void ForEachStretch(const TSpan& s, double length, Visit visit) {
   }
 }
 
+// The pieces of the paths, 40 bytes each, in blocks of 4096: a piece
+// starts where the one before it ends, or at its path's start. The blocks
+// already passed are let go while the paths are made again, so that a
+// large drawing's pieces are not held twice.
+class SpanBlocks {
+ public:
+  void Reserve(std::size_t pieces, std::size_t paths) {
+    blocks_.reserve(pieces / kBlock + 1);
+    starts_.reserve(paths);
+  }
+  void AddPath(const TPath& path) {
+    const auto number = static_cast<std::uint32_t>(starts_.size());
+    starts_.push_back(TPoint{path.StartX, path.StartY});
+    bool first = true;
+    for (const TPathPiece& piece : path.Pieces) {
+      if (size_ % kBlock == 0) blocks_.emplace_back(new TStored[kBlock]);
+      blocks_.back()[size_ % kBlock] =
+          TStored{piece.X, piece.Y,   piece.CenterX,   piece.CenterY,
+                  number,  piece.Arc, piece.Clockwise, first};
+      first = false;
+      ++size_;
+    }
+  }
+  TSpan operator[](std::size_t i) const {
+    const TStored& s = At(i);
+    TSpan span;
+    if (s.First) {
+      span.X0 = starts_[s.Path].X;
+      span.Y0 = starts_[s.Path].Y;
+    } else {
+      const TStored& before = At(i - 1);
+      span.X0 = before.X;
+      span.Y0 = before.Y;
+    }
+    span.Piece.X = s.X;
+    span.Piece.Y = s.Y;
+    span.Piece.CenterX = s.CenterX;
+    span.Piece.CenterY = s.CenterY;
+    span.Piece.Arc = s.Arc;
+    span.Piece.Clockwise = s.Clockwise;
+    return span;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  // Lets go of the blocks before the `i`th piece and the one before it.
+  void ReleaseBefore(std::size_t i) {
+    for (; i > 0 && released_ < (i - 1) / kBlock; ++released_)
+      blocks_[released_].reset();
+  }
+
+ private:
+  struct TStored {
+    double X, Y, CenterX, CenterY;
+    std::uint32_t Path;
+    bool Arc, Clockwise;
+    bool First;  // of its path
+  };
+  struct TPoint {
+    double X, Y;
+  };
+  const TStored& At(std::size_t i) const {
+    return blocks_[i / kBlock][i % kBlock];
+  }
+
+  static constexpr std::size_t kBlock = 4096;
+  std::vector<std::unique_ptr<TStored[]>> blocks_;
+  std::vector<TPoint> starts_;  // of each path
+  std::size_t size_ = 0;
+  std::size_t released_ = 0;
+};
+
 // The cell of an arc's circle, by centre and radius, in steps of twice the
 // tolerance: arcs of one circle lie in the same cell or next to it.
 void CircleCell(const TSpan& s, std::int64_t cell[3]) {
@@ -321,19 +414,24 @@ std::uint64_t CircleKey(std::int64_t x, std::int64_t y, std::int64_t r) {
 class CircleIndex {
  public:
   // `arcs`: the pieces listed, in the file's order.
-  CircleIndex(const std::vector<TSpan>& spans,
-              const std::vector<std::uint32_t>& arcs) {
+  CircleIndex(const SpanBlocks& spans, const std::vector<std::uint32_t>& arcs) {
+    // Filled to between 40 and 80 %: few probes, and no more room than
+    // that on a drawing of many circles.
     std::size_t size = 16;
-    while (size < 2 * arcs.size()) size *= 2;
+    while (size < arcs.size() + arcs.size() / 4) size *= 2;
     mask_ = size - 1;
     slots_.assign(size, TSlot{});
     filter_mask_ = 16 * size - 1;
     filter_.assign((filter_mask_ + 1) / 64, 0);
-    for (const std::uint32_t i : arcs) {
-      const std::uint64_t key = KeyOf(spans[i]);
-      TSlot& slot = slots_[Find(key)];
-      slot.Key = key;
-      ++slot.Count;
+    // Each arc's slot, kept in its place in `own_` until the arcs are
+    // listed: the table does not move meanwhile.
+    own_.resize(arcs.size());
+    for (std::size_t a = 0; a < arcs.size(); ++a) {
+      const std::uint64_t key = KeyOf(spans[arcs[a]]);
+      const std::size_t at = Find(key);
+      slots_[at].Key = key;
+      ++slots_[at].Count;
+      own_[a].Begin = static_cast<std::uint32_t>(at);
     }
     std::uint32_t from = 0;
     for (TSlot& slot : slots_) {
@@ -346,9 +444,8 @@ class CircleIndex {
     // Filled in the file's order.
     std::vector<std::uint32_t> filled(slots_.size(), 0);
     arcs_.resize(arcs.size());
-    own_.resize(arcs.size());
     for (std::size_t a = 0; a < arcs.size(); ++a) {
-      const std::size_t at = Find(KeyOf(spans[arcs[a]]));
+      const std::size_t at = own_[a].Begin;
       own_[a] = TOwn{slots_[at].Begin, filled[at]};
       arcs_[slots_[at].Begin + filled[at]++] = arcs[a];
     }
@@ -423,44 +520,84 @@ class CircleIndex {
   std::vector<TOwn> own_;
 };
 
+// The numbers that name a piece whatever its direction: its ends run
+// counter-clockwise (arcs) or from the lower end (lines), and an arc's
+// centre.
+void RepeatKeyOf(const TSpan& s, double v[6]) {
+  const bool flip =
+      s.Piece.Arc ? s.Piece.Clockwise
+                  : std::pair{s.Piece.X, s.Piece.Y} < std::pair{s.X0, s.Y0};
+  v[0] = flip ? s.Piece.X : s.X0;
+  v[1] = flip ? s.Piece.Y : s.Y0;
+  v[2] = flip ? s.X0 : s.Piece.X;
+  v[3] = flip ? s.Y0 : s.Piece.Y;
+  v[4] = s.Piece.Arc ? s.Piece.CenterX : 0;
+  v[5] = s.Piece.Arc ? s.Piece.CenterY : 0;
+}
+
+// A hash of the key that equal keys share: -0 is hashed as 0.
+std::uint64_t RepeatHashOf(const double v[6], bool arc) {
+  std::uint64_t h = arc ? 0x9E3779B97F4A7C15ull : 0;
+  for (int k = 0; k < 6; ++k) {
+    const double d = v[k] == 0 ? 0.0 : v[k];
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    h ^= bits;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
 // True for each piece that repeats an earlier one exactly, in either
 // direction: the same two ends, and for arcs the same centre going round
-// the same way between them.
-std::vector<bool> ExactRepeats(const std::vector<TSpan>& spans) {
-  struct TKey {
-    double V[6];
-    bool Arc;
+// the same way between them. The pieces are sorted by a hash of their
+// numbers, 16 bytes a piece, and only pieces of one hash are compared.
+std::vector<bool> ExactRepeats(const SpanBlocks& spans) {
+  struct THashed {
+    std::uint64_t Hash;
     std::uint32_t Index;
   };
-  std::vector<TKey> keys;
-  keys.reserve(spans.size());
+  std::vector<THashed> hashed;
+  hashed.reserve(spans.size());
+  double v[6];
   for (std::uint32_t i = 0; i < spans.size(); ++i) {
     const TSpan& s = spans[i];
     if (IsFullCircle(s)) continue;  // its start is where it was drawn from
-    // Run counter-clockwise (arcs) or from the lower end (lines).
-    const bool flip =
-        s.Piece.Arc ? s.Piece.Clockwise
-                    : std::pair{s.Piece.X, s.Piece.Y} < std::pair{s.X0, s.Y0};
-    keys.push_back(TKey{
-        {flip ? s.Piece.X : s.X0, flip ? s.Piece.Y : s.Y0,
-         flip ? s.X0 : s.Piece.X, flip ? s.Y0 : s.Piece.Y,
-         s.Piece.Arc ? s.Piece.CenterX : 0, s.Piece.Arc ? s.Piece.CenterY : 0},
-        s.Piece.Arc,
-        i});
+    RepeatKeyOf(s, v);
+    hashed.push_back(THashed{RepeatHashOf(v, s.Piece.Arc), i});
   }
-  const auto same = [](const TKey& a, const TKey& b) {
-    return a.Arc == b.Arc && std::equal(a.V, a.V + 6, b.V);
-  };
-  std::sort(keys.begin(), keys.end(), [](const TKey& a, const TKey& b) {
-    if (a.Arc != b.Arc) return a.Arc < b.Arc;
-    for (int k = 0; k < 6; ++k) {
-      if (a.V[k] != b.V[k]) return a.V[k] < b.V[k];
-    }
-    return a.Index < b.Index;
-  });
+  std::sort(hashed.begin(), hashed.end(),
+            [](const THashed& a, const THashed& b) {
+              return a.Hash != b.Hash ? a.Hash < b.Hash : a.Index < b.Index;
+            });
   std::vector<bool> repeated(spans.size(), false);
-  for (std::size_t k = 1; k < keys.size(); ++k) {
-    if (same(keys[k - 1], keys[k])) repeated[keys[k].Index] = true;
+  std::vector<std::uint32_t> distinct;  // the earliest of each key met
+  double w[6];
+  for (std::size_t k = 0; k < hashed.size();) {
+    std::size_t end = k + 1;
+    while (end < hashed.size() && hashed[end].Hash == hashed[k].Hash) ++end;
+    if (end - k == 1) {  // no other piece has its hash
+      k = end;
+      continue;
+    }
+    distinct.clear();
+    for (; k < end; ++k) {
+      const TSpan& s = spans[hashed[k].Index];
+      RepeatKeyOf(s, v);
+      const bool drawn_before =
+          std::any_of(distinct.begin(), distinct.end(), [&](std::uint32_t d) {
+            if (spans[d].Piece.Arc != s.Piece.Arc) return false;
+            RepeatKeyOf(spans[d], w);
+            return std::equal(v, v + 6, w);
+          });
+      if (drawn_before) {
+        repeated[hashed[k].Index] = true;
+      } else {
+        distinct.push_back(hashed[k].Index);
+      }
+    }
   }
   return repeated;
 }
@@ -482,30 +619,43 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
                       TOverlapLooks* report) {
   // The pieces with their starts stand for the paths from here on: where
   // each path's pieces end, and its layer, are all that is kept of it.
-  std::vector<TSpan> spans;
+  SpanBlocks spans;
   std::vector<std::uint32_t> path_end;
+  // The layer of each path as a number into the layers met: a drawing has
+  // far fewer layers than paths, and paths of one layer come in runs.
+  std::vector<std::uint32_t> layer_of;
   std::vector<std::string> layers;
+  std::unordered_map<std::string, std::uint32_t> layer_number;
   {
     std::size_t count = 0;
     for (const TPath& path : paths) count += path.Pieces.size();
-    spans.reserve(count);
+    spans.Reserve(count, paths.size());
     path_end.reserve(paths.size());
-    layers.reserve(paths.size());
+    layer_of.reserve(paths.size());
   }
   double total = 0;
   for (TPath& path : paths) {
-    ForEachSpan(path, [&](const TSpan& s) {
-      spans.push_back(s);
-      total += LengthOf(s);
-    });
+    ForEachSpan(path, [&](const TSpan& s) { total += LengthOf(s); });
+    spans.AddPath(path);
     path_end.push_back(static_cast<std::uint32_t>(spans.size()));
-    layers.push_back(std::move(path.Layer));
+    if (layer_of.empty() || layers[layer_of.back()] != path.Layer) {
+      const auto met = layer_number.emplace(
+          path.Layer, static_cast<std::uint32_t>(layers.size()));
+      if (met.second) layers.push_back(std::move(path.Layer));
+      layer_of.push_back(met.first->second);
+    } else {
+      layer_of.push_back(layer_of.back());
+    }
+    // Let go at once, so that the pieces are never held twice.
+    std::vector<TPathPiece>().swap(path.Pieces);
   }
   paths = std::vector<TPath>{};
-  // Stretches of a length that makes about two boxes a piece on average.
-  const double stretch = std::max(
-      spans.empty() ? 1 : total / (2 * static_cast<double>(spans.size())),
-      kOverlapTolerance);
+  // Stretches of a length that makes about one box a piece on average: a
+  // box finds more neighbours than two halves would, but the tree is half
+  // the size, and is built and searched faster.
+  const double stretch =
+      std::max(spans.empty() ? 1 : total / static_cast<double>(spans.size()),
+               kOverlapTolerance);
   // The pieces kept, in the file's order; a run of them that join end to
   // start shares a number, and becomes one path. A piece kept whole is
   // named by its place among the pieces, a part of one by its place among
@@ -519,7 +669,7 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
   std::vector<TKept> kept;
   kept.reserve(spans.size());
   std::vector<TSpan> parts;
-  const auto span_of = [&](const TKept& k) -> const TSpan& {
+  const auto span_of = [&](const TKept& k) -> TSpan {
     return k.Span & kPart ? parts[k.Span & ~kPart] : spans[k.Span];
   };
   // Points where a kept piece is to be split so that what joined a piece
@@ -720,10 +870,12 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
   std::size_t next_split = 0;
   for (std::uint32_t k = 0; k < kept.size(); ++k) {
     const TKept& piece = kept[k];
+    // Pieces are kept in the file's order: those before are made already.
+    if (!(piece.Span & kPart)) spans.ReleaseBefore(piece.Span);
     const TSpan& span = span_of(piece);
     if (k == 0 || kept[k - 1].Run != piece.Run) {
       out.emplace_back();
-      out.back().Layer = layers[piece.Path];
+      out.back().Layer = layers[layer_of[piece.Path]];
       out.back().StartX = span.X0;
       out.back().StartY = span.Y0;
       // At most a piece for each kept piece of the run and each split.

@@ -31,10 +31,9 @@ PointClusters::PointClusters(double tolerance)
     : tolerance_(tolerance), block_(32 * tolerance), slots_(1024) {}
 
 void PointClusters::Reserve(std::size_t points) {
+  // Only the points that come near others go into the table, seldom all:
+  // the table grows as they come.
   points_.reserve(points);
-  std::size_t size = slots_.size();
-  while (size < points) size *= 2;
-  if (size != slots_.size()) Rehash(size);
 }
 
 // Bits of the block sets: 2^22, half a megabyte each, small enough to stay
@@ -99,20 +98,21 @@ void PointClusters::Rehash(std::size_t size) {
   }
 }
 
-std::uint32_t PointClusters::Add(double x, double y) {
+bool PointClusters::Alone(double x, double y) const {
+  if (crowded_.empty()) return false;
   std::uint64_t blocks[4];
   const int n = BlocksNear(x, y, blocks);
-  if (!crowded_.empty()) {
-    bool alone = true;
-    for (int i = 0; i < n && alone; ++i) {
-      const std::size_t bit = BitOf(blocks[i]);
-      alone = (crowded_[bit >> 6] & (std::uint64_t{1} << (bit & 63))) == 0;
-    }
-    if (alone) {
-      points_.push_back(TClusterPoint{x, y, kNone});
-      return static_cast<std::uint32_t>(points_.size() - 1);
-    }
+  for (int i = 0; i < n; ++i) {
+    const std::size_t bit = BitOf(blocks[i]);
+    if (crowded_[bit >> 6] & (std::uint64_t{1} << (bit & 63))) return false;
   }
+  return true;
+}
+
+std::uint32_t PointClusters::Add(double x, double y) {
+  if (Alone(x, y)) return static_cast<std::uint32_t>(count_++);
+  std::uint64_t blocks[4];
+  const int n = BlocksNear(x, y, blocks);
   std::uint32_t best = kNone;
   double best_d2 = tolerance_ * tolerance_;
   for (int i = 0; i < n; ++i) {
@@ -127,9 +127,10 @@ std::uint32_t PointClusters::Add(double x, double y) {
       }
     }
   }
-  if (best != kNone) return best;
+  if (best != kNone) return points_[best].Cluster;
 
-  const auto cluster = static_cast<std::uint32_t>(points_.size());
+  const auto cluster = static_cast<std::uint32_t>(count_++);
+  const auto listed = static_cast<std::uint32_t>(points_.size());
   const std::uint64_t block = BlockOf(x, y);
   std::size_t slot = SlotOf(block);
   if (slots_[slot].First == kNone) {
@@ -140,8 +141,8 @@ std::uint32_t PointClusters::Add(double x, double y) {
     ++used_slots_;
     slots_[slot].Block = block;
   }
-  points_.push_back(TClusterPoint{x, y, slots_[slot].First});
-  slots_[slot].First = cluster;
+  points_.push_back(TClusterPoint{x, y, cluster, slots_[slot].First});
+  slots_[slot].First = listed;
   return cluster;
 }
 

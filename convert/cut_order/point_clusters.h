@@ -14,8 +14,8 @@ class PointClusters {
  public:
   explicit PointClusters(double tolerance);
 
-  // Makes room for this many points, so that the table is seldom rebuilt
-  // while they are added.
+  // Makes room for this many points that are not Alone, so that their
+  // list is not moved while they are added.
   void Reserve(std::size_t points);
 
   // Announces a point that will be added. When points are announced, every
@@ -25,22 +25,26 @@ class PointClusters {
   // than one point reaches.
   void Announce(double x, double y);
 
+  // True for an announced point that nothing else comes near: it becomes a
+  // cluster of its own, which is only counted, never stored.
+  bool Alone(double x, double y) const;
+
   // The cluster of (x, y): the nearest cluster whose first point lies
   // within the tolerance, or a new one. Clusters are numbered from 0 in the
   // order they are made.
   std::uint32_t Add(double x, double y);
 
-  std::size_t Count() const { return points_.size(); }
-  double X(std::uint32_t cluster) const { return points_[cluster].X; }
-  double Y(std::uint32_t cluster) const { return points_[cluster].Y; }
+  std::size_t Count() const { return count_; }
 
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+  // A cluster that other points may join, listed in its block.
   struct TClusterPoint {
     double X;
     double Y;
-    std::uint32_t NextInBlock;
+    std::uint32_t Cluster;      // its number
+    std::uint32_t NextInBlock;  // in points_
   };
   struct TSlot {
     std::uint64_t Block = 0;      // the block's two numbers, packed
@@ -57,8 +61,9 @@ class PointClusters {
 
   double tolerance_;
   double block_;
-  std::vector<TClusterPoint> points_;
-  std::vector<TSlot> slots_;  // open addressing, a power of two
+  std::vector<TClusterPoint> points_;  // in the order they are made
+  std::size_t count_ = 0;              // the clusters, alone ones too
+  std::vector<TSlot> slots_;           // open addressing, a power of two
   std::size_t used_slots_ = 0;
   std::vector<std::uint64_t> reached_;  // blocks some announced point reaches
   std::vector<std::uint64_t> crowded_;  // blocks more than one reaches

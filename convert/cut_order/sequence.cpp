@@ -97,17 +97,25 @@ std::vector<TCutStep> NearestNextOrder(
     const std::vector<TChain>& chains,
     const std::vector<std::uint32_t>& surrounding, const TPump& pump) {
   PumpEvery pumping(pump, 4096);
-  std::vector<TOwnedPoint> points;
+  // Made at their size: a vertex of every contour of a large drawing.
+  std::vector<std::uint32_t> first_point;
+  first_point.reserve(chains.size() + 1);
+  std::size_t count = 0;
+  for (const TChain& chain : chains) {
+    first_point.push_back(static_cast<std::uint32_t>(count));
+    count += StartCount(chain);
+  }
+  first_point.push_back(static_cast<std::uint32_t>(count));
+  std::vector<TPlacedPoint> points;
+  points.reserve(count);
   for (std::uint32_t c = 0; c < chains.size(); ++c) {
     for (std::uint32_t v = 0; v < StartCount(chains[c]); ++v) {
-      TOwnedPoint p;
+      TPlacedPoint p;
       OwnEndPoint(chains[c], v, p.X, p.Y);
-      p.Owner = c;
-      p.Vertex = v;
       points.push_back(p);
     }
   }
-  NearestPoints index(std::move(points));
+  NearestPoints index(std::move(points), std::move(first_point));
   std::vector<TCutStep> steps;
   steps.reserve(chains.size());
   double x = 0;
@@ -233,9 +241,11 @@ std::vector<TCutStep> ValidFileOrder(
   return steps;
 }
 
-TPath Arranged(TChain&& chain, const TCutStep& step) {
+namespace {
+
+// The chain begun at the step's vertex, or run backwards.
+TPath Rearranged(const TChain& chain, const TCutStep& step) {
   const TPath& p = chain.Path;
-  if (step.Vertex == 0) return std::move(chain.Path);
   TPath out;
   out.Layer = p.Layer;
   if (!chain.Closed && step.Vertex == 1) {
@@ -258,6 +268,16 @@ TPath Arranged(TChain&& chain, const TCutStep& step) {
                     p.Pieces.end());
   out.Pieces.insert(out.Pieces.end(), p.Pieces.begin(),
                     p.Pieces.begin() + step.Vertex);
+  return out;
+}
+
+}  // namespace
+
+TPath Arranged(TChain&& chain, const TCutStep& step) {
+  if (step.Vertex == 0) return std::move(chain.Path);
+  TPath out = Rearranged(chain, step);
+  // Let go at once: on a large drawing the pieces are not held twice.
+  std::vector<TPathPiece>().swap(chain.Path.Pieces);
   return out;
 }
 

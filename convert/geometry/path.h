@@ -11,14 +11,16 @@ namespace kerflow {
 
 // One piece of a path, from the end of the piece before it (or the path's
 // start) to (X, Y).
+// The two flags sit together after the numbers: 40 bytes a piece, not 48,
+// which counts on a drawing of millions of pieces.
 struct TPathPiece {
   double X = 0;
   double Y = 0;
-  bool Arc = false;  // false: straight cut
   // Arcs only: the centre, and the direction of travel. An arc whose end is
   // its start is a full circle.
   double CenterX = 0;
   double CenterY = 0;
+  bool Arc = false;  // false: straight cut
   bool Clockwise = false;
 };
 

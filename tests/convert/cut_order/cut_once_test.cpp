@@ -218,6 +218,48 @@ TEST(CutOnce, PiecesLeftUncheckedOnceTheLooksAreSpentAreCounted) {
   }
 }
 
+// One part of a large drawing: a square, half its bottom drawn again
+// backwards, and a half circle inside drawn again as a whole circle.
+std::vector<TPath> PartDrawnTwice(double x) {
+  return {SquarePath({x, 0}, 10), LinePath({x + 7, 0}, {x + 2, 0}),
+          ArcPath({x + 8, 5}, {x + 2, 5}, {x + 5, 5}, false),
+          CirclePath({x + 5, 5}, 3)};
+}
+
+TEST(CutOnce, ALargeDrawingIsCutOnceAsEachOfItsPartsAlone) {
+  // Thousands of parts side by side, tens of thousands of pieces: what is
+  // kept of each is what is kept of it on its own, piece by piece.
+  constexpr int kParts = 3000;
+  std::vector<TPath> drawing;
+  for (int k = 0; k < kParts; ++k) {
+    for (TPath& path : PartDrawnTwice(20.0 * k)) drawing.push_back(path);
+  }
+  const double removed = RemoveOverlaps(drawing);
+  std::vector<TPath> alone;
+  double removed_alone = 0;
+  for (int k = 0; k < kParts; ++k) {
+    std::vector<TPath> part = PartDrawnTwice(20.0 * k);
+    removed_alone += RemoveOverlaps(part);
+    for (TPath& path : part) alone.push_back(path);
+  }
+  EXPECT_NEAR(removed, removed_alone, 1e-6);
+  EXPECT_NEAR(removed_alone, kParts * (5 + 3 * kPi), 1e-6);
+  ASSERT_EQ(drawing.size(), alone.size());
+  for (std::size_t i = 0; i < drawing.size(); ++i) {
+    const TPath& a = drawing[i];
+    const TPath& b = alone[i];
+    ASSERT_EQ(a.Pieces.size(), b.Pieces.size()) << i;
+    EXPECT_EQ(a.StartX, b.StartX) << i;
+    EXPECT_EQ(a.StartY, b.StartY) << i;
+    for (std::size_t j = 0; j < a.Pieces.size(); ++j) {
+      EXPECT_EQ(a.Pieces[j].X, b.Pieces[j].X) << i << " " << j;
+      EXPECT_EQ(a.Pieces[j].Y, b.Pieces[j].Y) << i << " " << j;
+      EXPECT_EQ(a.Pieces[j].Arc, b.Pieces[j].Arc) << i << " " << j;
+      EXPECT_EQ(a.Pieces[j].CenterX, b.Pieces[j].CenterX) << i << " " << j;
+    }
+  }
+}
+
 TEST(CutOnce, TheReportSaysWhenOverlapsWereNotAllChecked) {
   // So many spokes through one point that the looks run out on their own.
   TCutOrderReport report = ReportOf(SpokesAndOneDrawnAgain(8000));
