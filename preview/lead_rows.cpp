@@ -45,9 +45,7 @@ void DrawLeads(Canvas& canvas, TPreviewFields& fields) {
   // lead meets its contour. Rows that were not drawn hold no segment.
   for (std::size_t r = 1; r < fields.LeadRows.size(); ++r) {
     const TLineRow& row = fields.LineTable[r];
-    canvas.SetPenColor(fields.LeadRows[r] ? clLead
-                       : row.Contour > 0  ? clBlack
-                                          : clBlue);
+    canvas.SetPenColor(NormalRowColor(row, fields.LeadRows[r]));
     DrawRow(canvas, row);
   }
 }

@@ -16,6 +16,18 @@ namespace kerflow {
 inline constexpr TColor clLead = 0x00A000;
 inline constexpr std::uint32_t kPixelLead = 0xFF00A000u;
 
+// The colour a row is drawn in when nothing highlights it, at any scale: a
+// lead green, a cut black, an idle move blue.
+inline TColor NormalRowColor(const TLineRow& row, bool lead) {
+  if (lead) return clLead;
+  return row.Contour > 0 ? clBlack : clBlue;
+}
+// A colour as an opaque pixel of the zoomed picture.
+inline constexpr std::uint32_t OpaquePixel(TColor color) {
+  return 0xFF000000u | color;
+}
+static_assert(OpaquePixel(clLead) == kPixelLead);
+
 // Which of the rows 1..rows of `table` are leads, indexed by row (entry 0
 // unused). A program cut to size writes every closed contour's jet-on run
 // as the lead-in (its first working move), the contour, and the lead-out

@@ -27,15 +27,12 @@ inline std::int64_t LiveRowCount(const TPreviewFields& fields) {
   return filled < rows ? filled : rows;
 }
 
-// The colour a row is drawn in when it is not highlighted.
-inline TColor NormalColor(const TLineRow& row) {
-  return row.Contour > 0 ? clBlack : clBlue;
-}
-// The same for row `i` of the live table, a lead in its own colour.
+// The colour row `i` of the live table is drawn in when it is not
+// highlighted, a lead in its own colour.
 inline TColor NormalColor(const TPreviewFields& fields, std::int64_t i) {
   const auto at = static_cast<std::size_t>(i);
-  if (at < fields.LeadRows.size() && fields.LeadRows[at]) return clLead;
-  return NormalColor(fields.LineTable[at]);
+  const bool lead = at < fields.LeadRows.size() && fields.LeadRows[at];
+  return NormalRowColor(fields.LineTable[at], lead);
 }
 
 // The outcome of a search: the row found, none, or the pass was taken over.

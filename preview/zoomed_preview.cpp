@@ -22,10 +22,16 @@ bool Drawn(const TZoomScene& scene, std::size_t row) {
   return scene.ShowIdle || scene.Table[row + 1].Contour > 0;
 }
 
+// The zoomed picture shows a row in the pixel of the canvas colour the fit
+// draws it in.
+static_assert(OpaquePixel(clBlack) == kPixelBlack &&
+              OpaquePixel(clBlue) == kPixelBlue &&
+              OpaquePixel(clRed) == kPixelRed);
+
 std::uint32_t NormalPixel(const TZoomScene& scene, std::size_t row) {
   const std::vector<bool>* leads = scene.LeadRows;
-  if (leads && row + 1 < leads->size() && (*leads)[row + 1]) return kPixelLead;
-  return scene.Table[row + 1].Contour > 0 ? kPixelBlack : kPixelBlue;
+  const bool lead = leads && row + 1 < leads->size() && (*leads)[row + 1];
+  return OpaquePixel(NormalRowColor(scene.Table[row + 1], lead));
 }
 
 // Draws from (x1, y1) towards (x2, y2), the end pixel left out, as the

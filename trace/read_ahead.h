@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/block_ring.h"
 #include "platform/desktop.h"
-#include "trace/block_ring.h"
 #include "trace/interpreter.h"
 
 namespace kerflow {

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "trace/block_ring.h"
+#include "platform/block_ring.h"
 
 namespace kerflow {
 

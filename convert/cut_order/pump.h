@@ -2,26 +2,28 @@
 // every so often, as the conversion does while it reads.
 #pragma once
 
-#include <cstddef>
+#include <cstdint>
 #include <functional>
+
+#include "platform/pump_throttle.h"
 
 namespace kerflow {
 
 using TPump = std::function<void()>;
 
-// Calls the pump once every `every` calls of Step.
+// Calls the pump once every `every` calls of Step: the `every`-th call is
+// the first passed on, through the one pump throttle.
 class PumpEvery {
  public:
-  PumpEvery(const TPump& pump, std::size_t every)
-      : pump_(pump), every_(every) {}
+  PumpEvery(const TPump& pump, std::uint32_t every)
+      : pump_(pump), throttle_(every, every) {}
   void Step() {
-    if (pump_ && ++count_ % every_ == 0) pump_();
+    if (pump_ && throttle_.Due()) pump_();
   }
 
  private:
   const TPump& pump_;
-  std::size_t every_;
-  std::size_t count_ = 0;
+  TPumpThrottle throttle_;
 };
 
 }  // namespace kerflow

@@ -45,44 +45,22 @@ LineFeed::LineFeed(std::FILE* file, std::size_t block_size)
 }
 
 LineFeed::~LineFeed() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  changed_.notify_all();
+  ring_.Stop();
   thread_.join();
 }
 
 const TLineChunk& LineFeed::Next() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  ++taken_;  // gives back the chunk handed out three calls ago
-  changed_.notify_all();
-  changed_.wait(lock, [this] { return produced_ >= taken_; });
-  return chunks_[(taken_ - 1) % kChunks];
-}
-
-TLineChunk* LineFeed::WaitForFreeChunk() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  // The reader keeps the last two chunks it took: a chunk is free once the
-  // one three places after it has been taken.
-  changed_.wait(lock, [this] {
-    return stop_ || produced_ < kChunks || produced_ + 3 <= taken_ + kChunks;
-  });
-  if (stop_) return nullptr;
-  return &chunks_[produced_ % kChunks];
-}
-
-void LineFeed::Publish() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ++produced_;
+  if (kept_ == kKept) {
+    ring_.ReleaseEmpty();  // the chunk handed out two calls before this one
+  } else {
+    ++kept_;
   }
-  changed_.notify_all();
+  return *ring_.WaitFull();
 }
 
 void LineFeed::Run() {
   for (;;) {
-    TLineChunk* chunk = WaitForFreeChunk();
+    TLineChunk* chunk = ring_.WaitEmpty();
     if (chunk == nullptr) return;
     try {
       Fill(*chunk);
@@ -92,7 +70,7 @@ void LineFeed::Run() {
       chunk->Last = true;
     }
     const bool last = chunk->Last;
-    Publish();
+    ring_.PublishFull();
     if (last) return;
   }
 }

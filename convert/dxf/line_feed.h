@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/block_ring.h"
+
 namespace kerflow {
 
 // One line of a chunk: its trimmed text (a CR inside it already dropped)
@@ -59,26 +61,24 @@ class LineFeed {
   const TLineChunk& Next();
 
  private:
+  // The reader keeps the last two chunks it took; two more are filled
+  // ahead of it.
   static constexpr std::size_t kChunks = 4;
+  static constexpr int kKept = 2;
 
   void Run();
-  TLineChunk* WaitForFreeChunk();
   void Fill(TLineChunk& chunk);
   void Split(TLineChunk& chunk, std::size_t end, bool final_line);
-  void Publish();
 
   std::FILE* file_;
   std::size_t block_size_;
-  TLineChunk chunks_[kChunks];
+  // The reading thread wakes the reader for each chunk and is woken for
+  // each chunk given back.
+  TBlockRing<TLineChunk, kChunks> ring_{1, 1};
+  int kept_ = 0;             // chunks the reader holds
   std::vector<char> carry_;  // a line begun in the last block
   bool input_done_ = false;  // physical end, Ctrl-Z or a read error
   bool value_next_ = false;  // the next line stands where a value does
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::uint64_t produced_ = 0;  // chunks filled
-  std::uint64_t taken_ = 0;     // chunks handed out
-  bool stop_ = false;
   std::thread thread_;
 };
 

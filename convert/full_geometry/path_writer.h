@@ -13,7 +13,10 @@
 //   ends are equal; an arc so short that the rounding reverses its turn
 //   becomes a straight piece.
 // An arc of exactly half a turn, or one the two measures of the sweep place
-// on either side of half a turn, is where they part.
+// on either side of half a turn, is where they part. So is an arc so short
+// that the rounding turns it round: the writer keeps it an arc (programs of
+// real drawings in full geometry hold such arcs), cut-ready order cuts it
+// straight. Either rule for both would change programs.
 #pragma once
 
 #include "convert/geometry/path.h"

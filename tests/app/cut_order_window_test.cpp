@@ -11,6 +11,7 @@
 
 #include "app/unit1.h"
 #include "scripted_dialogs.h"
+#include "window_harness.h"
 
 using namespace kerflow;
 
@@ -29,27 +30,18 @@ const char kDrawing[] =
     "0\nLINE\n8\nHelper\n10\n100\n20\n100\n11\n200\n21\n100\n"
     "0\nENDSEC\n0\nEOF\n";
 
-struct TWindow {
-  QTemporaryDir dir;
-  std::shared_ptr<TDialogScript> script = std::make_shared<TDialogScript>();
-  std::unique_ptr<TForm1> form;
-
-  void Open() {
-    form = std::make_unique<TForm1>(dir.path() + "/");
-    form->SetDialogs(std::make_unique<TScriptedDialogs>(script));
-    form->resize(1200, 800);
-    form->show();
-  }
+// The window's folder and scripted operator, with the drawing laid there.
+struct TWindow : window_test::TWindow {
+  TWindow() : window_test::TWindow(TNotYet{}) {}
   QString Drawing() const {
-    const QString path = dir.path() + "/square.dxf";
+    const QString path = File(QStringLiteral("square.dxf"));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
       file.write(kDrawing);
     return path;
   }
   QByteArray Settings() const {
-    QFile file(dir.path() + "/Parvolin.ini");
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return window_test::ReadAll(File(QStringLiteral("Parvolin.ini")));
   }
 };
 

@@ -9,6 +9,7 @@
 
 #include "form1_probe.h"
 #include "scripted_dialogs.h"
+#include "window_harness.h"
 
 using namespace kerflow;
 
@@ -16,32 +17,13 @@ namespace {
 
 // A window with a folder of its own and a scripted operator; shown once the
 // test has laid its files there.
-struct TOptionsWindow {
-  QTemporaryDir dir;
-  std::shared_ptr<TDialogScript> script = std::make_shared<TDialogScript>();
-  std::unique_ptr<TForm1> form;
-
-  void Open() {
-    form = std::make_unique<TForm1>(dir.path() + "/");
-    form->SetDialogs(std::make_unique<TScriptedDialogs>(script));
-    form->resize(1200, 800);
-    form->show();
-  }
-  void Close() {
-    form->close();
-    form.reset();
-  }
-  QString File(const char* name) const {
-    return dir.path() + "/" + QString::fromLatin1(name);
-  }
+struct TOptionsWindow : window_test::TWindow {
+  TOptionsWindow() : TWindow(TNotYet{}) {}
   void Write(const char* name, const QByteArray& bytes) const {
-    QFile file(File(name));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
+    window_test::WriteAll(File(QString::fromLatin1(name)), bytes);
   }
   QByteArray Read(const char* name) const {
-    QFile file(File(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return window_test::ReadAll(File(QString::fromLatin1(name)));
   }
 };
 

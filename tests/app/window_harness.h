@@ -40,6 +40,16 @@ struct TWindow {
     folder = dir.path() + "/";
     Create(show);
   }
+  // Only the folder: the window is made by Open, once the test has laid its
+  // files there.
+  struct TNotYet {};
+  explicit TWindow(TNotYet) { folder = dir.path() + "/"; }
+  void Open() { Create(); }
+  // Ends the run as closing the window does.
+  void Close() {
+    form->close();
+    form.reset();
+  }
   void Create(bool show = true) {
     form = std::make_unique<TForm1>(folder);
     form->SetDialogs(std::make_unique<TScriptedDialogs>(script));
@@ -48,8 +58,7 @@ struct TWindow {
   }
   // Ends the run as closing the window does, and starts a new one.
   void Restart() {
-    form->close();
-    form.reset();
+    Close();
     Create();
   }
   QString File(const QString& name) const { return folder + name; }

@@ -11,7 +11,7 @@
 
 #include "platform/atomic_file.h"
 #include "tests/support/shell_run.h"
-#include "tests/trace/trace_fakes.h"
+#include "tests/support/temp_folder.h"
 
 namespace kerflow {
 namespace {

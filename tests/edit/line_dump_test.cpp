@@ -9,9 +9,10 @@
 #include <limits>
 #include <system_error>
 
-#include "edit_fakes.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/window_fields.h"
 
-namespace kerflow::edit_test {
+namespace kerflow::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,4 +107,4 @@ TEST_F(LineDumpTest, WriteFailureIsReportedOnce) {
 }
 
 }  // namespace
-}  // namespace kerflow::edit_test
+}  // namespace kerflow::testing

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "edit_fakes.h"
+#include "tests/support/recording_desktop.h"
 
 namespace kerflow::edit_test {
 namespace {

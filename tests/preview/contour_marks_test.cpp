@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/edit/edit_fakes.h"
+#include "tests/support/line_canvas.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/window_fields.h"
 
-namespace kerflow::edit_test {
+namespace kerflow::testing {
 namespace {
 
 struct Text {
@@ -64,4 +66,4 @@ TEST(ContourMarksTest, NumberAboveTheTopmostPixelStaysInRange) {
 }
 
 }  // namespace
-}  // namespace kerflow::edit_test
+}  // namespace kerflow::testing

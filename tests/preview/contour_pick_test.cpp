@@ -5,9 +5,13 @@
 #include <limits>
 
 #include "preview/selection_highlight.h"
-#include "tests/edit/edit_fakes.h"
+#include "tests/support/fake_caret.h"
+#include "tests/support/line_canvas.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/sample_rows.h"
+#include "tests/support/window_fields.h"
 
-namespace kerflow::edit_test {
+namespace kerflow::testing {
 namespace {
 
 // The hit test as a whole click sees it: which contour a click picks on a
@@ -182,4 +186,4 @@ TEST_F(PickTest, CaretPlacedByThePickIsNotFollowed) {
 }
 
 }  // namespace
-}  // namespace kerflow::edit_test
+}  // namespace kerflow::testing

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "preview/recording_canvas.h"
-#include "tests/trace/trace_fakes.h"
 
 namespace kerflow {
 namespace {

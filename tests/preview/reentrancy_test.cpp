@@ -12,9 +12,13 @@
 #include "preview/contour_marks.h"
 #include "preview/contour_pick.h"
 #include "preview/selection_highlight.h"
-#include "tests/edit/edit_fakes.h"
+#include "tests/support/fake_caret.h"
+#include "tests/support/line_canvas.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/sample_rows.h"
+#include "tests/support/window_fields.h"
 
-namespace kerflow::edit_test {
+namespace kerflow::testing {
 namespace {
 
 struct Scenario {
@@ -216,4 +220,4 @@ TEST(ReentrancyTest, NestedCaretMoveWinsOverTheOlderPass) {
 }
 
 }  // namespace
-}  // namespace kerflow::edit_test
+}  // namespace kerflow::testing

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/edit/edit_fakes.h"
+#include "tests/support/line_canvas.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/sample_rows.h"
+#include "tests/support/window_fields.h"
 
-namespace kerflow::edit_test {
+namespace kerflow::testing {
 namespace {
 
 class HighlightTest : public ::testing::Test {
@@ -112,4 +115,4 @@ TEST_F(HighlightTest, EventsAreProcessedBeforeEveryRowExaminedOrDrawn) {
 }
 
 }  // namespace
-}  // namespace kerflow::edit_test
+}  // namespace kerflow::testing

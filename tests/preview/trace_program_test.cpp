@@ -17,7 +17,11 @@
 #if KERFLOW_HAVE_CONVERT
 #include "convert/convert_dxf.h"
 #endif
-#include "tests/trace/trace_fakes.h"
+#include "tests/support/program_text.h"
+#include "tests/support/record_sink.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/window_fields.h"
 #include "trace/trace_file.h"
 
 namespace kerflow {

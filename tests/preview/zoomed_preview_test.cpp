@@ -12,10 +12,14 @@
 #include "preview/preview.h"
 #include "preview/raster_canvas.h"
 #include "preview/recording_canvas.h"
-#include "tests/edit/edit_fakes.h"
+#include "tests/support/fake_caret.h"
+#include "tests/support/line_canvas.h"
+#include "tests/support/recording_desktop.h"
+#include "tests/support/sample_rows.h"
+#include "tests/support/window_fields.h"
 #include "trace/trace_recorder.h"
 
-namespace kerflow::edit_test {
+namespace kerflow::testing {
 namespace {
 
 TMotionStep Move(double x1, double y1, double x2, double y2,
@@ -527,4 +531,4 @@ TEST(LineTableIndex, AnswersOnlyForItsOwnTable) {
 }
 
 }  // namespace
-}  // namespace kerflow::edit_test
+}  // namespace kerflow::testing

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "trace_fakes.h"
+#include "tests/support/record_sink.h"
 
 namespace kerflow {
 namespace {

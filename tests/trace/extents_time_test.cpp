@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/support/record_sink.h"
 #include "trace/trace_recorder.h"
-#include "trace_fakes.h"
 
 namespace kerflow {
 namespace {

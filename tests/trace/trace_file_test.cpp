@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "trace_fakes.h"
+#include "tests/support/record_sink.h"
+#include "tests/support/temp_folder.h"
 
 namespace kerflow {
 namespace {

@@ -1,6 +1,8 @@
 // A ring of blocks between a thread that fills them and one that drains
-// them, in order: one core prepares work while another uses it. Each side
-// holds at most one block at a time.
+// them, in order: one core prepares work while another uses it. The filler
+// holds at most one block at a time; the drainer takes blocks one by one
+// and gives each back, oldest first, when it no longer needs it, so it may
+// keep a few taken blocks valid (the drawing's reader keeps its last two).
 //
 // A side that has to wait sleeps until it can go on for a while: the filler
 // until `empty_batch` blocks are free, the drainer until `full_batch` are
@@ -16,10 +18,10 @@
 
 namespace kerflow {
 
-template <typename TBlock>
+template <typename TBlock, std::size_t Blocks = 8>
 class TBlockRing {
  public:
-  static constexpr std::size_t kBlocks = 8;
+  static constexpr std::size_t kBlocks = Blocks;
 
   TBlockRing(std::size_t empty_batch, std::size_t full_batch)
       : empty_batch_(empty_batch), full_batch_(full_batch) {}
@@ -50,19 +52,20 @@ class TBlockRing {
     if (wake) drainer_changed_.notify_one();
   }
 
-  // The next block to drain; nullptr once the ring is stopped and nothing
-  // filled is left.
+  // Takes the next filled block; nullptr once the ring is stopped and
+  // nothing filled is left to take. It stays valid until given back.
   TBlock* WaitFull() {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!stop_ && drained_ == filled_) {
+    if (!stop_ && taken_ == filled_) {
       drainer_waits_ = true;
       drainer_changed_.wait(lock, [this] { return DrainerMayGo(); });
       drainer_waits_ = false;
     }
-    if (drained_ == filled_) return nullptr;
-    return &blocks_[drained_ % kBlocks];
+    if (taken_ == filled_) return nullptr;
+    return &blocks_[taken_++ % kBlocks];
   }
 
+  // Gives back the oldest block taken, to be filled again.
   void ReleaseEmpty() {
     bool wake = false;
     {
@@ -99,7 +102,7 @@ class TBlockRing {
     return stop_ || kBlocks - (filled_ - drained_) >= empty_batch_;
   }
   bool DrainerMayGo() const {
-    const std::uint64_t full = filled_ - drained_;
+    const std::uint64_t full = filled_ - taken_;
     return stop_ || (full > 0 && (draining_ || full >= full_batch_));
   }
 
@@ -110,7 +113,8 @@ class TBlockRing {
   std::condition_variable filler_changed_;
   std::condition_variable drainer_changed_;
   std::uint64_t filled_ = 0;
-  std::uint64_t drained_ = 0;
+  std::uint64_t taken_ = 0;    // filled blocks the drainer has taken
+  std::uint64_t drained_ = 0;  // taken blocks it has given back
   bool filler_waits_ = false;
   bool drainer_waits_ = false;
   bool draining_ = false;  // the filler waits for every block to drain
