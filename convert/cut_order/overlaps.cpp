@@ -14,7 +14,6 @@
 namespace kerflow {
 namespace {
 
-constexpr double kPi = kTwoPi / 2;
 
 bool SameXY(double x0, double y0, double x1, double y1) {
   return x0 == x1 && y0 == y1;
@@ -890,6 +889,14 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
     TPath& path = out.back();
     double x = span.X0;
     double y = span.Y0;
+    bool split_here = false;
+    // A split point a hair past where the arc stands would send the part
+    // the long way round its circle: such a part is cut straight.
+    const auto add_part = [&](TPathPiece part) {
+      if (part.Arc && SweepOf(TSpan{x, y, part}) > SweepOf(span))
+        part.Arc = false;
+      path.Pieces.push_back(part);
+    };
     for (; next_split < splits.size() && splits[next_split].Kept == k;
          ++next_split) {
       const TSplit& split = splits[next_split];
@@ -897,12 +904,17 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
       TPathPiece part = span.Piece;
       part.X = split.X;
       part.Y = split.Y;
-      path.Pieces.push_back(part);
+      add_part(part);
+      split_here = true;
       x = split.X;
       y = split.Y;
     }
-    if (!SameXY(x, y, span.Piece.X, span.Piece.Y) || IsFullCircle(span))
-      path.Pieces.push_back(span.Piece);
+    if (!split_here) {
+      if (!SameXY(x, y, span.Piece.X, span.Piece.Y) || IsFullCircle(span))
+        path.Pieces.push_back(span.Piece);
+    } else if (!SameXY(x, y, span.Piece.X, span.Piece.Y)) {
+      add_part(span.Piece);
+    }
   }
   paths = std::move(out);
   return removed;

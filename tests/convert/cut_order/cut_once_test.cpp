@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,24 @@ TEST(CutOnce, ADrawingAThousandKilometresOutIsRefused) {
   ASSERT_EQ(out.desktop.messages.size(), 1u);
   EXPECT_EQ(out.desktop.messages[0].text.rfind("Слишком большая координата", 0),
             0u);
+}
+
+// A spline that runs back over itself, fitted by flat arcs of radii up to
+// hundreds of kilometres: where its overlaps end, a part of such an arc
+// begins a hair past where the arc stands. It must not go the long way
+// round its circle (kilometres of cut for a drawing 0.9 m wide).
+TEST(CutOnce, AFlatArcSplitWhereAnOverlapEndsIsNeverCutTheLongWayRound) {
+  testing::Conversion out;
+  TConvertParams params = testing::MachineParams();
+  params.CutOrder = true;
+  params.FullGeometry = true;
+  testing::Convert(
+      testing::ReadFileBytes(std::filesystem::path(KERFLOW_FUZZ_SEEDS_DIR) /
+                             "flat_arcs_split_where_overlaps_end.dxf"),
+      out, params);
+  ASSERT_FALSE(out.failed);
+  EXPECT_GT(out.report.CutOrder.CutLength, 1000);
+  EXPECT_LT(out.report.CutOrder.CutLength, 5000);
 }
 
 }  // namespace
