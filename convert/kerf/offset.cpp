@@ -71,7 +71,7 @@ bool Moved(const TSpan& s, double left, TSpan& out) {
 // The pieces from (ex, ey), where one moved piece ends, to (sx, sy), where
 // the next begins, about the contour's corner (vx, vy).
 void Join(double ex, double ey, double sx, double sy, double vx, double vy,
-          double turn, double ahead, double left, bool around, int near,
+          double turn, double ahead, double left, int near,
           std::vector<TRaw>& raw) {
   const double gap = Dist(ex, ey, sx, sy);
   if (gap <= kSameEnd) return;
@@ -82,8 +82,7 @@ void Join(double ex, double ey, double sx, double sy, double vx, double vy,
   // round it comes too near the outline and goes with the other invalid
   // pieces.
   const bool reverses = ahead < 0 && std::fabs(turn) <= 1e-9;
-  const bool convex =
-      around && (reverses || (left > 0 ? turn <= 0 : turn >= 0));
+  const bool convex = reverses || (left > 0 ? turn <= 0 : turn >= 0);
   // Across a gap too small to see, a line: an arc between two points so
   // close, its sweep told by the sign of a turn as small, may as well run
   // the whole way round.
@@ -138,6 +137,25 @@ void AddSpot(std::vector<TKerfSpot>& spots, double x, double y, double apart) {
   for (const TKerfSpot& s : spots)
     if (Dist(s.X, s.Y, x, y) < apart) return;
   spots.push_back({x, y});
+}
+
+// For an arc on the inner side smaller than the distance (its radius
+// moved below zero): the point the distance from both its ends on the
+// moved side, where the circles about its ends meet. The chord is never
+// longer than the arc's diameter, so less than twice the distance.
+void CuspOf(const TSpan& s, double left, double& x, double& y) {
+  const double cx = s.Piece.X - s.X0, cy = s.Piece.Y - s.Y0;
+  const double chord = Norm(cx, cy);
+  const double distance = std::fabs(left);
+  const double half = chord / 2;
+  const double h = std::sqrt(std::max(0.0, distance * distance - half * half));
+  x = s.X0 + cx / 2;
+  y = s.Y0 + cy / 2;
+  if (chord == 0) return;
+  // To the left of the chord for a positive `left`.
+  const double side = left > 0 ? h : -h;
+  x -= side * cy / chord;
+  y += side * cx / chord;
 }
 
 TOffsetContour OffsetCircle(const TSpan& circle, double left) {
@@ -282,6 +300,81 @@ std::vector<TSpan> Thinned(const std::vector<TSpan>& spans) {
   return out.size() >= 2 ? out : spans;
 }
 
+// A straight piece that runs back along the one before it, a whisker of
+// no width, encloses nothing: its moved sides and the turn round its tip
+// lie on the moved path of the outline itself and tangle it. Whiskers no
+// longer than this are taken out (mm): those a curve fitted to a drawing
+// leaves where its pieces meet.
+constexpr double kWhisker = 0.02;
+// How far off the line of the piece before it a piece that runs back may
+// end (mm).
+constexpr double kWhiskerWidth = 1e-6;
+
+// Whether the straight piece `b`, starting where the straight piece `a`
+// ends, runs back along it no further than kWhisker.
+bool RunsBack(const TSpan& a, const TSpan& b) {
+  if (a.Piece.Arc || b.Piece.Arc) return false;
+  const double ax = a.Piece.X - a.X0, ay = a.Piece.Y - a.Y0;
+  const double bx = b.Piece.X - b.X0, by = b.Piece.Y - b.Y0;
+  const double la = Norm(ax, ay), lb = Norm(bx, by);
+  if (la == 0 || lb == 0 || ax * bx + ay * by >= 0) return false;
+  const double longer = std::max(la, lb);
+  return std::min(la, lb) <= kWhisker &&
+         std::fabs(ax * by - ay * bx) <= kWhiskerWidth * longer;
+}
+
+// The closed run of pieces without its whiskers: a piece and the one that
+// runs back along it become one piece from the first's start to the
+// second's end (none where that is the same point).
+std::vector<TSpan> WithoutWhiskers(const std::vector<TSpan>& spans) {
+  std::vector<TSpan> out;
+  out.reserve(spans.size());
+  for (TSpan s : spans) {
+    while (!out.empty() && RunsBack(out.back(), s)) {
+      s = Line(out.back().X0, out.back().Y0, s.Piece.X, s.Piece.Y);
+      out.pop_back();
+    }
+    if (!s.Piece.Arc && s.X0 == s.Piece.X && s.Y0 == s.Piece.Y) continue;
+    out.push_back(s);
+  }
+  // Where the run closes: the last piece and the first.
+  std::size_t first = 0;
+  while (out.size() - first > 2 && RunsBack(out.back(), out[first])) {
+    TSpan s = Line(out.back().X0, out.back().Y0, out[first].Piece.X,
+                   out[first].Piece.Y);
+    out.pop_back();
+    if (s.X0 == s.Piece.X && s.Y0 == s.Piece.Y)
+      ++first;
+    else
+      out[first] = s;
+  }
+  out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(first));
+  return out.size() >= 2 ? out : spans;
+}
+
+// A drawn arc whose ends lie at different distances from its centre (a
+// curve fitted to a drawing to a tolerance) is no arc of one radius: its
+// moved piece and the distance measured from it disagree near its start
+// by that difference, which leaves moved pieces too near the outline to
+// be kept. Such an arc is taken with its centre moved, square to its
+// chord, to where both ends lie on one circle, which keeps its ends and
+// its side of the chord.
+void OnOneCircle(std::vector<TSpan>& spans) {
+  for (TSpan& s : spans) {
+    if (!s.Piece.Arc || IsFullCircle(s)) continue;
+    const double cx = s.Piece.CenterX, cy = s.Piece.CenterY;
+    if (std::fabs(Dist(cx, cy, s.X0, s.Y0) - RadiusOf(s)) <= 1e-9) continue;
+    const double mx = (s.X0 + s.Piece.X) / 2, my = (s.Y0 + s.Piece.Y) / 2;
+    const double ux = s.Piece.X - s.X0, uy = s.Piece.Y - s.Y0;
+    const double len = Norm(ux, uy);
+    if (len == 0) continue;
+    // The centre's distance from the chord's midpoint, square to it.
+    const double across = ((cx - mx) * -uy + (cy - my) * ux) / len;
+    s.Piece.CenterX = mx - across * uy / len;
+    s.Piece.CenterY = my + across * ux / len;
+  }
+}
+
 }  // namespace
 
 double SignedAreaOf(const TPath& closed) {
@@ -294,7 +387,8 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   const std::vector<TSpan> drawn = PathSpans(closed);
   if (drawn.size() == 1 && IsFullCircle(drawn[0]))
     return OffsetCircle(drawn[0], left);
-  const std::vector<TSpan> spans = Thinned(drawn);
+  std::vector<TSpan> spans = Thinned(WithoutWhiskers(drawn));
+  OnOneCircle(spans);
   const int n = static_cast<int>(spans.size());
   TOffsetContour result;
   const double distance = std::fabs(left);
@@ -306,25 +400,41 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
     kept[i] = Moved(spans[i], left, moved[i]);
     if (!kept[i]) {
       // An arc on the inner side smaller than the distance: the torch
-      // leaves it rounded to its own radius.
+      // leaves it rounded to the distance. The arc has no moved piece; what
+      // lies the distance from it is the distance from its two ends, which
+      // meet (nearest the arc) at the cusp point.
       double x = 0, y = 0;
       MidpointOf(spans[i], x, y);
       AddSpot(result.SmallFillets, x, y, distance);
-      moved[i] =
-          Line(spans[i].X0, spans[i].Y0, spans[i].Piece.X, spans[i].Piece.Y);
+      CuspOf(spans[i], left, x, y);
+      moved[i] = Line(x, y, x, y);
     }
   }
   std::vector<TRaw> raw;
   raw.reserve(3 * n);
   for (int i = 0; i < n; ++i) {
-    raw.push_back({moved[i], kept[i] ? i : -1, i});
+    if (kept[i]) raw.push_back({moved[i], i, i});
     const int j = (i + 1) % n;
+    const double ex = moved[i].Piece.X, ey = moved[i].Piece.Y;
+    const double sx = moved[j].X0, sy = moved[j].Y0;
+    const double vx = spans[i].Piece.X, vy = spans[i].Piece.Y;
     double d0x = 0, d0y = 0, d1x = 0, d1y = 0;
-    DirectionAlong(spans[i], 1, d0x, d0y);
-    DirectionAlong(spans[j], 0, d1x, d1y);
-    Join(moved[i].Piece.X, moved[i].Piece.Y, moved[j].X0, moved[j].Y0,
-         spans[i].Piece.X, spans[i].Piece.Y, d0x * d1y - d0y * d1x,
-         d0x * d1x + d0y * d1y, left, kept[i] && kept[j], i, raw);
+    if (kept[i] && kept[j]) {
+      DirectionAlong(spans[i], 1, d0x, d0y);
+      DirectionAlong(spans[j], 0, d1x, d1y);
+    } else {
+      // Next to a vanished arc, the corner is turned by how the moved
+      // ends lie about it: the directions of travel that would put them
+      // there (for a negative `left` both turned round, which changes
+      // neither their cross nor their dot product).
+      const double e = Dist(vx, vy, ex, ey), f = Dist(vx, vy, sx, sy);
+      if (e > 0 && f > 0) {
+        d0x = (ey - vy) / e, d0y = -(ex - vx) / e;
+        d1x = (sy - vy) / f, d1y = -(sx - vx) / f;
+      }
+    }
+    Join(ex, ey, sx, sy, vx, vy, d0x * d1y - d0y * d1x, d0x * d1x + d0y * d1y,
+         left, i, raw);
   }
   raw.erase(std::remove_if(raw.begin(), raw.end(),
                            [](const TRaw& r) {
