@@ -114,6 +114,27 @@ def is_closed(run):
     return math.hypot(run[0][0] - run[-1][0], run[0][1] - run[-1][1]) <= CLOSED
 
 
+def contours_of(run):
+    """The closed contours and the open stretches a run cuts. The program
+    goes on without a pierce where a contour starts at the point the one
+    before it ended: an open chain that ends on a closed contour and that
+    contour, begun there, are one run. So a run that does not end where it
+    began ends with a closed contour when its last point comes up earlier
+    (from there on), or begins with one when its first point comes up
+    later; what is left is split the same way, and the rest is open."""
+    if is_closed(run):
+        return [run], []
+    last = run.index(run[-1])
+    if len(run) - 1 - last >= 3:
+        closed, opens = contours_of(run[:last + 1])
+        return closed + [run[last:]], opens
+    first = len(run) - 1 - run[::-1].index(run[0])
+    if first >= 3:
+        closed, opens = contours_of(run[first:])
+        return [run[:first + 1]] + closed, opens
+    return [], [run]
+
+
 def lead_in_of(run):
     """For a run that goes round a closed contour, the length of its
     lead-in: from the pierce to the point where the contour starts, which
@@ -139,12 +160,16 @@ def drawn_parts(runs):
     their nesting (even depth a part, odd depth a hole); its open chains;
     the region of the outlines that cross others."""
     rings = []
+    opens = []
     for run in runs:
-        if is_closed(run) and len(run) >= 4:
-            poly = Polygon(run).buffer(0)
+        closed, open_stretches = contours_of(run)
+        opens += [LineString(o) for o in open_stretches]
+        for contour in closed:
+            if len(contour) < 4:
+                continue
+            poly = Polygon(contour).buffer(0)
             if not poly.is_empty and poly.area > 0:
                 rings.append(poly)
-    opens = [LineString(run) for run in runs if not is_closed(run)]
     tree = STRtree(rings)
     # Outlines that cross one another make no parts a nesting can tell:
     # what they cover is left out of the comparison.
@@ -349,6 +374,13 @@ def write_fixtures(folder):
         rect(msp, 110, 0, 30, 30)
         rect(msp, 142, 0, 30, 30)
     save("nested", nested)
+
+    def marked(msp):  # a line across a hole between two of its corners
+        rect(msp, 0, 0, 80, 60)
+        msp.add_line((20, 30), (50, 30))
+        msp.add_lwpolyline([(20, 20), (50, 20), (50, 30), (50, 40), (20, 40),
+                            (20, 30)], close=True)
+    save("marked", marked)
     return made
 
 
