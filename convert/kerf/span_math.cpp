@@ -109,6 +109,14 @@ void DirectionAlong(const TSpan& s, double t, double& dx, double& dy) {
   if (len > 0) dx /= len, dy /= len;
 }
 
+double NearestFraction(const TSpan& s, double x, double y) {
+  const double t = FractionOf(s, x, y);
+  if (t >= 0 && t <= 1) return t;
+  if (!s.Piece.Arc) return t < 0 ? 0 : 1;
+  // Off the arc: the nearer of its ends.
+  return Norm(x - s.X0, y - s.Y0) <= Norm(x - s.Piece.X, y - s.Piece.Y) ? 0 : 1;
+}
+
 TSpan PartOf(const TSpan& s, double t0, double t1) {
   TSpan part = s;
   if (t0 > 0) PointAlong(s, t0, part.X0, part.Y0);

@@ -25,6 +25,8 @@ double ArcDistanceAtLeast(const TSpan& s, double x, double y);
 void PointAlong(const TSpan& s, double t, double& x, double& y);
 // The unit direction of travel at fraction t.
 void DirectionAlong(const TSpan& s, double t, double& dx, double& dy);
+// The fraction along the piece of its point nearest (x, y).
+double NearestFraction(const TSpan& s, double x, double y);
 // The piece from fraction t0 to fraction t1 (t0 < t1).
 TSpan PartOf(const TSpan& s, double t0, double t1);
 

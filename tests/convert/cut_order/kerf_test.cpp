@@ -361,6 +361,39 @@ TEST(Kerf, SmallHoleAroundAPartIsPiercedInItsScrap) {
   EXPECT_GE(ClosestApproach(cut, drawn), 0.75 - kGrid);
 }
 
+// A hole whose scrap is a ring a little wider than the kerf round the part
+// lying in it, but for one small pocket where the part's corner is cut
+// off: no lead-in of the set length fits, so the hole is pierced at the
+// point of its scrap farthest from every edge, in the pocket (which a
+// coarse search of the hole misses), and led in straight to the nearest
+// point of its path, touching no part on the way.
+TEST(Kerf, SmallHoleIsPiercedWhereItsScrapIsWidest) {
+  const std::vector<TPath> drawn = {
+      SquarePath({-10, -10}, 60),
+      Polyline({{0, 0}, {40, 0}, {40, 20}, {0, 20}, {0, 0}}),
+      Polyline({{4.6, 1.6},
+                {38.4, 1.6},
+                {38.4, 18.4},
+                {1.6, 18.4},
+                {1.6, 4.6},
+                {4.6, 1.6}})};
+  TCutOrderReport report;
+  const std::vector<TPath> cut = Cut(drawn, 1.5, report, 3, 1);
+  ASSERT_EQ(cut.size(), 3u);
+  const TPath& hole = cut[1];
+  // The pocket's widest point lies on its diagonal, as far from the
+  // hole's sides as from the cut-off corner.
+  const double widest = 6.2 / (2 + std::sqrt(2.0));
+  EXPECT_NEAR(hole.StartX, widest, 0.02);
+  EXPECT_NEAR(hole.StartY, widest, 0.02);
+  EXPECT_GE(NearestTo(drawn, hole.StartX, hole.StartY), widest - 0.02);
+  // Straight to the path, which runs half the kerf inside the hole.
+  const TSpan lead = SpansOf(hole)[0];
+  EXPECT_FALSE(lead.Piece.Arc);
+  EXPECT_NEAR(LengthOf(lead), widest - 0.75, 0.02);
+  EXPECT_GE(ClosestApproach(cut, drawn), 0.75 - kGrid);
+}
+
 // Two parts 2 mm apart with a 1.5 mm kerf: the leads keep off the
 // neighbour; 1 mm apart they cannot both come out to size and are named.
 TEST(Kerf, LeadsAvoidANeighbourAndPartsTooCloseAreNamed) {
