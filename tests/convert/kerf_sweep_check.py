@@ -41,6 +41,7 @@ SKIPPED = 77
 TOLERANCE = 0.05  # mm: the offsets are exact, the program rounds to 0.01
 SAG = 0.002       # mm: the sagitta of the flattened arcs
 CLOSED = 0.02     # mm: a contour that ends this close to its start is closed
+SMALL_FACE = 0.01  # mm2: a face an outline parts off by crossing itself
 
 
 def notice(text):
@@ -51,7 +52,7 @@ def notice(text):
 try:
     warnings.simplefilter("ignore")  # shapely 1.8 warns of its 2.0 API
     from shapely.geometry import LineString, Point, Polygon, box
-    from shapely.ops import polylabel, unary_union
+    from shapely.ops import polygonize, polylabel, unary_union
     from shapely.strtree import STRtree
 except ImportError:
     notice("python3-shapely is not installed: the sweep check is skipped")
@@ -158,22 +159,33 @@ def lead_in_of(run):
 def drawn_parts(runs):
     """The parts of a program without kerf: its closed contours filled by
     their nesting (even depth a part, odd depth a hole); its open chains;
-    the region of the outlines that cross others."""
+    the region of the outlines that cross others or themselves."""
     rings = []
     opens = []
+    tangled = []
     for run in runs:
         closed, open_stretches = contours_of(run)
         opens += [LineString(o) for o in open_stretches]
         for contour in closed:
             if len(contour) < 4:
                 continue
-            poly = Polygon(contour).buffer(0)
+            outline = Polygon(contour)
+            poly = outline.buffer(0)
+            if not outline.is_valid:
+                # An outline that crosses itself, parting faces that the
+                # kerf cuts apart: as outlines that cross one another, it is
+                # left out. Whiskers part no face, nor do loops of a fitted
+                # curve too small to count.
+                faces = list(polygonize(unary_union(LineString(contour))))
+                areas = sorted(f.area for f in faces)
+                if len(areas) > 1 and areas[-2] > SMALL_FACE:
+                    tangled.append(unary_union(faces))
+                    continue
             if not poly.is_empty and poly.area > 0:
                 rings.append(poly)
     tree = STRtree(rings)
     # Outlines that cross one another make no parts a nesting can tell:
     # what they cover is left out of the comparison.
-    tangled = []
     for poly in rings:
         for other in tree.query(poly):
             if other is not poly and poly.exterior.crosses(other.exterior):
@@ -381,6 +393,11 @@ def write_fixtures(folder):
         msp.add_lwpolyline([(20, 20), (50, 20), (50, 30), (50, 40), (20, 40),
                             (20, 30)], close=True)
     save("marked", marked)
+
+    def crossed(msp):  # an outline that crosses itself, on from a line
+        msp.add_lwpolyline([(10, 10), (30, 10), (70, 10), (70, 40), (50, 40),
+                            (50, 0), (60, 0), (60, 20), (30, 20), (30, 10)])
+    save("crossed", crossed)
     return made
 
 
