@@ -293,7 +293,8 @@ TPath WithLeads(const TPath& loop, bool scrap_left, bool hole,
   if (!chosen && hole && room.LeadIn > 0 &&
       FarthestInside(loop, spans, room, px, py)) {
     // To the nearest point of the loop reached without touching a part, or
-    // else the nearest point.
+    // else the nearest point. Each start's Length is here its distance
+    // from the pierce.
     for (std::size_t i = 0; i < spans.size(); ++i) {
       nearest.push_back(
           StartAt(spans, i, NearestFraction(spans[i], px, py), scrap_left));
