@@ -295,11 +295,15 @@ TPath WithLeads(const TPath& loop, bool scrap_left, bool hole,
     // To the nearest point of the loop reached without touching a part, or
     // else the nearest point. Each start's Length is here its distance
     // from the pierce.
+    // A piece whose middle is as near (a round hole pierced at its
+    // centre) is begun there, as every other contour.
     for (std::size_t i = 0; i < spans.size(); ++i) {
-      nearest.push_back(
-          StartAt(spans, i, NearestFraction(spans[i], px, py), scrap_left));
-      nearest.back().Length =
-          Norm(nearest.back().X - px, nearest.back().Y - py);
+      TStart at =
+          StartAt(spans, i, NearestFraction(spans[i], px, py), scrap_left);
+      TStart middle = StartAt(spans, i, 0.5, scrap_left);
+      at.Length = Norm(at.X - px, at.Y - py);
+      middle.Length = Norm(middle.X - px, middle.Y - py);
+      nearest.push_back(middle.Length <= at.Length + kTouch ? middle : at);
     }
     std::stable_sort(
         nearest.begin(), nearest.end(),
