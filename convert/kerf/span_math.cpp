@@ -80,6 +80,15 @@ void LineCircle(const TSpan& line, const TSpan& other, double cx, double cy,
 
 }  // namespace
 
+TSpan StraightSpan(double x0, double y0, double x1, double y1) {
+  TSpan s;
+  s.X0 = x0;
+  s.Y0 = y0;
+  s.Piece.X = x1;
+  s.Piece.Y = y1;
+  return s;
+}
+
 void PointAlong(const TSpan& s, double t, double& x, double& y) {
   if (!s.Piece.Arc) {
     x = s.X0 + t * (s.Piece.X - s.X0);
