@@ -12,7 +12,8 @@ namespace {
 constexpr double kTouch = 1e-6;
 
 struct TStart {
-  std::size_t Piece = 0;  // split at its midpoint
+  std::size_t Piece = 0;  // split at `At`
+  double At = 0.5;        // the fraction along it
   double X = 0, Y = 0;    // the start
   double Tx = 0, Ty = 0;  // the direction of travel there
   double Nx = 0, Ny = 0;  // towards the scrap
@@ -81,17 +82,25 @@ bool ArcFits(const TLeadRoom& room, const TStart& s, double length,
   return true;
 }
 
+// The start at fraction `at` of piece `i`.
+TStart StartAt(const std::vector<TSpan>& spans, std::size_t i, double at,
+               bool scrap_left) {
+  TStart s;
+  s.Piece = i;
+  s.At = at;
+  PointAlong(spans[i], at, s.X, s.Y);
+  DirectionAlong(spans[i], at, s.Tx, s.Ty);
+  s.Nx = scrap_left ? -s.Ty : s.Ty;
+  s.Ny = scrap_left ? s.Tx : -s.Tx;
+  s.Length = LengthOf(spans[i]);
+  return s;
+}
+
 std::vector<TStart> StartsOf(const std::vector<TSpan>& spans, bool scrap_left,
                              double half_kerf) {
   std::vector<TStart> starts;
   for (std::size_t i = 0; i < spans.size(); ++i) {
-    TStart s;
-    s.Piece = i;
-    PointAlong(spans[i], 0.5, s.X, s.Y);
-    DirectionAlong(spans[i], 0.5, s.Tx, s.Ty);
-    s.Nx = scrap_left ? -s.Ty : s.Ty;
-    s.Ny = scrap_left ? s.Tx : -s.Tx;
-    s.Length = LengthOf(spans[i]);
+    TStart s = StartAt(spans, i, 0.5, scrap_left);
     // A convex corner turned at half the kerf, then a straight stretch.
     const bool corner =
         spans[i].Piece.Arc &&
@@ -107,14 +116,24 @@ std::vector<TStart> StartsOf(const std::vector<TSpan>& spans, bool scrap_left,
   return starts;
 }
 
-// The loop run from the middle of one piece round to it again.
+// The loop run from the start on one piece round to it again.
 TPath BegunAt(const TPath& loop, const std::vector<TSpan>& spans,
               const TStart& start) {
   TPath out;
   out.Layer = loop.Layer;
+  const TSpan& split = spans[start.Piece];
+  if (!IsFullCircle(split) && (start.At <= 0 || start.At >= 1)) {
+    // At a joint: no piece is split, so none is left without length.
+    const std::size_t first =
+        start.At <= 0 ? start.Piece : (start.Piece + 1) % spans.size();
+    out.StartX = spans[first].X0;
+    out.StartY = spans[first].Y0;
+    for (std::size_t k = 0; k < spans.size(); ++k)
+      out.Pieces.push_back(spans[(first + k) % spans.size()].Piece);
+    return out;
+  }
   out.StartX = start.X;
   out.StartY = start.Y;
-  const TSpan& split = spans[start.Piece];
   if (IsFullCircle(split)) {
     // Two halves: a whole circle inside a longer run would read as a
     // piece that cuts nothing.
@@ -127,18 +146,55 @@ TPath BegunAt(const TPath& loop, const std::vector<TSpan>& spans,
     out.Pieces.push_back(half);
     return out;
   }
-  out.Pieces.push_back(PartOf(split, 0.5, 1).Piece);
+  out.Pieces.push_back(PartOf(split, start.At, 1).Piece);
   for (std::size_t k = 1; k < spans.size(); ++k)
     out.Pieces.push_back(spans[(start.Piece + k) % spans.size()].Piece);
-  TPathPiece first_half = PartOf(split, 0, 0.5).Piece;
+  TPathPiece first_half = PartOf(split, 0, start.At).Piece;
   first_half.X = start.X;
   first_half.Y = start.Y;
   out.Pieces.push_back(first_half);
   return out;
 }
 
+// How near the farthest point is found (mm): half the program's grid.
+constexpr double kFarthestPrecision = 0.005;
+// At most this many cells are measured in the search for it.
+constexpr int kFarthestCells = 200000;
+
+// How far (x, y) lies inside the loop and outside every part lying in the
+// hole grown by half the kerf: the distance to the nearer of their edges,
+// negative outside that room. Moving a point changes it no more than the
+// point moves.
+double RoomAt(const std::vector<TSpan>& spans, const TLeadRoom& room, double x,
+              double y) {
+  int crossings = 0;
+  double d = -1;
+  for (const TSpan& s : spans) {
+    crossings += RayCrossings(s, x, y);
+    const double to = DistanceTo(s, x, y);
+    if (d < 0 || to < d) d = to;
+  }
+  if (crossings % 2 == 0) d = -d;
+  for (const auto& [first, last] : room.Inside) {
+    int part_crossings = 0;
+    double to_part = -1;
+    for (std::uint32_t k = first; k < last; ++k) {
+      part_crossings += RayCrossings(room.Drawn->Span(k), x, y);
+      const double to = DistanceTo(room.Drawn->Span(k), x, y);
+      if (to_part < 0 || to < to_part) to_part = to;
+    }
+    if (to_part < 0) continue;
+    if (part_crossings % 2 == 1) to_part = -to_part;
+    d = std::min(d, to_part - room.HalfKerf);
+  }
+  return d;
+}
+
 // The point inside the loop, and outside every part lying in the hole,
-// farthest from both, found on a grid that is refined about the best point.
+// farthest from both. Square cells are taken best first by how far a point
+// of theirs could lie (their centre's room and half their diagonal) and
+// quartered, until none could beat the best point found by more than the
+// precision: the thinnest pocket of the room is not missed.
 bool FarthestInside(const TPath& loop, const std::vector<TSpan>& spans,
                     const TLeadRoom& room, double& px, double& py) {
   if (spans.size() == 1 && spans[0].Piece.Arc && room.Inside.empty()) {
@@ -148,53 +204,46 @@ bool FarthestInside(const TPath& loop, const std::vector<TSpan>& spans,
   }
   TBox box{loop.StartX, loop.StartY, loop.StartX, loop.StartY};
   for (const TSpan& s : spans) ExtendBox(box, s);
-  // Measured from the loop itself, which runs half the kerf from the
-  // hole's edge, and from the parts' drawn edges less half the kerf.
-  const double reach = Norm(box.MaxX - box.MinX, box.MaxY - box.MinY);
-  auto in_a_part = [&room](double x, double y) {
-    for (const auto& [first, last] : room.Inside) {
-      int crossings = 0;
-      for (std::uint32_t k = first; k < last; ++k)
-        crossings += RayCrossings(room.Drawn->Span(k), x, y);
-      if (crossings % 2 == 1) return true;
-    }
-    return false;
+  const double w = box.MaxX - box.MinX, h = box.MaxY - box.MinY;
+  const double size = std::min(w, h);
+  if (!(size > 0)) return false;
+  struct TCell {
+    double X, Y, Half, Room, Bound;
   };
-  double cx = (box.MinX + box.MaxX) / 2, cy = (box.MinY + box.MaxY) / 2;
-  double w = (box.MaxX - box.MinX) / 2, h = (box.MaxY - box.MinY) / 2;
-  double best = -1;
-  constexpr int kSide = 10;
-  for (int round = 0; round < 6; ++round) {
-    double bx = cx, by = cy;
-    for (int i = 0; i <= kSide; ++i) {
-      for (int j = 0; j <= kSide; ++j) {
-        const double x = cx - w + 2 * w * i / kSide;
-        const double y = cy - h + 2 * h * j / kSide;
-        int crossings = 0;
-        for (const TSpan& s : spans) crossings += RayCrossings(s, x, y);
-        if (crossings % 2 == 0 || in_a_part(x, y)) continue;
-        double d = reach;
-        for (const TSpan& s : spans) d = std::min(d, DistanceTo(s, x, y));
-        for (const auto& [first, last] : room.Inside) {
-          for (std::uint32_t k = first; k < last; ++k)
-            d = std::min(d,
-                         DistanceTo(room.Drawn->Span(k), x, y) - room.HalfKerf);
-        }
-        if (d > best) {
-          best = d;
-          bx = x;
-          by = y;
-        }
+  const auto cell = [&](double x, double y, double half) {
+    const double d = RoomAt(spans, room, x, y);
+    return TCell{x, y, half, d, d + half * std::sqrt(2.0)};
+  };
+  const auto lower_bound = [](const TCell& a, const TCell& b) {
+    return a.Bound < b.Bound;
+  };
+  std::vector<TCell> queue;  // a heap, best bound first
+  for (double x = box.MinX; x < box.MaxX; x += size) {
+    for (double y = box.MinY; y < box.MaxY; y += size) {
+      queue.push_back(cell(x + size / 2, y + size / 2, size / 2));
+    }
+  }
+  std::make_heap(queue.begin(), queue.end(), lower_bound);
+  TCell best = cell((box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2, 0);
+  int measured = static_cast<int>(queue.size());
+  while (!queue.empty() && measured < kFarthestCells) {
+    std::pop_heap(queue.begin(), queue.end(), lower_bound);
+    const TCell c = queue.back();
+    queue.pop_back();
+    if (c.Room > best.Room) best = c;
+    if (c.Bound - best.Room <= kFarthestPrecision) continue;
+    const double q = c.Half / 2;
+    for (const double dx : {-q, q}) {
+      for (const double dy : {-q, q}) {
+        queue.push_back(cell(c.X + dx, c.Y + dy, q));
+        std::push_heap(queue.begin(), queue.end(), lower_bound);
+        ++measured;
       }
     }
-    if (best < 0) return false;
-    cx = bx;
-    cy = by;
-    w /= 4;
-    h /= 4;
   }
-  px = cx;
-  py = cy;
+  if (!(best.Room > 0)) return false;
+  px = best.X;
+  py = best.Y;
   return true;
 }
 
@@ -240,30 +289,36 @@ TPath WithLeads(const TPath& loop, bool scrap_left, bool hole,
       }
     }
   }
+  std::vector<TStart> nearest;  // to a pierce far inside a small hole
   if (!chosen && hole && room.LeadIn > 0 &&
       FarthestInside(loop, spans, room, px, py)) {
-    // To the nearest start reached without touching the part, or else the
-    // nearest start.
-    const TStart* nearest = nullptr;
-    double nearest_d = 0, fit_d = 0;
-    for (const TStart& s : starts) {
-      const double d = Norm(s.X - px, s.Y - py);
-      if (!nearest || d < nearest_d) {
-        nearest = &s;
-        nearest_d = d;
-      }
-      if ((!chosen || d < fit_d) &&
-          (d == 0 ||
-           Fits(room, s.X, s.Y, (px - s.X) / d, (py - s.Y) / d, d, false))) {
+    // To the nearest point of the loop reached without touching a part, or
+    // else the nearest point. Each start's Length is here its distance
+    // from the pierce.
+    // A piece whose middle is as near (a round hole pierced at its
+    // centre) is begun there, as every other contour.
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      TStart at =
+          StartAt(spans, i, NearestFraction(spans[i], px, py), scrap_left);
+      TStart middle = StartAt(spans, i, 0.5, scrap_left);
+      at.Length = Norm(at.X - px, at.Y - py);
+      middle.Length = Norm(middle.X - px, middle.Y - py);
+      nearest.push_back(middle.Length <= at.Length + kTouch ? middle : at);
+    }
+    std::stable_sort(
+        nearest.begin(), nearest.end(),
+        [](const TStart& a, const TStart& b) { return a.Length < b.Length; });
+    if (nearest.size() > 64) nearest.resize(64);
+    for (const TStart& s : nearest) {
+      const double d = s.Length;
+      if (d == 0 ||
+          Fits(room, s.X, s.Y, (px - s.X) / d, (py - s.Y) / d, d, false)) {
         chosen = &s;
-        fit_d = d;
+        break;
       }
     }
-    if (!chosen) {
-      chosen = nearest;
-      fit_d = nearest_d;
-    }
-    lead = fit_d;
+    if (!chosen) chosen = &nearest.front();
+    lead = chosen->Length;
   }
   if (!chosen) {
     // Nowhere to lead in from: pierce on the path.

@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "convert/kerf/drawn_outline.h"
 #include "convert/kerf/span_math.h"
 
 namespace kerflow {
@@ -25,15 +26,6 @@ constexpr double kBridge = 1e-3;
 
 double Dist(double x0, double y0, double x1, double y1) {
   return Norm(x1 - x0, y1 - y0);
-}
-
-TSpan Line(double x0, double y0, double x1, double y1) {
-  TSpan s;
-  s.X0 = x0;
-  s.Y0 = y0;
-  s.Piece.X = x1;
-  s.Piece.Y = y1;
-  return s;
 }
 
 // A piece of the moved path and the contour piece it was moved from (-1
@@ -71,7 +63,7 @@ bool Moved(const TSpan& s, double left, TSpan& out) {
 // The pieces from (ex, ey), where one moved piece ends, to (sx, sy), where
 // the next begins, about the contour's corner (vx, vy).
 void Join(double ex, double ey, double sx, double sy, double vx, double vy,
-          double turn, double ahead, double left, bool around, int near,
+          double turn, double ahead, double left, int near,
           std::vector<TRaw>& raw) {
   const double gap = Dist(ex, ey, sx, sy);
   if (gap <= kSameEnd) return;
@@ -82,25 +74,24 @@ void Join(double ex, double ey, double sx, double sy, double vx, double vy,
   // round it comes too near the outline and goes with the other invalid
   // pieces.
   const bool reverses = ahead < 0 && std::fabs(turn) <= 1e-9;
-  const bool convex =
-      around && (reverses || (left > 0 ? turn <= 0 : turn >= 0));
+  const bool convex = reverses || (left > 0 ? turn <= 0 : turn >= 0);
   // Across a gap too small to see, a line: an arc between two points so
   // close, its sweep told by the sign of a turn as small, may as well run
   // the whole way round.
   if (convex && gap > kBridge) {
-    TSpan arc = Line(ex, ey, sx, sy);
+    TSpan arc = StraightSpan(ex, ey, sx, sy);
     arc.Piece.Arc = true;
     arc.Piece.CenterX = vx;
     arc.Piece.CenterY = vy;
     arc.Piece.Clockwise = left > 0;
     raw.push_back({arc, -1, near});
   } else if (gap <= kBridge) {
-    raw.push_back({Line(ex, ey, sx, sy), -1, near});
+    raw.push_back({StraightSpan(ex, ey, sx, sy), -1, near});
   } else {
     // Through the corner itself: nearer than the distance, so dropped
     // where the moved pieces cross.
-    raw.push_back({Line(ex, ey, vx, vy), -1, near});
-    raw.push_back({Line(vx, vy, sx, sy), -1, near});
+    raw.push_back({StraightSpan(ex, ey, vx, vy), -1, near});
+    raw.push_back({StraightSpan(vx, vy, sx, sy), -1, near});
   }
 }
 
@@ -138,6 +129,25 @@ void AddSpot(std::vector<TKerfSpot>& spots, double x, double y, double apart) {
   for (const TKerfSpot& s : spots)
     if (Dist(s.X, s.Y, x, y) < apart) return;
   spots.push_back({x, y});
+}
+
+// For an arc on the inner side smaller than the distance (its radius
+// moved below zero): the point the distance from both its ends on the
+// moved side, where the circles about its ends meet. The chord is never
+// longer than the arc's diameter, so less than twice the distance.
+void CuspOf(const TSpan& s, double left, double& x, double& y) {
+  const double cx = s.Piece.X - s.X0, cy = s.Piece.Y - s.Y0;
+  const double chord = Norm(cx, cy);
+  const double distance = std::fabs(left);
+  const double half = chord / 2;
+  const double h = std::sqrt(std::max(0.0, distance * distance - half * half));
+  x = s.X0 + cx / 2;
+  y = s.Y0 + cy / 2;
+  if (chord == 0) return;
+  // To the left of the chord for a positive `left`.
+  const double side = left > 0 ? h : -h;
+  x -= side * cy / chord;
+  y += side * cx / chord;
 }
 
 TOffsetContour OffsetCircle(const TSpan& circle, double left) {
@@ -220,74 +230,6 @@ std::vector<TPath> Loops(const std::vector<TSpan>& kept) {
   return loops;
 }
 
-// Runs of short straight pieces (a curve drawn as a polyline) thinned to
-// the vertices that matter: none left out lies farther than kThin from
-// the run that remains, well inside the program's 0.01 mm grid.
-constexpr double kThin = 0.002;
-
-double FromChord(const TSpan& a, const TSpan& b, double x, double y) {
-  const TSpan chord = Line(a.X0, a.Y0, b.Piece.X, b.Piece.Y);
-  return DistanceTo(chord, x, y);
-}
-
-std::vector<TSpan> Thinned(const std::vector<TSpan>& spans) {
-  const std::size_t n = spans.size();
-  if (n < 8) return spans;
-  std::vector<bool> keep(n, true);  // keep the end of piece i as a vertex
-  std::vector<std::pair<std::size_t, std::size_t>> stack;
-  std::size_t i = 0;
-  while (i < n) {
-    if (spans[i].Piece.Arc) {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j + 1 < n && !spans[j + 1].Piece.Arc) ++j;
-    // Pieces i..j are straight: their inner vertices may go. A run whose
-    // splits each peel off one vertex (a comb of thousands of teeth)
-    // would take the square of its length: past a budget of measures the
-    // rest of the run keeps its vertices, which only leaves it finer.
-    std::size_t measures_left = 64 * (j - i + 1) + 100000;
-    stack.assign(1, {i, j});
-    while (!stack.empty()) {
-      const auto [first, last] = stack.back();
-      stack.pop_back();
-      if (last <= first) continue;
-      if (last - first > measures_left) break;
-      measures_left -= last - first;
-      double worst = 0;
-      std::size_t at = first;
-      for (std::size_t k = first; k < last; ++k) {
-        const double d = FromChord(spans[first], spans[last], spans[k].Piece.X,
-                                   spans[k].Piece.Y);
-        if (d > worst) {
-          worst = d;
-          at = k;
-        }
-      }
-      if (worst <= kThin) {
-        for (std::size_t k = first; k < last; ++k) keep[k] = false;
-      } else {
-        stack.push_back({first, at});
-        stack.push_back({at + 1, last});
-      }
-    }
-    i = j + 1;
-  }
-  std::vector<TSpan> out;
-  double x = spans[0].X0, y = spans[0].Y0;
-  for (std::size_t k = 0; k < n; ++k) {
-    if (!keep[k]) continue;
-    TSpan s = spans[k];
-    s.X0 = x;
-    s.Y0 = y;
-    out.push_back(s);
-    x = s.Piece.X;
-    y = s.Piece.Y;
-  }
-  return out.size() >= 2 ? out : spans;
-}
-
 }  // namespace
 
 double SignedAreaOf(const TPath& closed) {
@@ -300,7 +242,7 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   const std::vector<TSpan> drawn = PathSpans(closed);
   if (drawn.size() == 1 && IsFullCircle(drawn[0]))
     return OffsetCircle(drawn[0], left);
-  const std::vector<TSpan> spans = Thinned(drawn);
+  const std::vector<TSpan> spans = OutlineToMove(drawn);
   const int n = static_cast<int>(spans.size());
   TOffsetContour result;
   const double distance = std::fabs(left);
@@ -312,25 +254,41 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
     kept[i] = Moved(spans[i], left, moved[i]);
     if (!kept[i]) {
       // An arc on the inner side smaller than the distance: the torch
-      // leaves it rounded to its own radius.
+      // leaves it rounded to the distance. The arc has no moved piece; what
+      // lies the distance from it is the distance from its two ends, which
+      // meet (nearest the arc) at the cusp point.
       double x = 0, y = 0;
       MidpointOf(spans[i], x, y);
       AddSpot(result.SmallFillets, x, y, distance);
-      moved[i] =
-          Line(spans[i].X0, spans[i].Y0, spans[i].Piece.X, spans[i].Piece.Y);
+      CuspOf(spans[i], left, x, y);
+      moved[i] = StraightSpan(x, y, x, y);
     }
   }
   std::vector<TRaw> raw;
   raw.reserve(3 * n);
   for (int i = 0; i < n; ++i) {
-    raw.push_back({moved[i], kept[i] ? i : -1, i});
+    if (kept[i]) raw.push_back({moved[i], i, i});
     const int j = (i + 1) % n;
+    const double ex = moved[i].Piece.X, ey = moved[i].Piece.Y;
+    const double sx = moved[j].X0, sy = moved[j].Y0;
+    const double vx = spans[i].Piece.X, vy = spans[i].Piece.Y;
     double d0x = 0, d0y = 0, d1x = 0, d1y = 0;
-    DirectionAlong(spans[i], 1, d0x, d0y);
-    DirectionAlong(spans[j], 0, d1x, d1y);
-    Join(moved[i].Piece.X, moved[i].Piece.Y, moved[j].X0, moved[j].Y0,
-         spans[i].Piece.X, spans[i].Piece.Y, d0x * d1y - d0y * d1x,
-         d0x * d1x + d0y * d1y, left, kept[i] && kept[j], i, raw);
+    if (kept[i] && kept[j]) {
+      DirectionAlong(spans[i], 1, d0x, d0y);
+      DirectionAlong(spans[j], 0, d1x, d1y);
+    } else {
+      // Next to a vanished arc, the corner is turned by how the moved
+      // ends lie about it: the directions of travel that would put them
+      // there (for a negative `left` both turned round, which changes
+      // neither their cross nor their dot product).
+      const double e = Dist(vx, vy, ex, ey), f = Dist(vx, vy, sx, sy);
+      if (e > 0 && f > 0) {
+        d0x = (ey - vy) / e, d0y = -(ex - vx) / e;
+        d1x = (sy - vy) / f, d1y = -(sx - vx) / f;
+      }
+    }
+    Join(ex, ey, sx, sy, vx, vy, d0x * d1y - d0y * d1x, d0x * d1x + d0y * d1y,
+         left, i, raw);
   }
   raw.erase(std::remove_if(raw.begin(), raw.end(),
                            [](const TRaw& r) {

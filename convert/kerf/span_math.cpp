@@ -80,6 +80,15 @@ void LineCircle(const TSpan& line, const TSpan& other, double cx, double cy,
 
 }  // namespace
 
+TSpan StraightSpan(double x0, double y0, double x1, double y1) {
+  TSpan s;
+  s.X0 = x0;
+  s.Y0 = y0;
+  s.Piece.X = x1;
+  s.Piece.Y = y1;
+  return s;
+}
+
 void PointAlong(const TSpan& s, double t, double& x, double& y) {
   if (!s.Piece.Arc) {
     x = s.X0 + t * (s.Piece.X - s.X0);
@@ -107,6 +116,14 @@ void DirectionAlong(const TSpan& s, double t, double& dx, double& dy) {
   }
   const double len = Norm(dx, dy);
   if (len > 0) dx /= len, dy /= len;
+}
+
+double NearestFraction(const TSpan& s, double x, double y) {
+  const double t = FractionOf(s, x, y);
+  if (t >= 0 && t <= 1) return t;
+  if (!s.Piece.Arc) return t < 0 ? 0 : 1;
+  // Off the arc: the nearer of its ends.
+  return Norm(x - s.X0, y - s.Y0) <= Norm(x - s.Piece.X, y - s.Piece.Y) ? 0 : 1;
 }
 
 TSpan PartOf(const TSpan& s, double t0, double t1) {

@@ -21,10 +21,14 @@ inline double Norm(double dx, double dy) {
 // the circle its end gives), found without angles; 0 for a line.
 double ArcDistanceAtLeast(const TSpan& s, double x, double y);
 
+// A straight piece from (x0, y0) to (x1, y1).
+TSpan StraightSpan(double x0, double y0, double x1, double y1);
 // The point at fraction t (0 at the start, 1 at the end) of the piece.
 void PointAlong(const TSpan& s, double t, double& x, double& y);
 // The unit direction of travel at fraction t.
 void DirectionAlong(const TSpan& s, double t, double& dx, double& dy);
+// The fraction along the piece of its point nearest (x, y).
+double NearestFraction(const TSpan& s, double x, double y);
 // The piece from fraction t0 to fraction t1 (t0 < t1).
 TSpan PartOf(const TSpan& s, double t0, double t1);
 

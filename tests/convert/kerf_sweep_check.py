@@ -41,6 +41,7 @@ SKIPPED = 77
 TOLERANCE = 0.05  # mm: the offsets are exact, the program rounds to 0.01
 SAG = 0.002       # mm: the sagitta of the flattened arcs
 CLOSED = 0.02     # mm: a contour that ends this close to its start is closed
+SMALL_FACE = 0.01  # mm2: a face an outline parts off by crossing itself
 
 
 def notice(text):
@@ -51,7 +52,7 @@ def notice(text):
 try:
     warnings.simplefilter("ignore")  # shapely 1.8 warns of its 2.0 API
     from shapely.geometry import LineString, Point, Polygon, box
-    from shapely.ops import polylabel, unary_union
+    from shapely.ops import polygonize, polylabel, unary_union
     from shapely.strtree import STRtree
 except ImportError:
     notice("python3-shapely is not installed: the sweep check is skipped")
@@ -114,6 +115,27 @@ def is_closed(run):
     return math.hypot(run[0][0] - run[-1][0], run[0][1] - run[-1][1]) <= CLOSED
 
 
+def contours_of(run):
+    """The closed contours and the open stretches a run cuts. The program
+    goes on without a pierce where a contour starts at the point the one
+    before it ended: an open chain that ends on a closed contour and that
+    contour, begun there, are one run. So a run that does not end where it
+    began ends with a closed contour when its last point comes up earlier
+    (from there on), or begins with one when its first point comes up
+    later; what is left is split the same way, and the rest is open."""
+    if is_closed(run):
+        return [run], []
+    last = run.index(run[-1])
+    if len(run) - 1 - last >= 3:
+        closed, opens = contours_of(run[:last + 1])
+        return closed + [run[last:]], opens
+    first = len(run) - 1 - run[::-1].index(run[0])
+    if first >= 3:
+        closed, opens = contours_of(run[first:])
+        return [run[:first + 1]] + closed, opens
+    return [], [run]
+
+
 def lead_in_of(run):
     """For a run that goes round a closed contour, the length of its
     lead-in: from the pierce to the point where the contour starts, which
@@ -137,18 +159,33 @@ def lead_in_of(run):
 def drawn_parts(runs):
     """The parts of a program without kerf: its closed contours filled by
     their nesting (even depth a part, odd depth a hole); its open chains;
-    the region of the outlines that cross others."""
+    the region of the outlines that cross others or themselves."""
     rings = []
+    opens = []
+    tangled = []
     for run in runs:
-        if is_closed(run) and len(run) >= 4:
-            poly = Polygon(run).buffer(0)
+        closed, open_stretches = contours_of(run)
+        opens += [LineString(o) for o in open_stretches]
+        for contour in closed:
+            if len(contour) < 4:
+                continue
+            outline = Polygon(contour)
+            poly = outline.buffer(0)
+            if not outline.is_valid:
+                # An outline that crosses itself, parting faces that the
+                # kerf cuts apart: as outlines that cross one another, it is
+                # left out. Whiskers part no face, nor do loops of a fitted
+                # curve too small to count.
+                faces = list(polygonize(unary_union(LineString(contour))))
+                areas = sorted(f.area for f in faces)
+                if len(areas) > 1 and areas[-2] > SMALL_FACE:
+                    tangled.append(unary_union(faces))
+                    continue
             if not poly.is_empty and poly.area > 0:
                 rings.append(poly)
-    opens = [LineString(run) for run in runs if not is_closed(run)]
     tree = STRtree(rings)
     # Outlines that cross one another make no parts a nesting can tell:
     # what they cover is left out of the comparison.
-    tangled = []
     for poly in rings:
         for other in tree.query(poly):
             if other is not poly and poly.exterior.crosses(other.exterior):
@@ -349,6 +386,18 @@ def write_fixtures(folder):
         rect(msp, 110, 0, 30, 30)
         rect(msp, 142, 0, 30, 30)
     save("nested", nested)
+
+    def marked(msp):  # a line across a hole between two of its corners
+        rect(msp, 0, 0, 80, 60)
+        msp.add_line((20, 30), (50, 30))
+        msp.add_lwpolyline([(20, 20), (50, 20), (50, 30), (50, 40), (20, 40),
+                            (20, 30)], close=True)
+    save("marked", marked)
+
+    def crossed(msp):  # an outline that crosses itself, on from a line
+        msp.add_lwpolyline([(10, 10), (30, 10), (70, 10), (70, 40), (50, 40),
+                            (50, 0), (60, 0), (60, 20), (30, 20), (30, 10)])
+    save("crossed", crossed)
     return made
 
 

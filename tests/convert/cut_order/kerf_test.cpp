@@ -12,64 +12,22 @@
 #include "convert/cut_order/cut_order.h"
 #include "convert/cut_order/report_text.h"
 #include "convert/kerf/span_math.h"
+#include "tests/convert/cut_order/kerf_checks.h"
 #include "tests/convert/cut_order/path_builders.h"
 
 namespace kerflow {
 namespace {
 
 using testing::CirclePath;
+using testing::ClosestApproach;
+using testing::Cut;
+using testing::FarthestMiddle;
+using testing::kGrid;
+using testing::NearestTo;
 using testing::Polyline;
 using testing::SpansOf;
 using testing::SquarePath;
 using testing::XY;
-
-// The program's grid moves a point by up to 0.005 each way.
-constexpr double kGrid = 0.0075;
-
-std::vector<TPath> Cut(std::vector<TPath> paths, double kerf,
-                       TCutOrderReport& report, double lead_in = 3,
-                       double lead_out = 1) {
-  return OrderForCutting(std::move(paths), {}, report, {},
-                         TKerfOptions{kerf, lead_in, lead_out});
-}
-
-double NearestTo(const std::vector<TPath>& paths, double x, double y) {
-  double nearest = 1e300;
-  for (const TPath& p : paths)
-    for (const TSpan& s : SpansOf(p))
-      nearest = std::min(nearest, DistanceTo(s, x, y));
-  return nearest;
-}
-
-// The nearest any jet-on move (leads included) comes to the drawn
-// outlines: never below half the kerf, or the torch cuts into a part.
-double ClosestApproach(const std::vector<TPath>& cut,
-                       const std::vector<TPath>& drawn) {
-  double closest = 1e300;
-  for (const TPath& p : cut) {
-    for (const TSpan& s : SpansOf(p)) {
-      for (int k = 0; k <= 64; ++k) {
-        const XY q = testing::PointAlong(s, k / 64.0);
-        closest = std::min(closest, NearestTo(drawn, q.x, q.y));
-      }
-    }
-  }
-  return closest;
-}
-
-// The largest distance from the middle of a drawn piece to the cut: half
-// the kerf wherever the part comes out as drawn.
-double FarthestMiddle(const std::vector<TPath>& drawn,
-                      const std::vector<TPath>& cut) {
-  double farthest = 0;
-  for (const TPath& p : drawn) {
-    for (const TSpan& s : SpansOf(p)) {
-      const XY m = testing::PointAlong(s, 0.5);
-      farthest = std::max(farthest, NearestTo(cut, m.x, m.y));
-    }
-  }
-  return farthest;
-}
 
 struct TArc {
   double Cx, Cy, R;
@@ -400,6 +358,39 @@ TEST(Kerf, SmallHoleAroundAPartIsPiercedInItsScrap) {
     EXPECT_TRUE(from_centre >= 5 + 0.75 - kGrid || from_centre > 7.5)
         << p.StartX << " " << p.StartY;
   }
+  EXPECT_GE(ClosestApproach(cut, drawn), 0.75 - kGrid);
+}
+
+// A hole whose scrap is a ring a little wider than the kerf round the part
+// lying in it, but for one small pocket where the part's corner is cut
+// off: no lead-in of the set length fits, so the hole is pierced at the
+// point of its scrap farthest from every edge, in the pocket (which a
+// coarse search of the hole misses), and led in straight to the nearest
+// point of its path, touching no part on the way.
+TEST(Kerf, SmallHoleIsPiercedWhereItsScrapIsWidest) {
+  const std::vector<TPath> drawn = {
+      SquarePath({-10, -10}, 60),
+      Polyline({{0, 0}, {40, 0}, {40, 20}, {0, 20}, {0, 0}}),
+      Polyline({{4.6, 1.6},
+                {38.4, 1.6},
+                {38.4, 18.4},
+                {1.6, 18.4},
+                {1.6, 4.6},
+                {4.6, 1.6}})};
+  TCutOrderReport report;
+  const std::vector<TPath> cut = Cut(drawn, 1.5, report, 3, 1);
+  ASSERT_EQ(cut.size(), 3u);
+  const TPath& hole = cut[1];
+  // The pocket's widest point lies on its diagonal, as far from the
+  // hole's sides as from the cut-off corner.
+  const double widest = 6.2 / (2 + std::sqrt(2.0));
+  EXPECT_NEAR(hole.StartX, widest, 0.02);
+  EXPECT_NEAR(hole.StartY, widest, 0.02);
+  EXPECT_GE(NearestTo(drawn, hole.StartX, hole.StartY), widest - 0.02);
+  // Straight to the path, which runs half the kerf inside the hole.
+  const TSpan lead = SpansOf(hole)[0];
+  EXPECT_FALSE(lead.Piece.Arc);
+  EXPECT_NEAR(LengthOf(lead), widest - 0.75, 0.02);
   EXPECT_GE(ClosestApproach(cut, drawn), 0.75 - kGrid);
 }
 
