@@ -99,8 +99,16 @@ struct TCloseLooks {
 // The pairs of close parts listed at most: each is a position in the
 // report, and thousands of parts on one place would make billions.
 constexpr std::size_t kMaxClosePairs = std::size_t{1} << 16;
-constexpr std::size_t kDefaultCloseLooks = std::size_t{1} << 25;
-constexpr std::uint64_t kDefaultLeadLooks = std::uint64_t{1} << 27;
+// The budgets grow with the drawn pieces, far beyond what real drawings
+// take (a few hundred looks a piece at most), so that only a crowd of
+// parts on one place spends them.
+constexpr std::uint64_t kBaseLooks = std::uint64_t{1} << 22;
+constexpr std::uint64_t kCloseLooksPerPiece = 8192;
+constexpr std::uint64_t kLeadLooksPerPiece = 4096;
+// And stop growing where a drawing of millions of pieces would still end
+// within seconds.
+constexpr std::uint64_t kMostCloseLooks = std::uint64_t{1} << 25;
+constexpr std::uint64_t kMostLeadLooks = std::uint64_t{1} << 27;
 
 // Where the path of part `a` (leads included) comes nearer the drawn
 // outline of part `b` than half the kerf: the first such point. Gives up,
@@ -162,7 +170,7 @@ std::int64_t FindCloseParts(const std::vector<TChain>& chains,
   std::sort(by_x.begin(), by_x.end(), [&](std::size_t p, std::size_t q) {
     return bounds[p].MinX < bounds[q].MinX;
   });
-  TCloseLooks looks{budget == 0 ? kDefaultCloseLooks : budget, kMaxClosePairs};
+  TCloseLooks looks{budget, kMaxClosePairs};
   for (std::size_t i = 0; i < by_x.size(); ++i) {
     const std::size_t p = by_x[i];
     for (std::size_t j = i + 1; j < by_x.size(); ++j) {
@@ -201,8 +209,16 @@ void CutToSize(std::vector<TChain>& chains,
   const std::vector<std::uint32_t> depth = DepthsOf(surrounding);
   std::vector<std::uint32_t> drawn_from;
   const SpanGrid drawn = DrawnContours(chains, options.Kerf, drawn_from);
+  const std::uint64_t pieces = drawn_from.back();
   const std::uint64_t lead_looks =
-      options.LeadLooks == 0 ? kDefaultLeadLooks : options.LeadLooks;
+      options.LeadLooks != 0
+          ? options.LeadLooks
+          : std::min(kBaseLooks + kLeadLooksPerPiece * pieces, kMostLeadLooks);
+  const std::size_t close_looks =
+      options.CloseLooks != 0
+          ? options.CloseLooks
+          : static_cast<std::size_t>(std::min(
+                kBaseLooks + kCloseLooksPerPiece * pieces, kMostCloseLooks));
   TLeadRoom room;
   room.Drawn = &drawn;
   room.HalfKerf = half;
@@ -318,8 +334,8 @@ void CutToSize(std::vector<TChain>& chains,
     }
   }
   report.ClosePartsUnchecked =
-      FindCloseParts(chains, parts, outlines, part_bounds, half,
-                     options.CloseLooks, report.CloseParts);
+      FindCloseParts(chains, parts, outlines, part_bounds, half, close_looks,
+                     report.CloseParts);
 }
 
 }  // namespace kerflow

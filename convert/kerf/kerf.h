@@ -19,14 +19,16 @@ struct TKerfOptions {
   double LeadIn = 3;
   double LeadOut = 1;
   // Looks at pieces of neighbouring parts while finding parts closer than
-  // the kerf (0: the default, some thirty million). Where thousands of
-  // parts crowd one place, comparing every pair would take hours: past the
-  // budget the parts left are counted as unchecked.
+  // the kerf (0: the default, four million and 8192 a drawn piece, up to some
+  // thirty million). Where
+  // thousands of parts crowd one place, comparing every pair would take
+  // hours: past the budget the parts left are counted as unchecked.
   std::size_t CloseLooks = 0;
   // Looks at drawn pieces near the moved contours and their leads (0: the
-  // default, some hundred million). Once spent, the contours left are cut
-  // on their drawn line and named: only thousands of parts on one place
-  // come near it.
+  // default, four million and 4096 a drawn piece, up to some hundred
+  // million). Once spent, the
+  // contours left are cut on their drawn line and named: only thousands of
+  // parts on one place come near it.
   std::uint64_t LeadLooks = 0;
 };
 

@@ -158,8 +158,11 @@ TPath BegunAt(const TPath& loop, const std::vector<TSpan>& spans,
 
 // How near the farthest point is found (mm): half the program's grid.
 constexpr double kFarthestPrecision = 0.005;
-// At most this many cells are measured in the search for it.
+// At most this many cells are measured in the search for it, and at most
+// this many pieces in all: a hole with thousands of parts lying in it is
+// searched more coarsely.
 constexpr int kFarthestCells = 200000;
+constexpr std::uint64_t kFarthestMeasures = std::uint64_t{1} << 24;
 
 // How far (x, y) lies inside the loop and outside every part lying in the
 // hole grown by half the kerf: the distance to the nearer of their edges,
@@ -217,6 +220,11 @@ bool FarthestInside(const TPath& loop, const std::vector<TSpan>& spans,
   const auto lower_bound = [](const TCell& a, const TCell& b) {
     return a.Bound < b.Bound;
   };
+  std::uint64_t per_cell = spans.size();
+  for (const auto& [first, last] : room.Inside) per_cell += last - first;
+  const int most_cells = static_cast<int>(std::min<std::uint64_t>(
+      kFarthestCells,
+      std::max<std::uint64_t>(1024, kFarthestMeasures / per_cell)));
   std::vector<TCell> queue;  // a heap, best bound first
   for (double x = box.MinX; x < box.MaxX; x += size) {
     for (double y = box.MinY; y < box.MaxY; y += size) {
@@ -226,7 +234,7 @@ bool FarthestInside(const TPath& loop, const std::vector<TSpan>& spans,
   std::make_heap(queue.begin(), queue.end(), lower_bound);
   TCell best = cell((box.MinX + box.MaxX) / 2, (box.MinY + box.MaxY) / 2, 0);
   int measured = static_cast<int>(queue.size());
-  while (!queue.empty() && measured < kFarthestCells) {
+  while (!queue.empty() && measured < most_cells) {
     std::pop_heap(queue.begin(), queue.end(), lower_bound);
     const TCell c = queue.back();
     queue.pop_back();
@@ -241,6 +249,8 @@ bool FarthestInside(const TPath& loop, const std::vector<TSpan>& spans,
       }
     }
   }
+  // Counted with the looks near the drawn parts, which bound the whole.
+  room.Drawn->AddLooks(static_cast<std::uint64_t>(measured) * per_cell);
   if (!(best.Room > 0)) return false;
   px = best.X;
   py = best.Y;

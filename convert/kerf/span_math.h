@@ -69,6 +69,8 @@ class SpanGrid {
   // The pieces looked at by all queries so far: where very many pieces
   // crowd one place, each query meets them all.
   std::uint64_t Looks() const { return looks_; }
+  // Work done beside the grid's own queries, counted with them.
+  void AddLooks(std::uint64_t looks) const { looks_ += looks; }
 
  private:
   // The cells of the grid that the piece `s` (with bounds `box`), grown by
