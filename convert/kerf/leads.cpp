@@ -240,6 +240,9 @@ bool FarthestInside(const TPath& loop, const std::vector<TSpan>& spans,
     queue.pop_back();
     if (c.Room > best.Room) best = c;
     if (c.Bound - best.Room <= kFarthestPrecision) continue;
+    // No point of it has room: a ring of scrap narrower than the kerf
+    // round a hole of a hundred metres is not searched to the micron.
+    if (c.Bound <= 0) continue;
     const double q = c.Half / 2;
     for (const double dx : {-q, q}) {
       for (const double dy : {-q, q}) {
