@@ -145,8 +145,9 @@ BENCHMARK(BM_RemoveOverlaps)->Arg(20000)->Unit(benchmark::kMillisecond);
 // Cut to size with a 1.5 mm kerf beside the order alone above: the share
 // of moving the contours, their leads and the parts measured against each
 // other.
-void BM_OrderForCuttingToSize(benchmark::State& state) {
-  const std::vector<TPath> paths = Sheets(state.range(0));
+// The paths cut to size with a 1.5 mm kerf, once an iteration.
+void CutToSizeEachIteration(benchmark::State& state,
+                            const std::vector<TPath>& paths) {
   TKerfOptions kerf;
   kerf.Kerf = 1.5;
   for (auto _ : state) {
@@ -154,6 +155,11 @@ void BM_OrderForCuttingToSize(benchmark::State& state) {
     auto ordered = OrderForCutting(paths, {}, report, {}, kerf);
     benchmark::DoNotOptimize(ordered.data());
   }
+}
+
+void BM_OrderForCuttingToSize(benchmark::State& state) {
+  const std::vector<TPath> paths = Sheets(state.range(0));
+  CutToSizeEachIteration(state, paths);
   state.counters["paths"] = static_cast<double>(paths.size());
 }
 BENCHMARK(BM_OrderForCuttingToSize)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -246,13 +252,7 @@ void BM_CutToSizeCrowdedCircles(benchmark::State& state) {
     const double x = 0.03 * static_cast<double>(i);
     paths.push_back(Single(x + 100000, 0, Arc(x + 100000, 0, x, 0, false)));
   }
-  TKerfOptions kerf;
-  kerf.Kerf = 1.5;
-  for (auto _ : state) {
-    TCutOrderReport report;
-    auto ordered = OrderForCutting(paths, {}, report, {}, kerf);
-    benchmark::DoNotOptimize(ordered.data());
-  }
+  CutToSizeEachIteration(state, paths);
   state.counters["circles"] = static_cast<double>(paths.size());
 }
 BENCHMARK(BM_CutToSizeCrowdedCircles)
@@ -263,8 +263,8 @@ BENCHMARK(BM_CutToSizeCrowdedCircles)
     ->Unit(benchmark::kMillisecond);
 
 // Parts to size on one part of very many pieces: a comb whose teeth are
-// narrower than the kerf. Near-linear in the teeth, at most 1.5 times
-// per doubling beyond the first.
+// narrower than the kerf. Near-linear in the teeth: about twice the time
+// for twice the teeth.
 void BM_CutToSizeComb(benchmark::State& state) {
   const std::int64_t teeth = state.range(0);
   const double width = static_cast<double>(teeth);
@@ -277,13 +277,7 @@ void BM_CutToSizeComb(benchmark::State& state) {
     comb.Pieces.push_back(Straight(x, 0));
   }
   comb.Pieces.push_back(Straight(-1, -10));
-  TKerfOptions kerf;
-  kerf.Kerf = 1.5;
-  for (auto _ : state) {
-    TCutOrderReport report;
-    auto ordered = OrderForCutting({comb}, {}, report, {}, kerf);
-    benchmark::DoNotOptimize(ordered.data());
-  }
+  CutToSizeEachIteration(state, {comb});
   state.counters["teeth"] = static_cast<double>(teeth);
 }
 BENCHMARK(BM_CutToSizeComb)

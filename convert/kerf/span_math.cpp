@@ -267,41 +267,45 @@ void SpanGrid::CellsAlong(const TSpan& s, const TBox& box, double reach,
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
 }
 
-void SpanGrid::NearPiece(const TSpan& s, double reach,
-                         std::vector<std::uint32_t>& out) const {
-  out.clear();
-  if (spans_.empty()) return;
+void SpanGrid::StartQuery() const {
   if (++stamp_ == 0) {
     std::fill(seen_.begin(), seen_.end(), 0);
     stamp_ = 1;
   }
+}
+
+void SpanGrid::Collect(std::int64_t key,
+                       std::vector<std::uint32_t>& out) const {
+  const auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
+  if (it == keys_.end() || *it != key) return;
+  const std::size_t k = static_cast<std::size_t>(it - keys_.begin());
+  looks_ += key_offsets_[k + 1] - key_offsets_[k];
+  for (auto m = key_offsets_[k]; m < key_offsets_[k + 1]; ++m) {
+    const std::uint32_t i = members_[m];
+    if (seen_[i] == stamp_) continue;
+    seen_[i] = stamp_;
+    out.push_back(i);
+  }
+}
+
+void SpanGrid::NearPiece(const TSpan& s, double reach,
+                         std::vector<std::uint32_t>& out) const {
+  out.clear();
+  if (spans_.empty()) return;
+  StartQuery();
   TBox box{s.X0, s.Y0, s.X0, s.Y0};
   ExtendBox(box, s);
   thread_local std::vector<std::int64_t> cells;
   // Beyond the reach asked, more than a crossing's slack past an end.
   CellsAlong(s, box, reach + cell_ * 1e-2, cells);
-  for (const std::int64_t key : cells) {
-    const auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
-    if (it == keys_.end() || *it != key) continue;
-    const std::size_t k = static_cast<std::size_t>(it - keys_.begin());
-    looks_ += key_offsets_[k + 1] - key_offsets_[k];
-    for (auto m = key_offsets_[k]; m < key_offsets_[k + 1]; ++m) {
-      const std::uint32_t i = members_[m];
-      if (seen_[i] == stamp_) continue;
-      seen_[i] = stamp_;
-      out.push_back(i);
-    }
-  }
+  for (const std::int64_t key : cells) Collect(key, out);
 }
 
 void SpanGrid::Near(double x, double y, double reach,
                     std::vector<std::uint32_t>& out) const {
   out.clear();
   if (spans_.empty()) return;
-  if (++stamp_ == 0) {
-    std::fill(seen_.begin(), seen_.end(), 0);
-    stamp_ = 1;
-  }
+  StartQuery();
   const auto lo = [&](double v, double o) {
     return static_cast<std::int64_t>(std::floor((v - reach - o) / cell_));
   };
@@ -312,20 +316,8 @@ void SpanGrid::Near(double x, double y, double reach,
   const std::int64_t iy0 = std::max<std::int64_t>(0, lo(y, y0_));
   const std::int64_t ix1 = std::min<std::int64_t>(hi(x, x0_), 0x7FFFF);
   const std::int64_t iy1 = std::min<std::int64_t>(hi(y, y0_), 0x7FFFF);
-  for (auto ix = ix0; ix <= ix1; ++ix) {
-    for (auto iy = iy0; iy <= iy1; ++iy) {
-      const auto it = std::lower_bound(keys_.begin(), keys_.end(), Key(ix, iy));
-      if (it == keys_.end() || *it != Key(ix, iy)) continue;
-      const std::size_t k = static_cast<std::size_t>(it - keys_.begin());
-      looks_ += key_offsets_[k + 1] - key_offsets_[k];
-      for (auto m = key_offsets_[k]; m < key_offsets_[k + 1]; ++m) {
-        const std::uint32_t i = members_[m];
-        if (seen_[i] == stamp_) continue;
-        seen_[i] = stamp_;
-        out.push_back(i);
-      }
-    }
-  }
+  for (auto ix = ix0; ix <= ix1; ++ix)
+    for (auto iy = iy0; iy <= iy1; ++iy) Collect(Key(ix, iy), out);
 }
 
 double ArcDistanceAtLeast(const TSpan& s, double x, double y) {

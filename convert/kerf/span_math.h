@@ -73,6 +73,10 @@ class SpanGrid {
   void AddLooks(std::uint64_t looks) const { looks_ += looks; }
 
  private:
+  // A new query: each piece is given once in its answer.
+  void StartQuery() const;
+  // The pieces listed in the cell `key` not yet given, onto `out`.
+  void Collect(std::int64_t key, std::vector<std::uint32_t>& out) const;
   // The cells of the grid that the piece `s` (with bounds `box`), grown by
   // `reach`, passes through.
   void CellsAlong(const TSpan& s, const TBox& box, double reach,
