@@ -11,7 +11,13 @@ half the kerf, so inner corners round to half the kerf and slots and holes
 narrower than the kerf stay in. Where open chains are cut on their line,
 their sweep is taken out of the parts first.
   - Every boundary of a part that falls out lies within TOLERANCE of the
-    boundary expected, and back.
+    boundary expected, and back. The program without a kerf shows the
+    outlines on its grid only, while the kerf was offset from them before
+    rounding. Where a step of the grid moves the part expected by more
+    than TOLERANCE (the filled end of a slot whose walls close in on the
+    kerf's width very slowly), the part is held instead between the parts
+    expected from the outlines moved a step of the grid in and out, each
+    within TOLERANCE, and named.
   - Every pierce of a closed contour lies in the scrap, at least half the
     kerf plus half the lead-in from every part, or as far as a small hole
     allows (its point farthest from the edge).
@@ -42,6 +48,7 @@ TOLERANCE = 0.05  # mm: the offsets are exact, the program rounds to 0.01
 SAG = 0.002       # mm: the sagitta of the flattened arcs
 CLOSED = 0.02     # mm: a contour that ends this close to its start is closed
 SMALL_FACE = 0.01  # mm2: a face an outline parts off by crossing itself
+GRID = 0.01       # mm: the rounded outlines lie this close to the exact ones
 
 
 def notice(text):
@@ -228,6 +235,24 @@ def swept(run, half):
     return unary_union([s.buffer(half, 32) for s in stretches])
 
 
+def closed_by(parts, half, open_sweep):
+    """The parts as a torch of radius `half` can best make them: closed by
+    the disc, less what the cuts of open chains take."""
+    made = parts.buffer(half, 32).buffer(-half, 32)
+    return made if open_sweep.is_empty else made.difference(open_sweep)
+
+
+def within_grid(got, want, parts, half, open_sweep, where):
+    """Whether the part that fell out lies between the parts expected from
+    the drawn outlines around `want` (inside `where`) moved a step of the
+    grid in and out, each within TOLERANCE."""
+    local = parts.intersection(where)
+    smaller = closed_by(local.buffer(-GRID, 32), half, open_sweep)
+    larger = closed_by(local.buffer(GRID, 32), half, open_sweep)
+    return (larger.buffer(TOLERANCE, 32).contains(got) and
+            got.contains(smaller.intersection(want).buffer(-TOLERANCE, 32)))
+
+
 def convert(cli, drawing, extra, scratch):
     out = os.path.join(scratch, "program.iso")
     done = subprocess.run([cli, "convert", drawing, "--full-geometry",
@@ -240,25 +265,24 @@ def convert(cli, drawing, extra, scratch):
 
 
 def check(cli, drawing, kerf, lead_in, scratch):
-    """The worst distance of a part's boundary, and the list of faults."""
+    """The worst distance of a part's boundary, the list of faults, and
+    the parts held within the grid."""
     plain = convert(cli, drawing, [], scratch)
     cut = convert(cli, drawing, ["--kerf", str(kerf), "--lead-in",
                                  str(lead_in)], scratch)
     if plain is None or cut is None:
-        return None, ["the conversion failed"]
+        return None, ["the conversion failed"], []
     half = kerf / 2
     parts, opens, tangled = drawn_parts(jet_runs(plain))
     runs = jet_runs(cut)
     if parts.is_empty or not runs:
-        return 0.0, []
+        return 0.0, [], []
     # Each part is cut out of its own neighbourhood of the sheet: the whole
     # sheet at once takes too long on drawings of many contours.
     sweeps = [swept(r, half) for r in runs]
     sweep_index = STRtree(sweeps)
     open_sweep = unary_union([swept(list(o.coords), half) for o in opens])
-    expected = parts.buffer(half, 32).buffer(-half, 32)
-    if not open_sweep.is_empty:
-        expected = expected.difference(open_sweep)
+    expected = closed_by(parts, half, open_sweep)
     # Parts closer to each other than the kerf come out as well as they can.
     drawn = pieces(parts)
     index = {id(p): i for i, p in enumerate(drawn)}
@@ -272,6 +296,7 @@ def check(cli, drawing, kerf, lead_in, scratch):
     spared = unary_union([drawn[i].buffer(kerf) for i in crowded] +
                          [tangled.buffer(kerf)])
     faults = []
+    gridded = []
     worst = 0.0
     for want in pieces(expected):
         if want.area < 1e-6 or (not spared.is_empty and
@@ -285,9 +310,14 @@ def check(cli, drawing, kerf, lead_in, scratch):
         if not got or any(p.intersects(where.exterior) for p in got):
             faults.append("a part near (%.2f, %.2f) does not fall out" % spot)
             continue
-        d = unary_union(got).boundary.hausdorff_distance(want.boundary)
-        worst = max(worst, d)
-        if d > TOLERANCE:
+        fell = unary_union(got)
+        d = fell.boundary.hausdorff_distance(want.boundary)
+        if d <= TOLERANCE:
+            worst = max(worst, d)
+        elif within_grid(fell, want, parts, half, open_sweep, where):
+            gridded.append("a part near (%.2f, %.2f) is off by %.3f mm, "
+                           "within a step of the grid" % (spot + (d,)))
+        else:
             faults.append("a part near (%.2f, %.2f) is off by %.3f mm" %
                           (spot + (d,)))
     # Pierces of closed contours: in the scrap, clear of every part.
@@ -327,7 +357,7 @@ def check(cli, drawing, kerf, lead_in, scratch):
         if clear < room - TOLERANCE:
             faults.append("a pierce at (%.2f, %.2f) is %.3f mm from a part"
                           % (run[0] + (clear,)))
-    return worst, faults
+    return worst, faults, gridded
 
 
 # --------------------------------------------------------------- fixtures
@@ -398,6 +428,12 @@ def write_fixtures(folder):
         msp.add_lwpolyline([(10, 10), (30, 10), (70, 10), (70, 40), (50, 40),
                             (50, 0), (60, 0), (60, 20), (30, 20), (30, 10)])
     save("crossed", crossed)
+
+    def tapered(msp):  # a notch that narrows to the kerf between grid steps
+        msp.add_lwpolyline([(0, 0), (60, 0), (60, 30), (31.514, 30),
+                            (31.474, 10), (30.016, 10), (29.976, 30),
+                            (0, 30)], close=True)
+    save("tapered", tapered)
     return made
 
 
@@ -437,13 +473,14 @@ def main():
             notice("no drawing to check")
         failed = 0
         for drawing in drawings:
-            worst, faults = check(cli, drawing, kerf, lead_in, scratch)
+            worst, faults, gridded = check(cli, drawing, kerf, lead_in,
+                                           scratch)
             name = os.path.basename(drawing)
             shown = "-" if worst is None else "%.3f" % worst
             print("%-60s worst %s mm%s" % (name, shown,
                                            "" if not faults else " FAILED"),
                   flush=True)
-            for fault in faults[:10]:
+            for fault in faults[:10] + gridded[:10]:
                 print("    " + fault)
             failed += 1 if faults else 0
         print("%d of %d drawings off" % (failed, len(drawings)))
