@@ -15,14 +15,13 @@ bool ShortChord(const TSpan& s) {
   return dx * dx + dy * dy <= 0.05 * 0.05;
 }
 
-}  // namespace
-
-void RoundToProgramGrid(TPath& path) {
+// The rule, piece by piece: calls visit(piece) for each piece of the path
+// that stays, on the grid, in order. (x, y) is the path's start on the
+// grid. Piece by piece, so that the writer writes each as it is rounded.
+template <typename Visit>
+void ForEachPieceOnGrid(const TPath& path, double x, double y, Visit visit) {
   double drawn_x = path.StartX;  // where the piece starts as drawn
   double drawn_y = path.StartY;
-  double x = path.StartX = RoundCoord(path.StartX);  // and as written
-  double y = path.StartY = RoundCoord(path.StartY);
-  std::size_t kept = 0;
   for (const TPathPiece& piece : path.Pieces) {
     const TSpan drawn{drawn_x, drawn_y, piece};
     TPathPiece out = piece;
@@ -39,25 +38,42 @@ void RoundToProgramGrid(TPath& path) {
                    kTwoPi / 2) {
       out.Arc = false;
     }
-    path.Pieces[kept++] = out;
     x = out.X;
     y = out.Y;
+    visit(out);
   }
+}
+
+}  // namespace
+
+void RoundToProgramGrid(TPath& path) {
+  const double start_x = RoundCoord(path.StartX);
+  const double start_y = RoundCoord(path.StartY);
+  std::size_t kept = 0;
+  // A kept piece goes to a place the walk has passed.
+  ForEachPieceOnGrid(path, start_x, start_y,
+                     [&](const TPathPiece& out) { path.Pieces[kept++] = out; });
   path.Pieces.resize(kept);
+  path.StartX = start_x;
+  path.StartY = start_y;
 }
 
 void PathWriter::Path(TPath&& path) {
-  RoundToProgramGrid(path);
-  if (path.Pieces.empty()) return;
-  writer_.IdleMoveUnlessThere(path.StartX, path.StartY);
-  for (const TPathPiece& piece : path.Pieces) {
+  const double start_x = RoundCoord(path.StartX);
+  const double start_y = RoundCoord(path.StartY);
+  bool started = false;
+  ForEachPieceOnGrid(path, start_x, start_y, [&](const TPathPiece& piece) {
+    if (!started) {
+      writer_.IdleMoveUnlessThere(start_x, start_y);
+      started = true;
+    }
     if (piece.Arc) {
       writer_.WorkArc(piece.X, piece.Y, piece.CenterX, piece.CenterY,
                       piece.Clockwise);
     } else {
       writer_.WorkLine(piece.X, piece.Y);
     }
-  }
+  });
 }
 
 }  // namespace kerflow
