@@ -16,9 +16,9 @@
 
 namespace kerflow {
 
-// Writes paths as program blocks: the path on the grid (RoundToProgramGrid),
-// then an idle move to its start unless the tool is there and one working
-// block per piece.
+// Writes paths as program blocks: each piece put on the grid under the rule
+// above, exactly as RoundToProgramGrid puts it, an idle move to the path's
+// start unless the tool is there, then one working block per piece kept.
 class PathWriter final : public PathSink {
  public:
   explicit PathWriter(ProgramWriter& writer) : writer_(writer) {}
