@@ -47,27 +47,24 @@ void SetTextWindowLook(TProgramView* edit, bool editable) {
 }  // namespace
 
 void TForm1::RichEdit1SelectionChange() {
-  TPreviewFields& fields = PreviewFields();
   TSparsePump pump(QtDesktop());
-  HighlightCaretLine(RichEdit1->SelectionStart().Line, pump, ImageCanvas(),
-                     fields, LineIndex());
-  zoom_->SceneChanged();
+  HighlightCaretLine(RichEdit1->SelectionStart().Line, pump, ShownPicture(),
+                     PreviewFields());
 }
 
 void TForm1::Image1MouseDown(int x, int y) {
-  TPreviewFields& fields = PreviewFields();
-  TRichEditCaret caret(RichEdit1);
-  TSparsePump pump(QtDesktop());
-  PickContour(x, y, pump, ImageCanvas(), fields, caret, LineIndex());
-  zoom_->SceneChanged();
+  PickOnDrawing(
+      TPointerAt{static_cast<double>(x), static_cast<double>(y), x, y});
 }
 
-void TForm1::PickZoomedRow(std::int64_t row) {
-  TPreviewFields& fields = PreviewFields();
+void TForm1::PickOnDrawing(const TPointerAt& at) {
   TRichEditCaret caret(RichEdit1);
   TSparsePump pump(QtDesktop());
-  PickContourRow(row, pump, ImageCanvas(), fields, caret, LineIndex());
-  zoom_->SceneChanged();
+  PickContour(at, pump, ShownPicture(), PreviewFields(), caret);
+}
+
+TShownPicture TForm1::ShownPicture() {
+  return TShownPicture{ImageCanvas(), LineIndex(), zoom_};
 }
 
 void TForm1::SpeedButton1Click() {

@@ -18,7 +18,6 @@ namespace kerflow {
 
 namespace {
 
-constexpr double kPickReach = 2.0;  // screen pixels from a drawn segment
 constexpr double kDragStart = 3.0;  // pixels a press moves before it drags
 constexpr double kMaxZoom = 1e5;    // times the fit
 constexpr double kMinZoom = 1.0 / 16;
@@ -75,16 +74,21 @@ void TPreviewZoom::TraceDone(bool table_rebuilt, const TExtents& extents,
   if (image_->size() != drawn_size_) FitToWindow();
 }
 
-TZoomScene TPreviewZoom::Scene(const TPreviewFields& fields) const {
-  return TZoomScene{store_,
-                    fields.LineTable,
-                    fields.LineTableCount,
-                    show_idle_,
-                    fields.HighlightLine,
-                    fields.HighlightContour,
-                    &fields.LeadRows,
-                    band_switch_->isChecked() ? kerf_ : 0.0};
+TZoomedPicture* TPreviewZoom::ShownZoom() {
+  if (!has_scene_ || !zoomed_) return nullptr;
+  QImage& picture = image_->ZoomedPicture();
+  shown_.Store = &store_;
+  shown_.View = view_;
+  shown_.Area =
+      TPixelArea{reinterpret_cast<std::uint32_t*>(picture.bits()),
+                 picture.width(), picture.height(), picture.bytesPerLine() / 4};
+  shown_.ShowIdle = show_idle_;
+  shown_.BandWidth = band_switch_->isChecked() ? kerf_ : 0.0;
+  shown_.RedrawComing = render_pending_;
+  return &shown_;
 }
+
+void TPreviewZoom::ZoomRepainted() { image_->update(); }
 
 TZoomView TPreviewZoom::FitFor(QSize size) const {
   return FitView(ComputeViewFit(extents_, size.width(), size.height()));
@@ -152,34 +156,13 @@ void TPreviewZoom::RenderNow() {
   TPictureCanvas canvas(picture);
   // The origin marker lies under the drawing, as in the fit.
   DrawOriginMarker(view_, extents_.Any, canvas);
-  const TPreviewFields& fields = hooks_.Fields();
-  const TZoomScene scene = Scene(fields);
-  TPixelArea area{reinterpret_cast<std::uint32_t*>(picture.bits()),
-                  picture.width(), picture.height(),
-                  picture.bytesPerLine() / 4};
-  DrawZoomed(scene, view_, area);
-  drawn_line_ = scene.HighlightLine;
-  drawn_contour_ = scene.HighlightContour;
+  TZoomedPicture& shown = *ShownZoom();
+  const TZoomScene scene = SceneOf(shown, hooks_.Fields());
+  DrawZoomed(scene, shown.View, shown.Area);
+  shown.DrawnLine = scene.HighlightLine;
+  shown.DrawnContour = scene.HighlightContour;
   if (marks_) WriteContourNumbers(scene, view_, canvas);
   last_render_ms_ = timer.nsecsElapsed() / 1e6;
-  image_->update();
-}
-
-void TPreviewZoom::SceneChanged() {
-  if (!has_scene_ || !zoomed_) return;
-  if (render_pending_) return;  // the coming drawing shows it all
-  const TPreviewFields& fields = hooks_.Fields();
-  const TZoomScene scene = Scene(fields);
-  if (scene.HighlightLine == drawn_line_ &&
-      scene.HighlightContour == drawn_contour_)
-    return;
-  QImage& picture = image_->ZoomedPicture();
-  TPixelArea area{reinterpret_cast<std::uint32_t*>(picture.bits()),
-                  picture.width(), picture.height(),
-                  picture.bytesPerLine() / 4};
-  RedrawHighlight(scene, view_, drawn_line_, drawn_contour_, area);
-  drawn_line_ = scene.HighlightLine;
-  drawn_contour_ = scene.HighlightContour;
   image_->update();
 }
 
@@ -223,8 +206,8 @@ bool TPreviewZoom::eventFilter(QObject* watched, QEvent* event) {
       }
       if (!zoomed_ || !has_scene_) return false;  // the fit picks itself
       const QPointF at = mouse->position();
-      hooks_.PickRow(
-          RowNear(Scene(hooks_.Fields()), view_, at.x(), at.y(), kPickReach));
+      hooks_.PickAt(
+          TPointerAt{at.x(), at.y(), ScreenPixel(at.x()), ScreenPixel(at.y())});
       return true;
     }
     case QEvent::MouseMove: {
@@ -247,12 +230,9 @@ bool TPreviewZoom::eventFilter(QObject* watched, QEvent* event) {
         return false;
       dragging_ = false;
       if (dragged_ || hooks_.Busy()) return true;
-      if (zoomed_ && has_scene_)
-        hooks_.PickRow(RowNear(Scene(hooks_.Fields()), view_, press_at_.x(),
-                               press_at_.y(), kPickReach));
-      else
-        hooks_.PickAtFit(ScreenPixel(press_at_.x()),
-                         ScreenPixel(press_at_.y()));
+      hooks_.PickAt(TPointerAt{press_at_.x(), press_at_.y(),
+                               ScreenPixel(press_at_.x()),
+                               ScreenPixel(press_at_.y())});
       return true;
     }
     default:

@@ -14,6 +14,7 @@
 
 #include "preview/preview_fields.h"
 #include "preview/segment_store.h"
+#include "preview/shown_picture.h"
 #include "preview/zoomed_preview.h"
 #include "trace/extents_time.h"
 
@@ -24,16 +25,15 @@ namespace kerflow {
 
 class TImage1;
 
-class TPreviewZoom final : public QObject {
+class TPreviewZoom final : public QObject, public ZoomedPictureHost {
   Q_OBJECT
  public:
   struct THooks {
     std::function<TPreviewFields&()> Fields;  // the window's preview fields
     std::function<bool()> Busy;               // an operation runs
-    // A click on the fitted drawing at (x, y), or on a zoomed view matched
-    // to a table row (0 when no row was near).
-    std::function<void(int x, int y)> PickAtFit;
-    std::function<void(std::int64_t row)> PickRow;
+    // A click on the drawing that the fit does not take itself (a zoomed
+    // view's, or any view's middle or right button let go where pressed).
+    std::function<void(const TPointerAt& at)> PickAt;
   };
 
   TPreviewZoom(TImage1* image, THooks hooks);
@@ -46,8 +46,9 @@ class TPreviewZoom final : public QObject {
   // "Рез" switch draws it as a band about the path at zoom.
   void TraceDone(bool table_rebuilt, const TExtents& extents, bool show_idle,
                  double kerf = 0.0);
-  // The highlight fields changed (caret move, pick): the view follows.
-  void SceneChanged();
+  // The zoomed picture shown now, for highlight and pick; null at the fit.
+  TZoomedPicture* ShownZoom() override;
+  void ZoomRepainted() override;
   // Mark mode wrote its contour numbers.
   void MarksWritten();
 
@@ -68,7 +69,6 @@ class TPreviewZoom final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  TZoomScene Scene(const TPreviewFields& fields) const;
   TZoomView FitFor(QSize size) const;
   void ScheduleRender();
   void ShowZoomed(bool zoomed);
@@ -88,8 +88,7 @@ class TPreviewZoom final : public QObject {
   TZoomView view_;
   bool zoomed_ = false;
   bool render_pending_ = false;
-  std::int32_t drawn_line_ = 0;  // the red runs of the zoomed picture
-  std::int32_t drawn_contour_ = 0;
+  TZoomedPicture shown_;  // as ShownZoom last gave it, with its red runs
   double last_render_ms_ = 0.0;
   // A drag with the middle or right button.
   bool dragging_ = false;

@@ -14,6 +14,7 @@
 #include <limits>
 
 #include "platform/cp1251.h"
+#include "platform/line_ends.h"
 
 namespace kerflow {
 
@@ -27,18 +28,18 @@ std::string ToCp1251(const QString& text) {
   return Utf8ToCp1251(text.toStdString());
 }
 
-// Line ends of any kind as LF, the separator of the program view's edits.
-std::string WithLfBreaks(std::string bytes) {
+// Line ends of any kind as LF, the separator of the program view's edits:
+// the lines as a text file is split into them, each ended by LF but the
+// last when the text does not end with a line end.
+std::string WithLfBreaks(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r') {
-      out += '\n';
-      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    } else {
-      out += bytes[i];
-    }
-  }
+  ForEachTextLine(bytes, [&out](std::string_view line) {
+    out.append(line);
+    out += '\n';
+  });
+  if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r')
+    out.pop_back();
   return out;
 }
 

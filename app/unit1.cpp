@@ -213,11 +213,8 @@ TForm1::TForm1(const QString& program_folder, QWidget* parent)
   hooks.Fields = [this]() -> TPreviewFields& { return PreviewFields(); };
   hooks.Busy = [this] { return Busy(); };
   // Picks through the zoom are guarded as Image1's own clicks are.
-  hooks.PickAtFit = [this](int x, int y) {
-    if (!Busy()) Guarded([this, x, y] { Image1MouseDown(x, y); });
-  };
-  hooks.PickRow = [this](std::int64_t row) {
-    if (!Busy()) Guarded([this, row] { PickZoomedRow(row); });
+  hooks.PickAt = [this](const TPointerAt& at) {
+    if (!Busy()) Guarded([this, at] { PickOnDrawing(at); });
   };
   zoom_ = new TPreviewZoom(Image1, std::move(hooks));
 

@@ -20,6 +20,7 @@
 #include "platform/settings.h"
 #include "preview/line_table_index.h"
 #include "preview/preview_fields.h"
+#include "preview/shown_picture.h"
 #include "trace/line_table.h"
 
 class QBoxLayout;
@@ -187,8 +188,10 @@ class TForm1 final : public QMainWindow, private TPreviewFields {
   void Label3DblClick();
   void RichEdit1SelectionChange();
   void Image1MouseDown(int x, int y);
-  // A click on a zoomed view, matched to a row of the line table (0: none).
-  void PickZoomedRow(std::int64_t row);
+  // A click on the drawing at whatever scale it is shown.
+  void PickOnDrawing(const TPointerAt& at);
+  // The picture the window shows, as highlight and pick see it.
+  TShownPicture ShownPicture();
   TPreviewZoom& Zoom() { return *zoom_; }
   void BitBtn2MouseMove();
   void Panel1MouseMove();

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/no_caret.h"
 #include "cli/console_desktop.h"
 #include "edit/sparse_pump.h"
 #include "platform/program_lines.h"
@@ -76,12 +77,6 @@ TRasterCanvas& SharedCanvas() {
   (void)ready;
   return canvas;
 }
-
-class NoCaret final : public TextCaret {
- public:
-  std::int64_t LineCount() const override { return 1 << 30; }
-  void PutCaretAtLineStart(std::int64_t) override {}
-};
 
 std::string g_program_path;  // --program=PATH
 

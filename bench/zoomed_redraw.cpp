@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/no_caret.h"
 #include "platform/null_desktop.h"
 #include "preview/contour_pick.h"
 #include "preview/drawing.h"
@@ -20,12 +21,6 @@ namespace {
 
 constexpr int kWidth = 1240;
 constexpr int kHeight = 900;
-
-class NoCaret final : public TextCaret {
- public:
-  std::int64_t LineCount() const override { return 1 << 30; }
-  void PutCaretAtLineStart(std::int64_t) override {}
-};
 
 // Parts on a sheet in rows: each a rectangle with rounded corners (8 chords
 // each) and two round holes of 48 chords, joined by idle moves; about 120

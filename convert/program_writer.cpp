@@ -9,10 +9,6 @@
 namespace kerflow {
 namespace {
 
-// The delay test and the same-point test compare against 0.005 held in
-// extended precision; the double nearest to 0.005 lies just above it.
-constexpr long double kSameTolerance = 0.005L;
-
 // The decimal digits of u, written backwards so that they end at `end`;
 // returns where they begin. Two digits a step.
 char* DigitsBefore(std::uint64_t u, char* end) {

@@ -26,6 +26,10 @@ double RoundCoord(double v);
 void FormatCoord(double v, std::string& out);
 std::string FormatCoord(double v);
 
+// The same-point test and the delay test compare against 0.005 held in
+// extended precision; the double nearest to 0.005 lies just above it.
+inline constexpr long double kSameTolerance = 0.005L;
+
 // Two points are the same when |x2 - x1| + |y2 - y1| <= 0.005: the
 // differences in double, the sum and the comparison in extended precision.
 bool SamePoint(double x1, double y1, double x2, double y2);

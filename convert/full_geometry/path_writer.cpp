@@ -7,22 +7,6 @@
 namespace kerflow {
 namespace {
 
-// An arc whose rounded ends coincide is a full circle when it was meant as
-// one (its end is its start) or when it turns more than half a circle;
-// otherwise it is too short to cut.
-bool TurnsFully(double from_x, double from_y, const TPathPiece& piece) {
-  if (piece.X == from_x && piece.Y == from_y) return true;
-  const double ax = from_x - piece.CenterX;
-  const double ay = from_y - piece.CenterY;
-  const double bx = piece.X - piece.CenterX;
-  const double by = piece.Y - piece.CenterY;
-  double cross = ax * by - ay * bx;
-  if (piece.Clockwise) cross = -cross;
-  const double dot = ax * bx + ay * by;
-  // The counter-clockwise angle from a to b is more than half a turn.
-  return cross < 0 || (cross == 0 && dot < 0);
-}
-
 // Rounding moves an arc's ends by less than 0.01: only an arc whose ends
 // are closer than this can turn the other way round.
 bool ShortChord(const TSpan& s) {
@@ -31,14 +15,13 @@ bool ShortChord(const TSpan& s) {
   return dx * dx + dy * dy <= 0.05 * 0.05;
 }
 
-}  // namespace
-
-void RoundToProgramGrid(TPath& path) {
+// The rule, piece by piece: calls visit(piece) for each piece of the path
+// that stays, on the grid, in order. (x, y) is the path's start on the
+// grid. Piece by piece, so that the writer writes each as it is rounded.
+template <typename Visit>
+void ForEachPieceOnGrid(const TPath& path, double x, double y, Visit visit) {
   double drawn_x = path.StartX;  // where the piece starts as drawn
   double drawn_y = path.StartY;
-  double x = path.StartX = RoundCoord(path.StartX);  // and as written
-  double y = path.StartY = RoundCoord(path.StartY);
-  std::size_t kept = 0;
   for (const TPathPiece& piece : path.Pieces) {
     const TSpan drawn{drawn_x, drawn_y, piece};
     TPathPiece out = piece;
@@ -55,42 +38,42 @@ void RoundToProgramGrid(TPath& path) {
                    kTwoPi / 2) {
       out.Arc = false;
     }
-    path.Pieces[kept++] = out;
     x = out.X;
     y = out.Y;
+    visit(out);
   }
+}
+
+}  // namespace
+
+void RoundToProgramGrid(TPath& path) {
+  const double start_x = RoundCoord(path.StartX);
+  const double start_y = RoundCoord(path.StartY);
+  std::size_t kept = 0;
+  // A kept piece goes to a place the walk has passed.
+  ForEachPieceOnGrid(path, start_x, start_y,
+                     [&](const TPathPiece& out) { path.Pieces[kept++] = out; });
   path.Pieces.resize(kept);
+  path.StartX = start_x;
+  path.StartY = start_y;
 }
 
 void PathWriter::Path(TPath&& path) {
-  bool started = false;
-  double x = path.StartX;  // the piece's start, unrounded
-  double y = path.StartY;
   const double start_x = RoundCoord(path.StartX);
   const double start_y = RoundCoord(path.StartY);
-  double at_x = start_x;  // where the written path stands, rounded
-  double at_y = start_y;
-  for (const TPathPiece& piece : path.Pieces) {
-    const double to_x = RoundCoord(piece.X);
-    const double to_y = RoundCoord(piece.Y);
-    const bool still = SamePoint(at_x, at_y, to_x, to_y);
-    const bool full = piece.Arc && still && TurnsFully(x, y, piece);
-    x = piece.X;
-    y = piece.Y;
-    if (still && !full) continue;
+  bool started = false;
+  ForEachPieceOnGrid(path, start_x, start_y, [&](const TPathPiece& piece) {
     if (!started) {
       writer_.IdleMoveUnlessThere(start_x, start_y);
       started = true;
     }
     if (piece.Arc) {
-      writer_.WorkArc(to_x, to_y, RoundCoord(piece.CenterX),
-                      RoundCoord(piece.CenterY), piece.Clockwise);
+      writer_.WorkArc(piece.X, piece.Y, piece.CenterX, piece.CenterY,
+                      piece.Clockwise);
     } else {
-      writer_.WorkLine(to_x, to_y);
+      writer_.WorkLine(piece.X, piece.Y);
     }
-    at_x = to_x;
-    at_y = to_y;
-  }
+  });
 }
 
 }  // namespace kerflow

@@ -4,13 +4,9 @@
 
 #include "convert/dxf_converter.h"
 #include "convert/geometry/bulge.h"
+#include "convert/program_writer.h"
 
 namespace kerflow {
-namespace {
-
-constexpr long double kSameTolerance = 0.005L;
-
-}  // namespace
 
 void DxfConverter::EmitSpan(const TPolyVertex& start, double end_x,
                             double end_y, bool closing) {

@@ -229,6 +229,18 @@ class TestProgramView : public QObject {
     QCOMPARE(t.view.toPlainText(), before);
   }
 
+  void pasteSplitsAtEveryKindOfLineEnd() {
+    TView t(1);
+    QVERIFY(QTest::qWaitForWindowActive(&t.view));
+    t.view.setReadOnly(false);
+    // CR, LF and CR LF each end a line, LF CR is two ends, and a final end
+    // leaves the caret at the start of the line after the paste.
+    QApplication::clipboard()->setText(QStringLiteral("A\rB\n\rC\r\n"));
+    QTest::keyClick(&t.view, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(t.view.toPlainText(), QStringLiteral("A\nB\n\nC\nN1 G1 X10"));
+    QCOMPARE(t.Caret(), (TTextPos{4, 0}));
+  }
+
   void longLinesScrollSideways() {
     TProgramView view;
     view.setPlainText(QString(400, QLatin1Char('X')) + QStringLiteral("\nN2"));

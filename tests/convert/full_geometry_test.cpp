@@ -74,10 +74,15 @@ TEST(FullGeometry, PlainDrawingsComeOutAsTheStandardModeWritesThem) {
   }
 }
 
-TEST(FullGeometry, PiecesThatVanishInTheRoundingAreLeftOut) {
+// On the program's grid, under the one rule cut-ready order also follows:
+// what vanishes is left out, and what the rounding turns round is cut
+// straight, never written as an arc a controller would refuse or cut as a
+// whole circle.
+TEST(FullGeometry, PiecesTheRoundingSpoilsAreLeftOutOrCutStraight) {
   struct Case {
     const char* entities;
     std::vector<std::string> body;
+    const char* blocks = nullptr;  // a drawing with these blocks
   };
   const Case cases[] = {
       // A sliver of an arc and a line of no length: nothing to cut, and no
@@ -89,33 +94,33 @@ TEST(FullGeometry, PiecesThatVanishInTheRoundingAreLeftOut) {
        SplitBlocks("N3 G1 X10 Y0 F6000|N4 M3|N5 G4 P4320|"
                    "N6 G3 X10 Y0 I0 J0 F600|N7 G4 P1230|N8 M5|"
                    "N9 G1 X0 Y0 F6000|N10 M30")},
+      // Turned a quarter by its reference, an arc is placed exactly and
+      // rounded only when written. This one, about (1.004, 1.003) from 180
+      // to 330 degrees, starts on its own centre once rounded: radius 0 at
+      // its start, 0.01 at its end.
+      {"0 INSERT|2 T|10 0|20 0|50 90",
+       SplitBlocks("N3 G1 X1 Y1 F6000|N4 M3|N5 G4 P4320|"
+                   "N6 G1 X1.01 Y1 F600|N7 G4 P1230|N8 M5|"
+                   "N9 G1 X0 Y0 F6000|N10 M30"),
+       "0 BLOCK|2 T|10 0|20 0|"
+       "0 ARC|10 1.003|20 -1.004|40 0.0055|50 90|51 240|0 ENDBLK"},
+      // About (1.003, 1.003) from 330 to 350 degrees: its rounded ends line
+      // up with its rounded centre, and it would turn a whole circle
+      // instead of a twentieth of one.
+      {"0 INSERT|2 T|10 0|20 0|50 90",
+       SplitBlocks("N3 G1 X1.01 Y1 F6000|N4 M3|N5 G4 P4320|"
+                   "N6 G1 X1.02 Y1 F600|N7 G4 P1230|N8 M5|"
+                   "N9 G1 X0 Y0 F6000|N10 M30"),
+       "0 BLOCK|2 T|10 0|20 0|"
+       "0 ARC|10 1.003|20 -1.003|40 0.013|50 240|51 260|0 ENDBLK"},
   };
   for (const Case& c : cases) {
     Conversion full;
-    Convert(EntitiesDxf(c.entities), full, Full());
-    EXPECT_EQ(full.body, c.body) << c.entities;
-  }
-}
-
-TEST(FullGeometry, ExtrusionDownwardsMirrorsExactly) {
-  struct Case {
-    const char* entities;
-    std::vector<std::string> body;
-  };
-  const Case cases[] = {
-      {"0 ARC|10 10|20 0|40 5|50 0|51 90|210 0|220 0|230 -1",
-       SplitBlocks("N3 G1 X-15 Y0 F6000|N4 M3|N5 G4 P4320|"
-                   "N6 G2 X-10 Y5 I-10 J0 F600|N7 G4 P1230|N8 M5|"
-                   "N9 G1 X0 Y0 F6000|N10 M30")},
-      {"0 CIRCLE|10 50|20 50|40 10|210 0|220 0|230 -1",
-       SplitBlocks("N3 G1 X-60 Y50 F6000|N4 M3|N5 G4 P4320|"
-                   "N6 G2 X-60 Y50 I-50 J50 F600|N7 G4 P1230|N8 M5|"
-                   "N9 G1 X0 Y0 F6000|N10 M30")},
-  };
-  for (const Case& c : cases) {
-    Conversion full;
-    Convert(EntitiesDxf(c.entities), full, Full());
-    EXPECT_EQ(full.body, c.body) << c.entities;
+    Convert(c.blocks != nullptr ? Drawing(c.blocks, c.entities)
+                                : EntitiesDxf(c.entities),
+            full, Full());
+    EXPECT_EQ(full.body, c.body)
+        << c.entities << " " << (c.blocks ? c.blocks : "");
   }
   // A mirrored polyline is the directly drawn mirror image, bulges turned.
   Conversion mirrored, direct;

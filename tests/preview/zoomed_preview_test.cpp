@@ -314,6 +314,80 @@ TEST(ZoomedPick, WithinTwoPixelsOfADrawnSegment) {
   EXPECT_EQ(RowNear(drawn.Scene(false), view, ox - 50, oy + 50, 2.0), 0);
 }
 
+// ------------------------------------------------------------ any scale
+
+// The window's zoomed picture as highlight and pick ask for it.
+class ZoomHost final : public ZoomedPictureHost {
+ public:
+  TZoomedPicture* shown = nullptr;  // null: the fit is shown
+  int repaints = 0;
+  TZoomedPicture* ShownZoom() override { return shown; }
+  void ZoomRepainted() override { ++repaints; }
+};
+
+TEST(ShownPicture, PickAndHighlightGoTheWayOfTheScaleShown) {
+  const Drawn drawn(SquaresAndIdle(), 400, 300, false);
+  std::vector<TLineRow> rows;
+  for (std::int64_t i = 1; i <= drawn.rows; ++i)
+    rows.push_back(drawn.table[static_cast<std::size_t>(i)]);
+  Preview preview(rows);
+  TPreviewFields& fields = preview.fields;
+  RecordingDesktop desktop;
+  TRasterCanvas fit_canvas(400, 300);
+  FakeCaret caret;
+  Picture picture(400, 300);
+  ZoomHost host;
+  TZoomedPicture zoom;
+  zoom.Store = &drawn.store;
+  zoom.View = ZoomedAbout(FitView(drawn.fit), 10.0, 0, 300);
+  zoom.Area = picture.area;
+  DrawZoomed(SceneOf(zoom, fields), zoom.View, picture.area);
+  const TShownPicture shown{fit_canvas, nullptr, &host};
+
+  // Zoomed: 1.9 pixels off contour 1's bottom side picks it by the drawn
+  // geometry, though the fit's pixel given lies far from every row; the
+  // zoomed picture turns it red.
+  host.shown = &zoom;
+  const double sx = zoom.View.ScreenX(5.0), sy = zoom.View.ScreenY(0.0);
+  PickContour(TPointerAt{sx, sy + 1.9, 399, 0}, desktop, shown, fields, caret);
+  EXPECT_EQ(fields.HighlightContour, 1);
+  EXPECT_EQ(caret.placed, std::vector<std::int64_t>{3});  // row 2, line 4
+  EXPECT_EQ(zoom.DrawnContour, 1);
+  EXPECT_EQ(host.repaints, 1);
+  EXPECT_EQ(picture.At(ScreenPixel(sx), ScreenPixel(sy)), kPixelRed);
+
+  // At the fit: the whole pixel picks by the line table, whatever the exact
+  // point; the zoomed picture is not there to follow.
+  host.shown = nullptr;
+  const TLineRow& side = drawn.table[12];  // contour 3's first side
+  PickContour(TPointerAt{0.0, 0.0, (side.X1 + side.X2) / 2, side.Y1}, desktop,
+              shown, fields, caret);
+  EXPECT_EQ(fields.HighlightContour, 3);
+  EXPECT_EQ(host.repaints, 1);
+  EXPECT_EQ(zoom.DrawnContour, 1);
+
+  // Zoomed again with a whole drawing coming: the caret's line is
+  // highlighted in the fields and on the fit, and the zoomed picture is
+  // left to that drawing.
+  host.shown = &zoom;
+  zoom.RedrawComing = true;
+  const std::vector<std::uint32_t> before = picture.bits;
+  HighlightCaretLine(3, desktop, shown, fields);  // row 2's line
+  EXPECT_EQ(fields.HighlightLine, 4);
+  EXPECT_EQ(fields.HighlightContour, 0);
+  EXPECT_EQ(picture.bits, before);
+  EXPECT_EQ(host.repaints, 1);
+  // Without it, the zoomed picture follows: contour 1 back to black, the
+  // caret's line red.
+  zoom.RedrawComing = false;
+  HighlightCaretLine(2, desktop, shown, fields);  // row 1's line: idle
+  HighlightCaretLine(3, desktop, shown, fields);
+  EXPECT_EQ(zoom.DrawnLine, 4);
+  EXPECT_EQ(zoom.DrawnContour, 0);
+  EXPECT_EQ(host.repaints, 3);
+  EXPECT_EQ(picture.At(ScreenPixel(sx), ScreenPixel(sy)), kPixelRed);
+}
+
 // ------------------------------------------------------------ arcs
 
 // Arcs traced into the store as the trace writes them: a hole of R = 2.5
