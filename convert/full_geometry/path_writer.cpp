@@ -31,11 +31,16 @@ void ForEachPieceOnGrid(const TPath& path, double x, double y, Visit visit) {
     out.CenterY = RoundCoord(piece.CenterY);
     drawn_x = piece.X;
     drawn_y = piece.Y;
+    // An arc that starts or ends on its own centre has no radius there: a
+    // controller refuses it, or cuts what it likes.
+    const bool on_own_centre =
+        out.Arc && ((x == out.CenterX && y == out.CenterY) ||
+                    (out.X == out.CenterX && out.Y == out.CenterY));
     if (out.X == x && out.Y == y) {
-      if (!piece.Arc || SweepOf(drawn) <= kTwoPi / 2) continue;
-    } else if (out.Arc && ShortChord(drawn) &&
-               std::fabs(SweepOf(TSpan{x, y, out}) - SweepOf(drawn)) >
-                   kTwoPi / 2) {
+      if (!piece.Arc || on_own_centre || SweepOf(drawn) <= kTwoPi / 2) continue;
+    } else if (on_own_centre || (out.Arc && ShortChord(drawn) &&
+                                 std::fabs(SweepOf(TSpan{x, y, out}) -
+                                           SweepOf(drawn)) > kTwoPi / 2)) {
       out.Arc = false;
     }
     x = out.X;

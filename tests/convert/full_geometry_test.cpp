@@ -113,6 +113,19 @@ TEST(FullGeometry, PiecesTheRoundingSpoilsAreLeftOutOrCutStraight) {
                    "N9 G1 X0 Y0 F6000|N10 M30"),
        "0 BLOCK|2 T|10 0|20 0|"
        "0 ARC|10 1.003|20 -1.003|40 0.013|50 240|51 260|0 ENDBLK"},
+      // About (1.004, 1.003) from 0 to 200 degrees: it keeps its way round
+      // on the grid, but ends on its own rounded centre.
+      {"0 INSERT|2 T|10 0|20 0|50 90",
+       SplitBlocks("N3 G1 X1.01 Y1 F6000|N4 M3|N5 G4 P4320|"
+                   "N6 G1 X1 Y1 F600|N7 G4 P1230|N8 M5|"
+                   "N9 G1 X0 Y0 F6000|N10 M30"),
+       "0 BLOCK|2 T|10 0|20 0|"
+       "0 ARC|10 1.003|20 -1.004|40 0.004|50 -90|51 110|0 ENDBLK"},
+      // From 210 to 150 degrees its rounded ends meet on its rounded
+      // centre: a whole circle of no radius, nothing to cut.
+      {"0 INSERT|2 T|10 0|20 0|50 90", SplitBlocks("N3 M30"),
+       "0 BLOCK|2 T|10 0|20 0|"
+       "0 ARC|10 1.003|20 -1.004|40 0.004|50 120|51 60|0 ENDBLK"},
   };
   for (const Case& c : cases) {
     Conversion full;
