@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -273,11 +274,29 @@ class PieceBoxes {
   // Rounded down and up; far beyond any drawing, clamped.
   static float Down(double v) {
     const float f = static_cast<float>(std::clamp(v, -1e38, 1e38));
-    return static_cast<double>(f) > v ? std::nextafter(f, -3e38f) : f;
+    return static_cast<double>(f) > v ? Next(f, false) : f;
   }
   static float Up(double v) {
     const float f = static_cast<float>(std::clamp(v, -1e38, 1e38));
-    return static_cast<double>(f) < v ? std::nextafter(f, 3e38f) : f;
+    return static_cast<double>(f) < v ? Next(f, true) : f;
+  }
+  // The float next to a finite `f`, upwards or downwards: what nextafter
+  // gives, without a call for each side of each box.
+  static float Next(float f, bool up) {
+    if (f == 0) {
+      const float least = std::numeric_limits<float>::denorm_min();
+      return up ? least : -least;
+    }
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    // Away from zero the magnitude grows, towards it it shrinks.
+    if ((f > 0) == up) {
+      ++bits;
+    } else {
+      --bits;
+    }
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
   }
   TFloatBox Outward(const TBox& b) const {
     return TFloatBox{Down(b.MinX - origin_x_), Down(b.MinY - origin_y_),
@@ -357,17 +376,61 @@ class PieceBoxes {
 };
 
 // How many stretches of about `length` the span is looked at in.
-int StretchCount(const TSpan& s, double length) {
-  const double pieces = std::ceil(LengthOf(s) / length);
+int StretchCount(double span_length, double length) {
+  const double pieces = std::ceil(span_length / length);
   return pieces > 1 ? (pieces < 1e6 ? static_cast<int>(pieces) : 1000000) : 1;
+}
+
+int StretchCount(const TSpan& s, double length) {
+  return StretchCount(LengthOf(s), length);
+}
+
+// ExtendBox of a whole piece whose measures are known: the same test of
+// each point where the circle meets its bounding box.
+void ExtendBox(TBox& box, const TMeasured& m) {
+  const TSpan& s = m.S;
+  if (!s.Piece.Arc) {
+    ExtendBox(box, s);
+    return;
+  }
+  const auto take = [&box](double x, double y) {
+    box.MinX = std::min(box.MinX, x);
+    box.MaxX = std::max(box.MaxX, x);
+    box.MinY = std::min(box.MinY, y);
+    box.MaxY = std::max(box.MaxY, y);
+  };
+  take(s.X0, s.Y0);
+  take(s.Piece.X, s.Piece.Y);
+  const double r = m.Radius;
+  const double cx = s.Piece.CenterX;
+  const double cy = s.Piece.CenterY;
+  const auto passes = [&m](double angle) {
+    return Turn(m.S.Piece.Clockwise ? m.From - angle : angle - m.From) <=
+           m.Sweep;
+  };
+  constexpr double kPi = kTwoPi / 2;
+  if (passes(0)) take(cx + r, cy);
+  if (passes(kPi / 2)) take(cx, cy + r);
+  if (passes(kPi)) take(cx - r, cy);
+  if (passes(-kPi / 2)) take(cx, cy - r);
 }
 
 // The bounds of the span's stretches of about `length` each, grown by the
 // tolerance: what may run along a stretch lies within its bounds.
 template <typename Visit>
 void ForEachStretch(const TSpan& s, double length, Visit visit) {
-  const int n = StretchCount(s, length);
   const TMeasured measured(s);
+  const int n = StretchCount(measured.Length, length);
+  if (n == 1) {
+    TBox box{s.X0, s.Y0, s.X0, s.Y0};
+    ExtendBox(box, measured);
+    box.MinX -= kOverlapTolerance;
+    box.MinY -= kOverlapTolerance;
+    box.MaxX += kOverlapTolerance;
+    box.MaxY += kOverlapTolerance;
+    visit(box);
+    return;
+  }
   double x0 = s.X0;
   double y0 = s.Y0;
   for (int k = 1; k <= n; ++k) {
