@@ -979,18 +979,22 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
     const std::size_t budget = report && report->Budget > 0
                                    ? report->Budget
                                    : 256 * spans.size() + 20'000'000;
-    // The pieces near each piece are looked for here in the even runs
-    // and on the second core, ahead, in the odd ones. The looks are counted
-    // here, in the file's order, and the count so far is passed on, so
-    // that the second core stops looking where it can count no more.
+    // The pieces near each piece are looked for here in every third run
+    // and on the second core, ahead, in the two runs between, which leaves
+    // both cores about as busy, as what each piece covers is worked out
+    // here. The looks are counted here, in the file's order, and the count
+    // so far is passed on, so that the second core stops looking where it
+    // can count no more.
     const NearFinder finder(spans, repeated, drawn, by_circle, stretch);
+    const auto beside = [](std::size_t run) { return run % 3 != 0; };
     std::atomic<std::size_t> published_looks{0};
-    std::size_t next_odd_run = 1;
-    BatchPipe<TNearBatch> odd_runs(
+    std::size_t next_run_beside = 1;
+    BatchPipe<TNearBatch> runs_beside(
         [&](TNearBatch& batch) {
-          if (next_odd_run >= finder.Runs()) return false;
-          finder.Fill(next_odd_run, budget, published_looks, batch);
-          next_odd_run += 2;
+          if (next_run_beside >= finder.Runs()) return false;
+          finder.Fill(next_run_beside, budget, published_looks, batch);
+          ++next_run_beside;
+          if (!beside(next_run_beside)) ++next_run_beside;
           return true;
         },
         2);
@@ -1043,15 +1047,15 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
       const bool walk = !IsFullCircle(p) && looks <= budget;
       TNearLooks found;
       TNearRange range;
-      if (run % 2 == 1) {
+      if (beside(run)) {
         while (!batch_taken || batch.First / NearFinder::kRun < run) {
-          if (!odd_runs.Next(batch)) break;
+          if (!runs_beside.Next(batch)) break;
           batch_taken = true;
         }
       }
       const std::size_t at = piece - batch.First;
-      if (run % 2 == 1 && batch_taken &&
-          batch.First / NearFinder::kRun == run && at < batch.Ends.size()) {
+      if (beside(run) && batch_taken && batch.First / NearFinder::kRun == run &&
+          at < batch.Ends.size()) {
         found = batch.Looks[at];
         range =
             TNearRange{batch.Pieces.data() + (at == 0 ? 0 : batch.Ends[at - 1]),
