@@ -1,19 +1,21 @@
 #include "convert/cut_order/overlaps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 
 #include "convert/cut_order/piece_geometry.h"
+#include "convert/cut_order/second_core.h"
 
 namespace kerflow {
 namespace {
-
 
 bool SameXY(double x0, double y0, double x1, double y1) {
   return x0 == x1 && y0 == y1;
@@ -29,9 +31,34 @@ double Turn(double a) {
   return a < 0 ? a + kTwoPi : a;
 }
 
+// A piece with the measures the search asks for again and again, each
+// worked out once by the function that works it out everywhere, and so the
+// same to the last bit.
+struct TMeasured {
+  explicit TMeasured(const TSpan& s) : S(s), Full(IsFullCircle(s)) {
+    if (s.Piece.Arc) {
+      From = StartAngle(s);
+      Sweep = SweepOf(s);
+      Radius = RadiusOf(s);
+      Length = Sweep * Radius;  // as LengthOf has it
+    } else {
+      Length = LengthOf(s);
+    }
+  }
+  TSpan S;
+  bool Full;  // a full circle
+  double Length = 0;
+  // Arcs only: the direction of the start, the angle turned through and
+  // the radius.
+  double From = 0;
+  double Sweep = 0;
+  double Radius = 0;
+};
+
 // Where along the span (0 at its start, 1 at its end) the point nearest to
 // (x, y) lies; off an arc's range, at the nearer of its ends.
-double ParamOf(const TSpan& s, double x, double y) {
+double ParamOf(const TMeasured& m, double x, double y) {
+  const TSpan& s = m.S;
   if (!s.Piece.Arc) {
     const double dx = s.Piece.X - s.X0;
     const double dy = s.Piece.Y - s.Y0;
@@ -40,31 +67,60 @@ double ParamOf(const TSpan& s, double x, double y) {
     const double t = ((x - s.X0) * dx + (y - s.Y0) * dy) / len2;
     return std::clamp(t, 0.0, 1.0);
   }
-  const double sweep = SweepOf(s);
+  const double sweep = m.Sweep;
   const double a = std::atan2(y - s.Piece.CenterY, x - s.Piece.CenterX);
-  const double from = StartAngle(s);
+  const double from = m.From;
   const double turned = Turn(s.Piece.Clockwise ? from - a : a - from);
   if (turned <= sweep) return turned / sweep;
   return turned - sweep < kTwoPi - turned ? 1.0 : 0.0;
 }
 
-void PointAt(const TSpan& s, double t, double& x, double& y) {
+double ParamOf(const TSpan& s, double x, double y) {
+  return ParamOf(TMeasured(s), x, y);
+}
+
+void PointAt(const TMeasured& m, double t, double& x, double& y) {
+  const TSpan& s = m.S;
   if (t <= 0) {
     x = s.X0;
     y = s.Y0;
-  } else if (t >= 1 && !IsFullCircle(s)) {
+  } else if (t >= 1 && !m.Full) {
     x = s.Piece.X;
     y = s.Piece.Y;
   } else if (!s.Piece.Arc) {
     x = s.X0 + (s.Piece.X - s.X0) * t;
     y = s.Y0 + (s.Piece.Y - s.Y0) * t;
   } else {
-    const double turned = SweepOf(s) * t;
-    const double a = StartAngle(s) + (s.Piece.Clockwise ? -turned : turned);
-    const double r = RadiusOf(s);
+    const double turned = m.Sweep * t;
+    const double a = m.From + (s.Piece.Clockwise ? -turned : turned);
+    const double r = m.Radius;
     x = s.Piece.CenterX + r * std::cos(a);
     y = s.Piece.CenterY + r * std::sin(a);
   }
+}
+
+// True when (px, py) lies within the tolerance of the piece: the same as
+// DistanceTo(piece) <= kOverlapTolerance. That distance is either the one
+// to the arc's circle or the one to the nearer end, as the point's
+// direction lies on the arc or off it; where both are near or both are far,
+// the direction need not be worked out.
+bool Within(const TMeasured& m, double px, double py) {
+  const TSpan& s = m.S;
+  if (!s.Piece.Arc) return DistanceTo(s, px, py) <= kOverlapTolerance;
+  const double cx = s.Piece.CenterX;
+  const double cy = s.Piece.CenterY;
+  const double to_centre = Distance(cx, cy, px, py);
+  const bool near_circle = std::fabs(to_centre - m.Radius) <= kOverlapTolerance;
+  const bool near_end =
+      std::min(Distance(s.X0, s.Y0, px, py),
+               Distance(s.Piece.X, s.Piece.Y, px, py)) <= kOverlapTolerance;
+  if (near_circle == near_end) return near_circle;
+  const double a = std::atan2(py - cy, px - cx);
+  if (to_centre > 0 &&
+      Turn(s.Piece.Clockwise ? m.From - a : a - m.From) <= m.Sweep) {
+    return near_circle;
+  }
+  return near_end;
 }
 
 // A stretch of a piece that pieces drawn before it cover. A boundary
@@ -81,22 +137,23 @@ struct TCovered {
 
 // True when every point of `p` between the parameters lies within the
 // tolerance of `q`, judged at points a fraction of a millimetre apart.
-bool RunsAlong(const TSpan& p, double from, double to, const TSpan& q) {
-  const double length = LengthOf(p) * (to - from);
+bool RunsAlong(const TMeasured& p, double from, double to, const TMeasured& q) {
+  const double length = p.Length * (to - from);
   const int samples =
       std::clamp(static_cast<int>(std::ceil(length / 0.25)), 4, 64);
   for (int i = 0; i <= samples; ++i) {
     double x = 0;
     double y = 0;
     PointAt(p, from + (to - from) * i / samples, x, y);
-    if (!(DistanceTo(q, x, y) <= kOverlapTolerance)) return false;
+    if (!Within(q, x, y)) return false;
   }
   return true;
 }
 
 // The stretches of `p` that `q` covers: none, or one (two where a stretch
 // of a full circle runs over its start).
-int CoveredBy(const TSpan& p, const TSpan& q, TCovered out[2]) {
+int CoveredBy(const TMeasured& pm, const TSpan& q, TCovered out[2]) {
+  const TSpan& p = pm.S;
   if (!p.Piece.Arc && !q.Piece.Arc) {
     // Straight pieces that cross at an angle run within the tolerance of
     // each other for no longer than the shorter could be covered.
@@ -111,16 +168,14 @@ int CoveredBy(const TSpan& p, const TSpan& q, TCovered out[2]) {
     if (cross > 4 * kOverlapTolerance * std::max(lp, lq)) return 0;
   }
   if (IsFullCircle(q)) {
-    if (!RunsAlong(p, 0, 1, q)) return 0;
+    if (!RunsAlong(pm, 0, 1, TMeasured(q))) return 0;
     out[0] = TCovered{0, 1};
     return 1;
   }
-  const double ta = ParamOf(p, q.X0, q.Y0);
-  const double tb = ParamOf(p, q.Piece.X, q.Piece.Y);
+  const double ta = ParamOf(pm, q.X0, q.Y0);
+  const double tb = ParamOf(pm, q.Piece.X, q.Piece.Y);
   // An end of `q` bounds the stretch only where it lies on `p`.
-  const auto on_p = [&](double x, double y) {
-    return DistanceTo(p, x, y) <= kOverlapTolerance;
-  };
+  const auto on_p = [&](double x, double y) { return Within(pm, x, y); };
   TCovered c;
   const bool forward = ta <= tb;
   c.From = forward ? ta : tb;
@@ -135,20 +190,21 @@ int CoveredBy(const TSpan& p, const TSpan& q, TCovered out[2]) {
       (c.SnapTo && !on_p(c.ToX, c.ToY))) {
     return 0;
   }
-  const double length = LengthOf(p);
-  if (IsFullCircle(p)) {
+  const double length = pm.Length;
+  if (pm.Full) {
+    const TMeasured qm(q);
     // The stretch may run from `From` over the circle's start to `To`.
-    if ((c.To - c.From) * length > 1e-9 && RunsAlong(p, c.From, c.To, q)) {
+    if ((c.To - c.From) * length > 1e-9 && RunsAlong(pm, c.From, c.To, qm)) {
       out[0] = c;
       return 1;
     }
-    if (!RunsAlong(p, c.To, 1, q) || !RunsAlong(p, 0, c.From, q)) return 0;
+    if (!RunsAlong(pm, c.To, 1, qm) || !RunsAlong(pm, 0, c.From, qm)) return 0;
     out[0] = TCovered{c.To, 1, c.SnapTo, false, c.ToX, c.ToY, 0, 0};
     out[1] = TCovered{0, c.From, false, c.SnapFrom, 0, 0, c.FromX, c.FromY};
     return 2;
   }
   if (!((c.To - c.From) * length > 1e-9)) return 0;
-  if (!RunsAlong(p, c.From, c.To, q)) return 0;
+  if (!RunsAlong(pm, c.From, c.To, TMeasured(q))) return 0;
   out[0] = c;
   return 1;
 }
@@ -184,7 +240,17 @@ class PieceBoxes {
     std::size_t depth = 0;
     while (((items_.size() - 1) >> depth) + 1 > kLeafBoxes) ++depth;
     nodes_.resize(std::size_t{2} << depth);
-    Build(1, 0, items_.size());
+    // The halves of the root are built side by side, on both cores: each
+    // is sorted within its own items and bounds its own nodes.
+    const std::size_t all = items_.size();
+    const std::size_t mid = Split(1, 0, all);
+    if (mid == all) return;
+    Beside<bool> right([this, mid, all] {
+      Build(3, mid, all);
+      return true;
+    });
+    Build(2, 0, mid);
+    right.Wait();
   }
 
   // The piece of each box that meets `box`, in no particular order and
@@ -208,11 +274,29 @@ class PieceBoxes {
   // Rounded down and up; far beyond any drawing, clamped.
   static float Down(double v) {
     const float f = static_cast<float>(std::clamp(v, -1e38, 1e38));
-    return static_cast<double>(f) > v ? std::nextafter(f, -3e38f) : f;
+    return static_cast<double>(f) > v ? Next(f, false) : f;
   }
   static float Up(double v) {
     const float f = static_cast<float>(std::clamp(v, -1e38, 1e38));
-    return static_cast<double>(f) < v ? std::nextafter(f, 3e38f) : f;
+    return static_cast<double>(f) < v ? Next(f, true) : f;
+  }
+  // The float next to a finite `f`, upwards or downwards: what nextafter
+  // gives, without a call for each side of each box.
+  static float Next(float f, bool up) {
+    if (f == 0) {
+      const float least = std::numeric_limits<float>::denorm_min();
+      return up ? least : -least;
+    }
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    // Away from zero the magnitude grows, towards it it shrinks.
+    if ((f > 0) == up) {
+      ++bits;
+    } else {
+      --bits;
+    }
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
   }
   TFloatBox Outward(const TBox& b) const {
     return TFloatBox{Down(b.MinX - origin_x_), Down(b.MinY - origin_y_),
@@ -225,6 +309,16 @@ class PieceBoxes {
   }
 
   void Build(std::size_t node, std::size_t lo, std::size_t hi) {
+    const std::size_t mid = Split(node, lo, hi);
+    if (mid == hi) return;
+    Build(2 * node, lo, mid);
+    Build(2 * node + 1, mid, hi);
+  }
+
+  // Bounds the node's items; unless it is a leaf, sorts them about the
+  // middle of the longer side of its bounds and returns where its second
+  // half starts (`hi` for a leaf).
+  std::size_t Split(std::size_t node, std::size_t lo, std::size_t hi) {
     TFloatBox all = items_[lo].Box;
     for (std::size_t i = lo + 1; i < hi; ++i) {
       const TFloatBox& b = items_[i].Box;
@@ -234,7 +328,7 @@ class PieceBoxes {
       all.MaxY = std::max(all.MaxY, b.MaxY);
     }
     nodes_[node] = all;
-    if (hi - lo <= kLeafBoxes) return;
+    if (hi - lo <= kLeafBoxes) return hi;
     const std::size_t mid = lo + (hi - lo) / 2;
     const bool by_x = all.MaxX - all.MinX >= all.MaxY - all.MinY;
     const auto at = [this](std::size_t k) {
@@ -247,8 +341,7 @@ class PieceBoxes {
                        return by_x ? p.MinX + p.MaxX < q.MinX + q.MaxX
                                    : p.MinY + p.MaxY < q.MinY + q.MaxY;
                      });
-    Build(2 * node, lo, mid);
-    Build(2 * node + 1, mid, hi);
+    return mid;
   }
 
   // Each box looked at is a step: a node's, or where a leaf's bounds meet
@@ -283,22 +376,67 @@ class PieceBoxes {
 };
 
 // How many stretches of about `length` the span is looked at in.
-int StretchCount(const TSpan& s, double length) {
-  const double pieces = std::ceil(LengthOf(s) / length);
+int StretchCount(double span_length, double length) {
+  const double pieces = std::ceil(span_length / length);
   return pieces > 1 ? (pieces < 1e6 ? static_cast<int>(pieces) : 1000000) : 1;
+}
+
+int StretchCount(const TSpan& s, double length) {
+  return StretchCount(LengthOf(s), length);
+}
+
+// ExtendBox of a whole piece whose measures are known: the same test of
+// each point where the circle meets its bounding box.
+void ExtendBox(TBox& box, const TMeasured& m) {
+  const TSpan& s = m.S;
+  if (!s.Piece.Arc) {
+    ExtendBox(box, s);
+    return;
+  }
+  const auto take = [&box](double x, double y) {
+    box.MinX = std::min(box.MinX, x);
+    box.MaxX = std::max(box.MaxX, x);
+    box.MinY = std::min(box.MinY, y);
+    box.MaxY = std::max(box.MaxY, y);
+  };
+  take(s.X0, s.Y0);
+  take(s.Piece.X, s.Piece.Y);
+  const double r = m.Radius;
+  const double cx = s.Piece.CenterX;
+  const double cy = s.Piece.CenterY;
+  const auto passes = [&m](double angle) {
+    return Turn(m.S.Piece.Clockwise ? m.From - angle : angle - m.From) <=
+           m.Sweep;
+  };
+  constexpr double kPi = kTwoPi / 2;
+  if (passes(0)) take(cx + r, cy);
+  if (passes(kPi / 2)) take(cx, cy + r);
+  if (passes(kPi)) take(cx - r, cy);
+  if (passes(-kPi / 2)) take(cx, cy - r);
 }
 
 // The bounds of the span's stretches of about `length` each, grown by the
 // tolerance: what may run along a stretch lies within its bounds.
 template <typename Visit>
 void ForEachStretch(const TSpan& s, double length, Visit visit) {
-  const int n = StretchCount(s, length);
+  const TMeasured measured(s);
+  const int n = StretchCount(measured.Length, length);
+  if (n == 1) {
+    TBox box{s.X0, s.Y0, s.X0, s.Y0};
+    ExtendBox(box, measured);
+    box.MinX -= kOverlapTolerance;
+    box.MinY -= kOverlapTolerance;
+    box.MaxX += kOverlapTolerance;
+    box.MaxY += kOverlapTolerance;
+    visit(box);
+    return;
+  }
   double x0 = s.X0;
   double y0 = s.Y0;
   for (int k = 1; k <= n; ++k) {
     double x1 = s.Piece.X;
     double y1 = s.Piece.Y;
-    if (k < n) PointAt(s, static_cast<double>(k) / n, x1, y1);
+    if (k < n) PointAt(measured, static_cast<double>(k) / n, x1, y1);
     TSpan part = s;
     part.X0 = x0;
     part.Y0 = y0;
@@ -601,6 +739,125 @@ std::vector<bool> ExactRepeats(const SpanBlocks& spans) {
   return repeated;
 }
 
+// The looks a piece's search took: at boxes of the tree, and at arcs of
+// its circle.
+struct TNearLooks {
+  std::size_t TreeSteps = 0;
+  std::size_t CircleLooks = 0;
+};
+
+// The earlier pieces near each piece of a run of the pieces drawn, from its
+// first: Pieces[Ends[k - 1]] up to Pieces[Ends[k]] for the `k`th piece
+// (from 0 for the first), and the looks its search took. A run may stop
+// short of its end where its lists grow long; the pieces after are
+// searched when they are reached.
+struct TNearBatch {
+  std::size_t First = 0;
+  std::vector<std::uint32_t> Ends;
+  std::vector<std::uint32_t> Pieces;
+  std::vector<TNearLooks> Looks;
+};
+
+// Finds, for each piece that does not repeat an earlier one exactly, the
+// earlier pieces that may run along it: those whose stretches' boxes meet
+// its own, and for an arc the arcs of its circle. The pieces fall into runs
+// of kRun, and a run can be searched on its own: what is near a piece
+// depends on the pieces drawn alone, and the looks each search takes are
+// counted against the budget afterwards, in the file's order.
+class NearFinder {
+ public:
+  static constexpr std::size_t kRun = 1024;
+
+  NearFinder(const SpanBlocks& spans, const std::vector<bool>& repeated,
+             const PieceBoxes& drawn, const CircleIndex& by_circle,
+             double stretch)
+      : spans_(spans),
+        repeated_(repeated),
+        drawn_(drawn),
+        by_circle_(by_circle),
+        stretch_(stretch) {
+    // The arcs listed by their circle before each run.
+    std::size_t arcs = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+      if (i % kRun == 0) arcs_before_.push_back(arcs);
+      if (!repeated[i] && spans[i].Piece.Arc) ++arcs;
+    }
+  }
+
+  std::size_t Runs() const { return arcs_before_.size(); }
+
+  // Appends to `out` the pieces near the piece `piece`, the `arc_no`th arc
+  // listed by its circle if an arc. Its stretches' boxes are looked for
+  // only with `walk`.
+  TNearLooks Find(std::uint32_t piece, std::size_t arc_no, bool walk,
+                  std::vector<std::uint32_t>& scratch,
+                  std::vector<std::uint32_t>& out) const {
+    const TSpan p = spans_[piece];
+    TNearLooks looks;
+    scratch.clear();
+    if (walk) {
+      ForEachStretch(p, stretch_, [&](const TBox& box) {
+        drawn_.ForEachMeeting(box, looks.TreeSteps, [&](std::uint32_t i) {
+          if (i < piece) scratch.push_back(i);
+        });
+      });
+    }
+    if (p.Piece.Arc) {
+      by_circle_.ForEachEarlier(arc_no, p, piece, [&](std::uint32_t i) {
+        ++looks.CircleLooks;
+        scratch.push_back(i);
+      });
+    }
+    std::sort(scratch.begin(), scratch.end());
+    scratch.erase(std::unique(scratch.begin(), scratch.end()), scratch.end());
+    out.insert(out.end(), scratch.begin(), scratch.end());
+    return looks;
+  }
+
+  // Searches the `run`th run. `looks_before` is a count of looks that the
+  // pieces before the run take at least: past the budget together with
+  // the run's own, no search can count any more, and the boxes are no
+  // longer looked for.
+  void Fill(std::size_t run, std::size_t budget,
+            const std::atomic<std::size_t>& looks_before,
+            TNearBatch& batch) const {
+    batch.First = run * kRun;
+    batch.Ends.clear();
+    batch.Pieces.clear();
+    batch.Looks.clear();
+    // Never many megabytes where thousands of pieces meet at one place.
+    constexpr std::size_t kMostNear = std::size_t{1} << 18;
+    const std::size_t end = std::min(spans_.size(), batch.First + kRun);
+    std::size_t arc_no = arcs_before_[run];
+    std::size_t own = 0;
+    std::vector<std::uint32_t> scratch;
+    for (std::size_t i = batch.First;
+         i < end && batch.Pieces.size() < kMostNear; ++i) {
+      TNearLooks looks;
+      if (!repeated_[i]) {
+        const TSpan p = spans_[i];
+        const bool walk =
+            !IsFullCircle(p) &&
+            looks_before.load(std::memory_order_relaxed) + own <= budget;
+        looks = Find(static_cast<std::uint32_t>(i), arc_no, walk, scratch,
+                     batch.Pieces);
+        own += looks.TreeSteps + looks.CircleLooks;
+        if (p.Piece.Arc) ++arc_no;
+      }
+      batch.Ends.push_back(static_cast<std::uint32_t>(batch.Pieces.size()));
+      batch.Looks.push_back(looks);
+    }
+  }
+
+ private:
+  const SpanBlocks& spans_;
+  const std::vector<bool>& repeated_;
+  const PieceBoxes& drawn_;
+  const CircleIndex& by_circle_;
+  const double stretch_;
+  std::vector<std::size_t> arcs_before_;  // of each run
+};
+
 // The piece between two of its points; an arc keeps its centre and its
 // direction.
 TSpan Part(const TSpan& s, double x0, double y0, double x1, double y1) {
@@ -719,12 +976,35 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
     // The parts kept of each piece drawn: kept[kept_from[i]] up to
     // kept[kept_from[i + 1]].
     std::vector<std::uint32_t> kept_from(spans.size() + 1, 0);
-    std::vector<std::uint32_t> near;
-    std::size_t looks = 0;
     const std::size_t budget = report && report->Budget > 0
                                    ? report->Budget
                                    : 256 * spans.size() + 20'000'000;
+    // The pieces near each piece are looked for here in every third run
+    // and on the second core, ahead, in the two runs between, which leaves
+    // both cores about as busy, as what each piece covers is worked out
+    // here. The looks are counted here, in the file's order, and the count
+    // so far is passed on, so that the second core stops looking where it
+    // can count no more.
+    const NearFinder finder(spans, repeated, drawn, by_circle, stretch);
+    const auto beside = [](std::size_t run) { return run % 3 != 0; };
+    std::atomic<std::size_t> published_looks{0};
+    std::size_t next_run_beside = 1;
+    BatchPipe<TNearBatch> runs_beside(
+        [&](TNearBatch& batch) {
+          if (next_run_beside >= finder.Runs()) return false;
+          finder.Fill(next_run_beside, budget, published_looks, batch);
+          ++next_run_beside;
+          if (!beside(next_run_beside)) ++next_run_beside;
+          return true;
+        },
+        2);
+    TNearBatch batch;
+    bool batch_taken = false;
+    std::vector<std::uint32_t> scratch;
+    std::vector<std::uint32_t> found_here;
+    std::size_t looks = 0;
     std::int64_t unchecked = 0;
+    std::size_t arc_no = 0;  // among the arcs listed by their circle
     PumpEvery pumping(pump, 4096);
     const auto split_at = [&](std::uint32_t k, double x, double y) {
       const TSpan& q = span_of(kept[k]);
@@ -757,7 +1037,45 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
     };
     std::vector<TCovered> covered;
     std::uint32_t piece_no = 0;
-    std::size_t arc_no = 0;  // among the arcs listed by their circle
+    // The earlier pieces near the piece, found here or taken from the
+    // second core's run; past the budget of looks, none, and the piece is
+    // kept as drawn, unchecked.
+    using TNearRange = std::pair<const std::uint32_t*, const std::uint32_t*>;
+    const auto near_of = [&](std::uint32_t piece,
+                             const TSpan& p) -> TNearRange {
+      const std::size_t run = piece / NearFinder::kRun;
+      const bool walk = !IsFullCircle(p) && looks <= budget;
+      TNearLooks found;
+      TNearRange range;
+      if (beside(run)) {
+        while (!batch_taken || batch.First / NearFinder::kRun < run) {
+          if (!runs_beside.Next(batch)) break;
+          batch_taken = true;
+        }
+      }
+      const std::size_t at = piece - batch.First;
+      if (beside(run) && batch_taken && batch.First / NearFinder::kRun == run &&
+          at < batch.Ends.size()) {
+        found = batch.Looks[at];
+        range =
+            TNearRange{batch.Pieces.data() + (at == 0 ? 0 : batch.Ends[at - 1]),
+                       batch.Pieces.data() + batch.Ends[at]};
+      } else {
+        found_here.clear();
+        found = finder.Find(piece, arc_no, walk, scratch, found_here);
+        range = TNearRange{found_here.data(),
+                           found_here.data() + found_here.size()};
+      }
+      if (p.Piece.Arc) ++arc_no;
+      if (walk) looks += found.TreeSteps;
+      looks += found.CircleLooks;
+      published_looks.store(looks, std::memory_order_relaxed);
+      if (looks > budget) {
+        ++unchecked;
+        return TNearRange{};
+      }
+      return range;
+    };
     for (std::uint32_t path_no = 0; path_no < path_end.size(); ++path_no) {
       while (piece_no < path_end[path_no]) {
         pumping.Step();
@@ -768,40 +1086,21 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
           kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
           continue;
         }
+        const TMeasured pm(p);
         covered.clear();
-        near.clear();
-        if (!IsFullCircle(p) && looks <= budget) {
-          ForEachStretch(p, stretch, [&](const TBox& box) {
-            drawn.ForEachMeeting(box, looks, [&](std::uint32_t i) {
-              if (i < piece_no) near.push_back(i);
-            });
-          });
-        }
-        if (p.Piece.Arc) {
-          by_circle.ForEachEarlier(arc_no++, p, piece_no, [&](std::uint32_t i) {
-            ++looks;
-            near.push_back(i);
-          });
-        }
-        std::sort(near.begin(), near.end());
-        near.erase(std::unique(near.begin(), near.end()), near.end());
-        // Past the budget of looks, pieces are kept as they are drawn, and
-        // the report says how many.
-        if (looks > budget) {
-          near.clear();
-          ++unchecked;
-        }
-        for (const std::uint32_t i : near) {
+        const auto [near_begin, near_end] = near_of(piece_no, p);
+        for (const std::uint32_t* near = near_begin; near != near_end; ++near) {
+          const std::uint32_t i = *near;
           for (std::uint32_t k = kept_from[i]; k < kept_from[i + 1]; ++k) {
             TCovered found[2];
-            const int n = CoveredBy(p, span_of(kept[k]), found);
+            const int n = CoveredBy(pm, span_of(kept[k]), found);
             for (int f = 0; f < n; ++f) {
               found[f].FromBy = found[f].ToBy = k;
               covered.push_back(found[f]);
             }
           }
         }
-        const double length = LengthOf(p);
+        const double length = pm.Length;
         if (covered.empty()) {
           keep_whole(piece_no, path_no);
           kept_from[++piece_no] = static_cast<std::uint32_t>(kept.size());
@@ -833,7 +1132,7 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
           if (run.From > at) {
             double x = run.FromX;
             double y = run.FromY;
-            if (!run.SnapFrom) PointAt(p, run.From, x, y);
+            if (!run.SnapFrom) PointAt(pm, run.From, x, y);
             if (!SameXY(at_x, at_y, x, y))
               keep(Part(p, at_x, at_y, x, y), length * (run.From - at),
                    path_no);
@@ -847,7 +1146,7 @@ double RemoveOverlaps(std::vector<TPath>& paths, const TPump& pump,
             at_x = run.ToX;
             at_y = run.ToY;
           } else {
-            PointAt(p, run.To, at_x, at_y);
+            PointAt(pm, run.To, at_x, at_y);
             if (at >= 1) split_at(run.ToBy, piece.X, piece.Y);
           }
         }

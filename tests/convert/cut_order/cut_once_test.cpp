@@ -261,6 +261,34 @@ TEST(CutOnce, ALargeDrawingIsCutOnceAsEachOfItsPartsAlone) {
   }
 }
 
+TEST(CutOnce, ALargeDrawingWhoseLooksRunOutIsCheckedUpToThatPieceOnly) {
+  // The pieces of a large drawing are looked at in runs, some of them
+  // ahead of time; the looks are still spent in the file's order. Wherever
+  // the budget runs out, the parts before are cut once and those after as
+  // drawn, and the pieces left unchecked are those from there on.
+  constexpr int kParts = 1000;
+  constexpr int kPiecesPerPart = 7;
+  const double part_overlap = 5 + 3 * kPi;
+  for (const std::size_t budget : {20'000, 45'000, 105'000, 150'000, 200'000}) {
+    std::vector<TPath> drawing;
+    for (int k = 0; k < kParts; ++k) {
+      for (TPath& path : PartDrawnTwice(20.0 * k)) drawing.push_back(path);
+    }
+    const double drawn = CutLengthOf(drawing);
+    TOverlapLooks looks;
+    looks.Budget = budget;
+    const double removed = RemoveOverlaps(drawing, {}, &looks);
+    ASSERT_GT(looks.Unchecked, 0) << budget;
+    ASSERT_LT(looks.Unchecked, kParts * kPiecesPerPart) << budget;
+    const std::int64_t first_unchecked =
+        kParts * kPiecesPerPart - looks.Unchecked;
+    const std::int64_t whole_parts = first_unchecked / kPiecesPerPart;
+    EXPECT_GE(removed, whole_parts * part_overlap - 1e-6) << budget;
+    EXPECT_LE(removed, (whole_parts + 1) * part_overlap + 1e-6) << budget;
+    EXPECT_NEAR(CutLengthOf(drawing), drawn - removed, 1e-6) << budget;
+  }
+}
+
 TEST(CutOnce, TheReportSaysWhenOverlapsWereNotAllChecked) {
   // So many spokes through one point that the looks run out on their own.
   TCutOrderReport report = ReportOf(SpokesAndOneDrawnAgain(8000));
