@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <set>
 #include <utility>
 
@@ -166,9 +165,12 @@ TOffsetContour OffsetCircle(const TSpan& circle, double left) {
 
 // Joins the kept pieces, end to start, into closed paths.
 std::vector<TPath> Loops(const std::vector<TSpan>& kept) {
-  std::multimap<double, std::size_t> by_start_x;
+  // By the x of their start, pieces starting at the same x in their order.
+  std::vector<std::pair<double, std::size_t>> by_start_x;
+  by_start_x.reserve(kept.size());
   for (std::size_t k = 0; k < kept.size(); ++k)
-    by_start_x.emplace(kept[k].X0, k);
+    by_start_x.emplace_back(kept[k].X0, k);
+  std::sort(by_start_x.begin(), by_start_x.end());
   std::vector<bool> used(kept.size(), false);
   const auto next_of = [&](std::size_t cur, double reach) -> std::size_t {
     const double x = kept[cur].Piece.X, y = kept[cur].Piece.Y;
@@ -177,8 +179,13 @@ std::vector<TPath> Loops(const std::vector<TSpan>& kept) {
       return after;
     std::size_t best = kept.size();
     double best_d = reach;
-    for (auto it = by_start_x.lower_bound(x - reach);
-         it != by_start_x.end() && it->first <= x + reach; ++it) {
+    const auto first_near =
+        std::lower_bound(by_start_x.begin(), by_start_x.end(), x - reach,
+                         [](const std::pair<double, std::size_t>& a, double b) {
+                           return a.first < b;
+                         });
+    for (auto it = first_near; it != by_start_x.end() && it->first <= x + reach;
+         ++it) {
       const double d = Dist(kept[it->second].X0, kept[it->second].Y0, x, y);
       if (!used[it->second] && d <= best_d) {
         best = it->second;
@@ -303,8 +310,9 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   std::vector<TSpan> raw_spans;
   raw_spans.reserve(raw.size());
   for (const TRaw& r : raw) raw_spans.push_back(r.Span);
-  const SpanGrid raw_grid(
-      raw_spans, std::vector<std::uint32_t>(raw_spans.size(), 0), cell);
+  const std::size_t raw_count = raw_spans.size();
+  const SpanGrid raw_grid(std::move(raw_spans),
+                          std::vector<std::uint32_t>(raw_count, 0), cell);
   // Where each moved piece is crossed: (piece, along it).
   std::vector<std::pair<std::uint32_t, double>> cuts;
   std::vector<std::uint32_t> near;
@@ -312,11 +320,11 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   std::size_t total_crossings = 0;
   const std::size_t budget = 64 * raw.size() + 100000;
   for (std::uint32_t i = 0; i < raw.size(); ++i) {
-    raw_grid.NearPiece(raw_spans[i], 0, near);
+    raw_grid.NearPiece(raw_grid.Span(i), 0, near);
     for (const std::uint32_t j : near) {
       if (j <= i) continue;
       crossings.clear();
-      CrossingsOf(raw_spans[i], raw_spans[j], crossings);
+      CrossingsOf(raw_grid.Span(i), raw_grid.Span(j), crossings);
       for (const TCrossing& c : crossings) {
         cuts.emplace_back(i, c.A);
         cuts.emplace_back(j, c.B);
@@ -352,10 +360,10 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
     std::sort(t.begin(), t.end());
     for (std::size_t k = 0; k + 1 < t.size(); ++k) {
       if (t[k + 1] - t[k] <= 1e-9) continue;
-      TSpan part = PartOf(raw_spans[i], t[k], t[k + 1]);
+      TSpan part = PartOf(raw_grid.Span(i), t[k], t[k + 1]);
       if (part.Piece.Arc &&
-          std::fabs(SweepOf(part) - (t[k + 1] - t[k]) * SweepOf(raw_spans[i])) >
-              1e-6) {
+          std::fabs(SweepOf(part) -
+                    (t[k + 1] - t[k]) * SweepOf(raw_grid.Span(i))) > 1e-6) {
         // So short that its ends swap round the circle: a straight piece.
         part.Piece.Arc = false;
       }
