@@ -146,6 +146,12 @@ bool ComesNear(const TPath& a, const TOutline& b, const TBox& b_box,
         continue;
       looks.Take(outline_pieces);
       for (std::uint32_t i = b.From; i < b.To; ++i) {
+        // Most pieces lie farther than their bounds by far more than the
+        // margin of a touch.
+        const TBox& box = b.Drawn->Box(i);
+        if (box.MinX - px > half_kerf || px - box.MaxX > half_kerf ||
+            box.MinY - py > half_kerf || py - box.MaxY > half_kerf)
+          continue;
         const TSpan& s = b.Drawn->Span(i);
         if (ArcDistanceAtLeast(s, px, py) > half_kerf) continue;
         if (DistanceTo(s, px, py) < half_kerf - 1e-6) {

@@ -20,6 +20,8 @@ constexpr double kSameEnd = 1e-7;
 // How many contour pieces each side of its own a moved piece is first
 // measured against.
 constexpr int kLocalWindow = 16;
+// Up to this many moved pieces are crossed with one another without a grid.
+constexpr std::size_t kFewPieces = 32;
 // A gap this small between two moved pieces is bridged straight (mm).
 constexpr double kBridge = 1e-3;
 
@@ -310,9 +312,22 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   std::vector<TSpan> raw_spans;
   raw_spans.reserve(raw.size());
   for (const TRaw& r : raw) raw_spans.push_back(r.Span);
-  const std::size_t raw_count = raw_spans.size();
-  const SpanGrid raw_grid(std::move(raw_spans),
-                          std::vector<std::uint32_t>(raw_count, 0), cell);
+  // Few moved pieces are each measured against every later one whose bounds
+  // come near, as a grid would find them, without building one.
+  const bool few = raw_spans.size() <= kFewPieces;
+  std::vector<TBox> raw_boxes;
+  if (few) {
+    const double slack = cell * 1e-2;
+    for (const TSpan& s : raw_spans) {
+      TBox box{s.X0, s.Y0, s.X0, s.Y0};
+      ExtendBox(box, s);
+      raw_boxes.push_back({box.MinX - slack, box.MinY - slack, box.MaxX + slack,
+                           box.MaxY + slack});
+    }
+  }
+  const SpanGrid raw_grid(
+      few ? std::vector<TSpan>{} : raw_spans,
+      std::vector<std::uint32_t>(few ? 0 : raw_spans.size(), 0), cell);
   // Where each moved piece is crossed: (piece, along it).
   std::vector<std::pair<std::uint32_t, double>> cuts;
   std::vector<std::uint32_t> near;
@@ -320,11 +335,22 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   std::size_t total_crossings = 0;
   const std::size_t budget = 64 * raw.size() + 100000;
   for (std::uint32_t i = 0; i < raw.size(); ++i) {
-    raw_grid.NearPiece(raw_grid.Span(i), 0, near);
+    if (few) {
+      near.clear();
+      const TBox& a = raw_boxes[i];
+      for (std::uint32_t j = i + 1; j < raw.size(); ++j) {
+        const TBox& b = raw_boxes[j];
+        if (a.MinX <= b.MaxX && b.MinX <= a.MaxX && a.MinY <= b.MaxY &&
+            b.MinY <= a.MaxY)
+          near.push_back(j);
+      }
+    } else {
+      raw_grid.NearPiece(raw_spans[i], 0, near);
+    }
     for (const std::uint32_t j : near) {
       if (j <= i) continue;
       crossings.clear();
-      CrossingsOf(raw_grid.Span(i), raw_grid.Span(j), crossings);
+      CrossingsOf(raw_spans[i], raw_spans[j], crossings);
       for (const TCrossing& c : crossings) {
         cuts.emplace_back(i, c.A);
         cuts.emplace_back(j, c.B);
@@ -360,10 +386,10 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
     std::sort(t.begin(), t.end());
     for (std::size_t k = 0; k + 1 < t.size(); ++k) {
       if (t[k + 1] - t[k] <= 1e-9) continue;
-      TSpan part = PartOf(raw_grid.Span(i), t[k], t[k + 1]);
+      TSpan part = PartOf(raw_spans[i], t[k], t[k + 1]);
       if (part.Piece.Arc &&
-          std::fabs(SweepOf(part) -
-                    (t[k + 1] - t[k]) * SweepOf(raw_grid.Span(i))) > 1e-6) {
+          std::fabs(SweepOf(part) - (t[k + 1] - t[k]) * SweepOf(raw_spans[i])) >
+              1e-6) {
         // So short that its ends swap round the circle: a straight piece.
         part.Piece.Arc = false;
       }

@@ -69,6 +69,8 @@ class SpanGrid {
   SpanGrid Sharing() const;
   const TSpan& Span(std::uint32_t i) const { return cells_->Spans[i]; }
   std::uint32_t Owner(std::uint32_t i) const { return cells_->Owners[i]; }
+  // The bounds of piece i.
+  const TBox& Box(std::uint32_t i) const { return cells_->Boxes[i]; }
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   // The pieces looked at by all queries so far: where very many pieces
   // crowd one place, each query meets them all.
