@@ -42,6 +42,12 @@ SpanGrid DrawnContours(const std::vector<TChain>& chains, double kerf,
   std::vector<std::uint32_t> owners;
   TBox all{0, 0, 0, 0};
   bool first = true;
+  // Held to the end of cutting to size: no room to spare.
+  std::size_t count = 0;
+  for (const TChain& chain : chains)
+    if (chain.Closed) count += chain.Path.Pieces.size();
+  spans.reserve(count);
+  owners.reserve(count);
   from.assign(chains.size() + 1, 0);
   for (std::uint32_t c = 0; c < chains.size(); ++c) {
     from[c] = static_cast<std::uint32_t>(spans.size());
@@ -214,14 +220,13 @@ struct TContourCut {
   bool Done = false;
 };
 
-// A closed contour to cut: its chain, on which side the scrap lies, its
-// bounds, and whether it is a hole too small for the kerf.
+// A closed contour to cut: its chain, on which side the scrap lies, and
+// whether it is a hole too small for the kerf.
 struct TContourJob {
   std::uint32_t Chain = 0;
   bool Hole = false;
   bool ScrapLeft = false;
   bool TooSmall = false;
-  TBox Bounds{0, 0, 0, 0};
 };
 
 // The contour moved into the scrap, each loop with its leads; `room.Drawn`
@@ -334,11 +339,12 @@ void CutToSize(std::vector<TChain>& chains,
     // The scrap lies outside a part and inside a hole; an anticlockwise
     // outline has its inside on the left.
     job.ScrapLeft = (area > 0) == job.Hole;
-    job.Bounds = BoundsOf(chains[c].Path);
-    // No circle as wide as the kerf fits in it.
-    job.TooSmall =
-        job.Hole && std::min(job.Bounds.MaxX - job.Bounds.MinX,
-                             job.Bounds.MaxY - job.Bounds.MinY) <= options.Kerf;
+    if (job.Hole) {
+      // No circle as wide as the kerf fits in it.
+      const TBox bounds = BoundsOf(chains[c].Path);
+      job.TooSmall = std::min(bounds.MaxX - bounds.MinX,
+                              bounds.MaxY - bounds.MinY) <= options.Kerf;
+    }
     jobs.push_back(job);
   }
 
@@ -389,7 +395,7 @@ void CutToSize(std::vector<TChain>& chains,
     const TContourJob& job = jobs[k];
     const std::uint32_t c = job.Chain;
     const bool hole = job.Hole;
-    const TBox& bounds = job.Bounds;
+    const TBox bounds = BoundsOf(chains[c].Path);
     const TKerfSpot middle{(bounds.MinX + bounds.MaxX) / 2,
                            (bounds.MinY + bounds.MaxY) / 2};
     ++(hole ? report.Holes : report.Parts);
@@ -440,14 +446,17 @@ void CutToSize(std::vector<TChain>& chains,
       left_out[c] = true;
       continue;
     }
+    // Copied, not moved: a path made on another thread would hold its
+    // memory apart from what the drawn paths give back here, and grow the
+    // peak by the whole of it.
     for (std::size_t l = 0; l < cut.Cuts.size(); ++l) {
       if (l == 0) {
-        chains[c].Path = std::move(cut.Cuts[l]);
+        chains[c].Path = cut.Cuts[l];
         chains[c].FixedStart = true;
         continue;
       }
       TChain extra;
-      extra.Path = std::move(cut.Cuts[l]);
+      extra.Path = cut.Cuts[l];
       extra.Closed = true;
       extra.FixedStart = true;
       extra.FileOrder = chains[c].FileOrder;

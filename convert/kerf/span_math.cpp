@@ -216,6 +216,11 @@ SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
       for (const std::int64_t key : cells_along) keyed.emplace_back(key, i);
     }
     std::sort(keyed.begin(), keyed.end());
+    std::size_t distinct = 0;
+    for (std::size_t k = 0; k < keyed.size(); ++k)
+      if (k == 0 || keyed[k].first != keyed[k - 1].first) ++distinct;
+    g.Keys.reserve(distinct);
+    g.KeyOffsets.reserve(distinct + 1);
     g.Members.reserve(keyed.size());
     for (std::size_t k = 0; k < keyed.size(); ++k) {
       if (k == 0 || keyed[k].first != keyed[k - 1].first) {
