@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -371,21 +372,30 @@ void CutToSize(std::vector<TChain>& chains,
     std::atomic<std::size_t> next{first};
     std::atomic<std::uint64_t> finished_looks{0};
     const auto work = [&](unsigned t) {
-      while (true) {
-        const std::size_t k = next.fetch_add(1);
-        if (k >= end) return;
-        if (jobs[k].TooSmall) continue;
-        if (spent_looks + finished_looks.load() > lead_looks) return;
-        TContourCut& cut = cuts[k - first];
-        cut = CutContour(chains, jobs[k], half, inside, first_inside,
-                         drawn_from, rooms[t]);
-        finished_looks += cut.Looks;
+      try {
+        while (true) {
+          const std::size_t k = next.fetch_add(1);
+          if (k >= end) return;
+          if (jobs[k].TooSmall) continue;
+          if (spent_looks + finished_looks.load() > lead_looks) return;
+          TContourCut& cut = cuts[k - first];
+          cut = CutContour(chains, jobs[k], half, inside, first_inside,
+                           drawn_from, rooms[t]);
+          finished_looks += cut.Looks;
+        }
+      } catch (...) {
+        // Out of memory, say: the contour is cut again below, on this
+        // thread, where what fails reaches the caller.
       }
     };
     std::vector<std::thread> helpers;
     const std::size_t most_helpers = (end - first) / 16;
-    for (unsigned t = 1; t < threads && t <= most_helpers; ++t)
-      helpers.emplace_back(work, t);
+    try {
+      for (unsigned t = 1; t < threads && t <= most_helpers; ++t)
+        helpers.emplace_back(work, t);
+    } catch (const std::system_error&) {
+      // No thread to be had: the threads there are do the work.
+    }
     work(0);
     for (std::thread& helper : helpers) helper.join();
   };
@@ -423,7 +433,7 @@ void CutToSize(std::vector<TChain>& chains,
     TContourCut cut = std::move(cuts[k - batch_first]);
     if (!cut.Done) {
       // Left by the threads only past the budget, which the contours before
-      // it have not reached: never so, but then cut here.
+      // it have not reached, or where the work failed: cut here.
       cut = CutContour(chains, job, half, inside, first_inside, drawn_from,
                        rooms[0]);
     }
