@@ -202,6 +202,7 @@ std::vector<TPath> Loops(const std::vector<TSpan>& kept) {
     TPath loop;
     loop.StartX = kept[first].X0;
     loop.StartY = kept[first].Y0;
+    loop.Pieces.reserve(kept.size() - first);
     std::size_t cur = first;
     used[cur] = true;
     loop.Pieces.push_back(kept[cur].Piece);
