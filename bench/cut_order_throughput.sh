@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Conversion throughput in cut-ready order beside the standard conversion,
-# in one run on the same generated drawing held in the page cache.
+# and cut to size with a 1.5 mm kerf beside cut-ready order alone, in one
+# run on the same generated drawing held in the page cache.
 #
 #   bash bench/cut_order_throughput.sh [SIZE_MB]     (default 50)
 #
@@ -23,12 +24,13 @@ report=$(mktemp)
 trap 'rm -f "$report"' EXIT
 now() { echo "${EPOCHREALTIME/,/.}"; }
 declare -A best_wall best_cpu peak
-modes=("standard" "cut-order" "cut-order+full")
+modes=("standard" "cut-order" "cut-order+full" "to-size")
 options() {
   case "$1" in
     standard) ;;
     cut-order) echo "--cut-order" ;;
     cut-order+full) echo "--cut-order --full-geometry" ;;
+    to-size) echo "--cut-order --full-geometry --kerf 1.5" ;;
   esac
 }
 for round in 1 2 3; do
@@ -60,3 +62,7 @@ for mode in "${modes[@]}"; do
     "$(awk "BEGIN { s = ${best_cpu[$mode]}; if (s < 0.01) s = 0.01; printf \"%.0f\", $mb / s }")" \
     "$(awk "BEGIN { printf \"%.1f\", ${peak[$mode]} / 1024 }")"
 done
+# Cut to size uses every core: the wall clock is what the operator waits for.
+awk "BEGIN { printf \"to-size / cut-order+full: wall %.2f, cpu %.2f\\n\", \
+  ${best_wall[to-size]} / ${best_wall[cut-order+full]}, \
+  ${best_cpu[to-size]} / ${best_cpu[cut-order+full]} }"

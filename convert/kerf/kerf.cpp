@@ -1,7 +1,10 @@
 #include "convert/kerf/kerf.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "convert/kerf/leads.h"
@@ -40,6 +43,12 @@ SpanGrid DrawnContours(const std::vector<TChain>& chains, double kerf,
   std::vector<std::uint32_t> owners;
   TBox all{0, 0, 0, 0};
   bool first = true;
+  // Held to the end of cutting to size: no room to spare.
+  std::size_t count = 0;
+  for (const TChain& chain : chains)
+    if (chain.Closed) count += chain.Path.Pieces.size();
+  spans.reserve(count);
+  owners.reserve(count);
   from.assign(chains.size() + 1, 0);
   for (std::uint32_t c = 0; c < chains.size(); ++c) {
     from[c] = static_cast<std::uint32_t>(spans.size());
@@ -144,6 +153,12 @@ bool ComesNear(const TPath& a, const TOutline& b, const TBox& b_box,
         continue;
       looks.Take(outline_pieces);
       for (std::uint32_t i = b.From; i < b.To; ++i) {
+        // Most pieces lie farther than their bounds by far more than the
+        // margin of a touch.
+        const TBox& box = b.Drawn->Box(i);
+        if (box.MinX - px > half_kerf || px - box.MaxX > half_kerf ||
+            box.MinY - py > half_kerf || py - box.MaxY > half_kerf)
+          continue;
         const TSpan& s = b.Drawn->Span(i);
         if (ArcDistanceAtLeast(s, px, py) > half_kerf) continue;
         if (DistanceTo(s, px, py) < half_kerf - 1e-6) {
@@ -196,6 +211,76 @@ std::int64_t FindCloseParts(const std::vector<TChain>& chains,
   return 0;
 }
 
+// What cutting one closed contour to size gives, worked out apart from
+// every other contour: its moved loops with their leads, the largest first,
+// and the looks its leads took at the drawn pieces.
+struct TContourCut {
+  TOffsetContour Moved;  // its loops are given up once led into `Cuts`
+  std::vector<TPath> Cuts;
+  std::uint64_t Looks = 0;
+  bool Done = false;
+};
+
+// A closed contour to cut: its chain, on which side the scrap lies, and
+// whether it is a hole too small for the kerf.
+struct TContourJob {
+  std::uint32_t Chain = 0;
+  bool Hole = false;
+  bool ScrapLeft = false;
+  bool TooSmall = false;
+};
+
+// The contour moved into the scrap, each loop with its leads; `room.Drawn`
+// is a grid of this thread's own.
+TContourCut CutContour(const std::vector<TChain>& chains,
+                       const TContourJob& job, double half,
+                       const std::vector<std::uint32_t>& inside,
+                       const std::vector<std::uint32_t>& first_inside,
+                       const std::vector<std::uint32_t>& drawn_from,
+                       TLeadRoom& room) {
+  TContourCut cut;
+  cut.Done = true;
+  const std::uint32_t c = job.Chain;
+  cut.Moved = OffsetContour(chains[c].Path, job.ScrapLeft ? half : -half);
+  std::vector<TPath>& loops = cut.Moved.Loops;
+  if (cut.Moved.Unmoved || loops.empty()) return cut;
+  // The largest loop first: it stands for the contour, the others are cut
+  // before it.
+  std::size_t main = 0;
+  for (std::size_t k = 1; k < loops.size(); ++k) {
+    if (std::fabs(SignedAreaOf(loops[k])) >
+        std::fabs(SignedAreaOf(loops[main])))
+      main = k;
+  }
+  std::swap(loops[0], loops[main]);
+  const std::uint64_t looks_before = room.Drawn->Looks();
+  room.Inside.clear();
+  if (job.Hole) {
+    for (std::uint32_t i = first_inside[c]; i < first_inside[c + 1]; ++i)
+      room.Inside.emplace_back(drawn_from[inside[i]],
+                               drawn_from[inside[i] + 1]);
+  }
+  cut.Cuts.reserve(loops.size());
+  for (const TPath& loop : loops)
+    cut.Cuts.push_back(WithLeads(loop, job.ScrapLeft, job.Hole, room));
+  cut.Looks = room.Drawn->Looks() - looks_before;
+  // Not held twice while the batch waits.
+  loops.clear();
+  loops.shrink_to_fit();
+  return cut;
+}
+
+// Contours worked out together before their results are taken in order:
+// enough to keep every thread busy, few enough to hold in memory.
+constexpr std::size_t kContoursABatch = 1024;
+
+// The threads that cut contours at once: the machine's cores.
+unsigned ThreadsFor(unsigned asked) {
+  if (asked != 0) return asked;
+  const unsigned cores = std::thread::hardware_concurrency();
+  return std::clamp(cores, 1u, 8u);
+}
+
 }  // namespace
 
 void CutToSize(std::vector<TChain>& chains,
@@ -219,11 +304,6 @@ void CutToSize(std::vector<TChain>& chains,
           ? options.CloseLooks
           : static_cast<std::size_t>(std::min(
                 kBaseLooks + kCloseLooksPerPiece * pieces, kMostCloseLooks));
-  TLeadRoom room;
-  room.Drawn = &drawn;
-  room.HalfKerf = half;
-  room.LeadIn = options.LeadIn;
-  room.LeadOut = options.LeadOut;
   // The closed contours lying directly in each contour, listed by their
   // surrounding contour (first_inside[c] to first_inside[c + 1]).
   std::vector<std::uint32_t> first_inside(chains.size() + 1, 0);
@@ -247,82 +327,146 @@ void CutToSize(std::vector<TChain>& chains,
   std::vector<std::uint32_t> parts;
   std::vector<TOutline> outlines;
   std::vector<TBox> part_bounds;
-
-  const std::uint32_t drawn_chains = static_cast<std::uint32_t>(chains.size());
-  for (std::uint32_t c = 0; c < drawn_chains; ++c) {
+  // The contours that enclose something, in the drawing's order; a hole
+  // too small for the kerf is left out before any work.
+  std::vector<TContourJob> jobs;
+  for (std::uint32_t c = 0; c < chains.size(); ++c) {
     if (!chains[c].Closed) continue;
     const double area = SignedAreaOf(chains[c].Path);
     if (area == 0) continue;  // encloses nothing: cut on its line
-    const bool hole = depth[c] % 2 == 1;
+    TContourJob job;
+    job.Chain = c;
+    job.Hole = depth[c] % 2 == 1;
     // The scrap lies outside a part and inside a hole; an anticlockwise
     // outline has its inside on the left.
-    const bool scrap_left = (area > 0) == hole;
-    ++(hole ? report.Holes : report.Parts);
+    job.ScrapLeft = (area > 0) == job.Hole;
+    if (job.Hole) {
+      // No circle as wide as the kerf fits in it.
+      const TBox bounds = BoundsOf(chains[c].Path);
+      job.TooSmall = std::min(bounds.MaxX - bounds.MinX,
+                              bounds.MaxY - bounds.MinY) <= options.Kerf;
+    }
+    jobs.push_back(job);
+  }
+
+  // Each thread asks a grid of its own, on the same drawn pieces.
+  const unsigned threads = ThreadsFor(options.Threads);
+  std::vector<SpanGrid> grids;
+  for (unsigned t = 1; t < threads; ++t) grids.push_back(drawn.Sharing());
+  std::vector<TLeadRoom> rooms(threads);
+  for (unsigned t = 0; t < threads; ++t) {
+    rooms[t].Drawn = t == 0 ? &drawn : &grids[t - 1];
+    rooms[t].HalfKerf = half;
+    rooms[t].LeadIn = options.LeadIn;
+    rooms[t].LeadOut = options.LeadOut;
+  }
+  // The looks at the drawn pieces spent so far, contour by contour in the
+  // drawing's order: past the budget, the contours left are crowded.
+  std::uint64_t spent_looks = 0;
+  std::vector<TContourCut> cuts;
+  // Works out the contours of jobs[first, end) on every thread, taken in
+  // their order. Once the looks of those finished pass the budget, every
+  // contour after them is crowded however the others end: none is begun.
+  const auto cut_batch = [&](std::size_t first, std::size_t end) {
+    cuts.assign(end - first, TContourCut{});
+    std::atomic<std::size_t> next{first};
+    std::atomic<std::uint64_t> finished_looks{0};
+    const auto work = [&](unsigned t) {
+      try {
+        while (true) {
+          const std::size_t k = next.fetch_add(1);
+          if (k >= end) return;
+          if (jobs[k].TooSmall) continue;
+          if (spent_looks + finished_looks.load() > lead_looks) return;
+          TContourCut& cut = cuts[k - first];
+          cut = CutContour(chains, jobs[k], half, inside, first_inside,
+                           drawn_from, rooms[t]);
+          finished_looks += cut.Looks;
+        }
+      } catch (...) {
+        // Out of memory, say: the contour is cut again below, on this
+        // thread, where what fails reaches the caller.
+      }
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t most_helpers = (end - first) / 16;
+    try {
+      for (unsigned t = 1; t < threads && t <= most_helpers; ++t)
+        helpers.emplace_back(work, t);
+    } catch (const std::system_error&) {
+      // No thread to be had: the threads there are do the work.
+    }
+    work(0);
+    for (std::thread& helper : helpers) helper.join();
+  };
+
+  std::size_t batch_first = 0, batch_end = 0;
+  for (std::size_t k = 0; k < jobs.size(); ++k) {
+    const TContourJob& job = jobs[k];
+    const std::uint32_t c = job.Chain;
+    const bool hole = job.Hole;
     const TBox bounds = BoundsOf(chains[c].Path);
+    const TKerfSpot middle{(bounds.MinX + bounds.MaxX) / 2,
+                           (bounds.MinY + bounds.MaxY) / 2};
+    ++(hole ? report.Holes : report.Parts);
     if (!hole) {
       parts.push_back(c);
       outlines.push_back(TOutline{&drawn, drawn_from[c], drawn_from[c + 1]});
       part_bounds.push_back(bounds);
     }
-    if (hole && std::min(bounds.MaxX - bounds.MinX,
-                         bounds.MaxY - bounds.MinY) <= options.Kerf) {
-      // No circle as wide as the kerf fits in it.
-      report.SmallHoles.push_back(
-          {(bounds.MinX + bounds.MaxX) / 2, (bounds.MinY + bounds.MaxY) / 2});
+    if (job.TooSmall) {
+      report.SmallHoles.push_back(middle);
       left_out[c] = true;
       continue;
     }
-    if (drawn.Looks() > lead_looks) {
-      report.Crowded.push_back(
-          {(bounds.MinX + bounds.MaxX) / 2, (bounds.MinY + bounds.MaxY) / 2});
+    if (spent_looks > lead_looks) {
+      report.Crowded.push_back(middle);
       continue;
     }
-    TOffsetContour moved =
-        OffsetContour(chains[c].Path, scrap_left ? half : -half);
+    if (k >= batch_end) {
+      // The next contours, worked out on every thread; their looks are
+      // spent here in the drawing's order, as on one thread.
+      batch_first = k;
+      batch_end = std::min(jobs.size(), k + kContoursABatch);
+      cut_batch(batch_first, batch_end);
+    }
+    TContourCut cut = std::move(cuts[k - batch_first]);
+    if (!cut.Done) {
+      // Left by the threads only past the budget, which the contours before
+      // it have not reached, or where the work failed: cut here.
+      cut = CutContour(chains, job, half, inside, first_inside, drawn_from,
+                       rooms[0]);
+    }
+    spent_looks += cut.Looks;
+    const TOffsetContour& moved = cut.Moved;
     report.NarrowSlots.insert(report.NarrowSlots.end(),
                               moved.NarrowSlots.begin(),
                               moved.NarrowSlots.end());
     report.SmallFillets.insert(report.SmallFillets.end(),
                                moved.SmallFillets.begin(),
                                moved.SmallFillets.end());
-    if (moved.Unmoved || (moved.Loops.empty() && !hole)) {
+    if (moved.Unmoved || (cut.Cuts.empty() && !hole)) {
       // A part never vanishes: should its moved path fail to close, it is
       // cut on its drawn line, as without the kerf, and named.
-      report.Unmoved.push_back(
-          {(bounds.MinX + bounds.MaxX) / 2, (bounds.MinY + bounds.MaxY) / 2});
+      report.Unmoved.push_back(middle);
       continue;
     }
-    if (moved.Loops.empty()) {
-      report.SmallHoles.push_back(
-          {(bounds.MinX + bounds.MaxX) / 2, (bounds.MinY + bounds.MaxY) / 2});
+    if (cut.Cuts.empty()) {
+      report.SmallHoles.push_back(middle);
       left_out[c] = true;
       continue;
     }
-    // The largest loop stands for the contour; the others are cut before
-    // it.
-    std::size_t main = 0;
-    for (std::size_t k = 1; k < moved.Loops.size(); ++k) {
-      if (std::fabs(SignedAreaOf(moved.Loops[k])) >
-          std::fabs(SignedAreaOf(moved.Loops[main])))
-        main = k;
-    }
-    std::swap(moved.Loops[0], moved.Loops[main]);
-    for (std::size_t k = 0; k < moved.Loops.size(); ++k) {
-      const TPath& loop = moved.Loops[k];
-      room.Inside.clear();
-      if (hole) {
-        for (std::uint32_t i = first_inside[c]; i < first_inside[c + 1]; ++i)
-          room.Inside.emplace_back(drawn_from[inside[i]],
-                                   drawn_from[inside[i] + 1]);
-      }
-      TPath cut = WithLeads(loop, scrap_left, hole, room);
-      if (k == 0) {
-        chains[c].Path = std::move(cut);
+    // Copied, not moved: a path made on another thread would hold its
+    // memory apart from what the drawn paths give back here, and grow the
+    // peak by the whole of it.
+    for (std::size_t l = 0; l < cut.Cuts.size(); ++l) {
+      if (l == 0) {
+        chains[c].Path = cut.Cuts[l];
         chains[c].FixedStart = true;
         continue;
       }
       TChain extra;
-      extra.Path = std::move(cut);
+      extra.Path = cut.Cuts[l];
       extra.Closed = true;
       extra.FixedStart = true;
       extra.FileOrder = chains[c].FileOrder;

@@ -30,6 +30,9 @@ struct TKerfOptions {
   // contours left are cut on their drawn line and named: only thousands of
   // parts on one place come near it.
   std::uint64_t LeadLooks = 0;
+  // The threads that move the contours and find their leads at once (0: one
+  // a core). The program and the report are the same however many.
+  unsigned Threads = 0;
 };
 
 // Moves the closed chains (on the drawing's own coordinates) and gives

@@ -121,6 +121,7 @@ TPath BegunAt(const TPath& loop, const std::vector<TSpan>& spans,
               const TStart& start) {
   TPath out;
   out.Layer = loop.Layer;
+  out.Pieces.reserve(spans.size() + 1);  // a piece may be split in two
   const TSpan& split = spans[start.Piece];
   if (!IsFullCircle(split) && (start.At <= 0 || start.At >= 1)) {
     // At a joint: no piece is split, so none is left without length.

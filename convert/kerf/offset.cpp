@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <set>
 #include <utility>
 
@@ -21,6 +20,8 @@ constexpr double kSameEnd = 1e-7;
 // How many contour pieces each side of its own a moved piece is first
 // measured against.
 constexpr int kLocalWindow = 16;
+// Up to this many moved pieces are crossed with one another without a grid.
+constexpr std::size_t kFewPieces = 32;
 // A gap this small between two moved pieces is bridged straight (mm).
 constexpr double kBridge = 1e-3;
 
@@ -166,9 +167,12 @@ TOffsetContour OffsetCircle(const TSpan& circle, double left) {
 
 // Joins the kept pieces, end to start, into closed paths.
 std::vector<TPath> Loops(const std::vector<TSpan>& kept) {
-  std::multimap<double, std::size_t> by_start_x;
+  // By the x of their start, pieces starting at the same x in their order.
+  std::vector<std::pair<double, std::size_t>> by_start_x;
+  by_start_x.reserve(kept.size());
   for (std::size_t k = 0; k < kept.size(); ++k)
-    by_start_x.emplace(kept[k].X0, k);
+    by_start_x.emplace_back(kept[k].X0, k);
+  std::sort(by_start_x.begin(), by_start_x.end());
   std::vector<bool> used(kept.size(), false);
   const auto next_of = [&](std::size_t cur, double reach) -> std::size_t {
     const double x = kept[cur].Piece.X, y = kept[cur].Piece.Y;
@@ -177,8 +181,13 @@ std::vector<TPath> Loops(const std::vector<TSpan>& kept) {
       return after;
     std::size_t best = kept.size();
     double best_d = reach;
-    for (auto it = by_start_x.lower_bound(x - reach);
-         it != by_start_x.end() && it->first <= x + reach; ++it) {
+    const auto first_near =
+        std::lower_bound(by_start_x.begin(), by_start_x.end(), x - reach,
+                         [](const std::pair<double, std::size_t>& a, double b) {
+                           return a.first < b;
+                         });
+    for (auto it = first_near; it != by_start_x.end() && it->first <= x + reach;
+         ++it) {
       const double d = Dist(kept[it->second].X0, kept[it->second].Y0, x, y);
       if (!used[it->second] && d <= best_d) {
         best = it->second;
@@ -193,6 +202,7 @@ std::vector<TPath> Loops(const std::vector<TSpan>& kept) {
     TPath loop;
     loop.StartX = kept[first].X0;
     loop.StartY = kept[first].Y0;
+    loop.Pieces.reserve(kept.size() - first);
     std::size_t cur = first;
     used[cur] = true;
     loop.Pieces.push_back(kept[cur].Piece);
@@ -303,8 +313,22 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   std::vector<TSpan> raw_spans;
   raw_spans.reserve(raw.size());
   for (const TRaw& r : raw) raw_spans.push_back(r.Span);
+  // Few moved pieces are each measured against every later one whose bounds
+  // come near, as a grid would find them, without building one.
+  const bool few = raw_spans.size() <= kFewPieces;
+  std::vector<TBox> raw_boxes;
+  if (few) {
+    const double slack = cell * 1e-2;
+    for (const TSpan& s : raw_spans) {
+      TBox box{s.X0, s.Y0, s.X0, s.Y0};
+      ExtendBox(box, s);
+      raw_boxes.push_back({box.MinX - slack, box.MinY - slack, box.MaxX + slack,
+                           box.MaxY + slack});
+    }
+  }
   const SpanGrid raw_grid(
-      raw_spans, std::vector<std::uint32_t>(raw_spans.size(), 0), cell);
+      few ? std::vector<TSpan>{} : raw_spans,
+      std::vector<std::uint32_t>(few ? 0 : raw_spans.size(), 0), cell);
   // Where each moved piece is crossed: (piece, along it).
   std::vector<std::pair<std::uint32_t, double>> cuts;
   std::vector<std::uint32_t> near;
@@ -312,7 +336,18 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   std::size_t total_crossings = 0;
   const std::size_t budget = 64 * raw.size() + 100000;
   for (std::uint32_t i = 0; i < raw.size(); ++i) {
-    raw_grid.NearPiece(raw_spans[i], 0, near);
+    if (few) {
+      near.clear();
+      const TBox& a = raw_boxes[i];
+      for (std::uint32_t j = i + 1; j < raw.size(); ++j) {
+        const TBox& b = raw_boxes[j];
+        if (a.MinX <= b.MaxX && b.MinX <= a.MaxX && a.MinY <= b.MaxY &&
+            b.MinY <= a.MaxY)
+          near.push_back(j);
+      }
+    } else {
+      raw_grid.NearPiece(raw_spans[i], 0, near);
+    }
     for (const std::uint32_t j : near) {
       if (j <= i) continue;
       crossings.clear();

@@ -183,61 +183,89 @@ double CellFor(const TBox& box, std::size_t count, double least) {
 }
 
 SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
-                   double cell)
-    : spans_(std::move(spans)), owners_(std::move(owners)), cell_(cell) {
-  if (spans_.empty()) return;
-  TBox all{spans_[0].X0, spans_[0].Y0, spans_[0].X0, spans_[0].Y0};
-  std::vector<TBox>& boxes = boxes_;
-  boxes.reserve(spans_.size());
-  for (const TSpan& s : spans_) {
-    TBox box{s.X0, s.Y0, s.X0, s.Y0};
-    ExtendBox(box, s);
-    boxes.push_back(box);
-    all.MinX = std::min(all.MinX, box.MinX);
-    all.MinY = std::min(all.MinY, box.MinY);
-    all.MaxX = std::max(all.MaxX, box.MaxX);
-    all.MaxY = std::max(all.MaxY, box.MaxY);
-  }
-  x0_ = all.MinX;
-  y0_ = all.MinY;
-  // Keys hold up to 2^19 cells a side.
-  const double extent = std::max(all.MaxX - all.MinX, all.MaxY - all.MinY);
-  cell_ = std::max({cell_, extent / 500000, 1e-6});
-  std::vector<std::pair<std::int64_t, std::uint32_t>> keyed;
-  std::vector<std::int64_t> cells;
-  for (std::uint32_t i = 0; i < boxes.size(); ++i) {
-    CellsAlong(spans_[i], boxes[i], 0, cells);
-    for (const std::int64_t key : cells) keyed.emplace_back(key, i);
-  }
-  std::sort(keyed.begin(), keyed.end());
-  for (std::size_t k = 0; k < keyed.size(); ++k) {
-    if (k == 0 || keyed[k].first != keyed[k - 1].first) {
-      keys_.push_back(keyed[k].first);
-      key_offsets_.push_back(static_cast<std::uint32_t>(members_.size()));
+                   double cell) {
+  auto cells = std::make_shared<TCells>();
+  TCells& g = *cells;
+  g.Spans = std::move(spans);
+  g.Owners = std::move(owners);
+  g.Cell = cell;
+  if (!g.Spans.empty()) {
+    TBox all{g.Spans[0].X0, g.Spans[0].Y0, g.Spans[0].X0, g.Spans[0].Y0};
+    g.Boxes.reserve(g.Spans.size());
+    for (const TSpan& s : g.Spans) {
+      TBox box{s.X0, s.Y0, s.X0, s.Y0};
+      ExtendBox(box, s);
+      g.Boxes.push_back(box);
+      all.MinX = std::min(all.MinX, box.MinX);
+      all.MinY = std::min(all.MinY, box.MinY);
+      all.MaxX = std::max(all.MaxX, box.MaxX);
+      all.MaxY = std::max(all.MaxY, box.MaxY);
     }
-    members_.push_back(keyed[k].second);
+    g.X0 = all.MinX;
+    g.Y0 = all.MinY;
+    // Keys hold up to 2^19 cells a side.
+    const double extent = std::max(all.MaxX - all.MinX, all.MaxY - all.MinY);
+    g.Cell = std::max({g.Cell, extent / 500000, 1e-6});
+    // Kept from grid to grid of a thread: a contour's grids are small and
+    // many.
+    thread_local std::vector<std::pair<std::int64_t, std::uint32_t>> keyed;
+    thread_local std::vector<std::int64_t> cells_along;
+    keyed.clear();
+    for (std::uint32_t i = 0; i < g.Boxes.size(); ++i) {
+      CellsAlong(g, g.Spans[i], g.Boxes[i], 0, cells_along);
+      for (const std::int64_t key : cells_along) keyed.emplace_back(key, i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::size_t distinct = 0;
+    for (std::size_t k = 0; k < keyed.size(); ++k)
+      if (k == 0 || keyed[k].first != keyed[k - 1].first) ++distinct;
+    g.Keys.reserve(distinct);
+    g.KeyOffsets.reserve(distinct + 1);
+    g.Members.reserve(keyed.size());
+    for (std::size_t k = 0; k < keyed.size(); ++k) {
+      if (k == 0 || keyed[k].first != keyed[k - 1].first) {
+        g.Keys.push_back(keyed[k].first);
+        g.KeyOffsets.push_back(static_cast<std::uint32_t>(g.Members.size()));
+      }
+      g.Members.push_back(keyed[k].second);
+    }
+    g.KeyOffsets.push_back(static_cast<std::uint32_t>(g.Members.size()));
+    // The whole drawing's grid leaves no such buffer behind.
+    constexpr std::size_t kKeptBuffer = std::size_t{1} << 16;
+    if (keyed.capacity() > kKeptBuffer) {
+      keyed.clear();
+      keyed.shrink_to_fit();
+    }
   }
-  key_offsets_.push_back(static_cast<std::uint32_t>(members_.size()));
-  seen_.assign(spans_.size(), 0);
+  seen_.assign(g.Spans.size(), 0);
+  cells_ = std::move(cells);
 }
 
-void SpanGrid::CellsAlong(const TSpan& s, const TBox& box, double reach,
-                          std::vector<std::int64_t>& cells) const {
+SpanGrid::SpanGrid(std::shared_ptr<const TCells> cells)
+    : cells_(std::move(cells)) {
+  seen_.assign(cells_->Spans.size(), 0);
+}
+
+SpanGrid SpanGrid::Sharing() const { return SpanGrid(cells_); }
+
+void SpanGrid::CellsAlong(const TCells& g, const TSpan& s, const TBox& box,
+                          double reach, std::vector<std::int64_t>& cells) {
   cells.clear();
+  const double cell = g.Cell;
   const auto cells_of = [&](const TBox& b) {
     const auto index = [&](double v, double o) {
       return std::clamp<std::int64_t>(
-          static_cast<std::int64_t>(std::floor((v - o) / cell_)), 0, 0x7FFFF);
+          static_cast<std::int64_t>(std::floor((v - o) / cell)), 0, 0x7FFFF);
     };
-    const std::int64_t ix0 = index(b.MinX - reach, x0_);
-    const std::int64_t ix1 = index(b.MaxX + reach, x0_);
-    const std::int64_t iy0 = index(b.MinY - reach, y0_);
-    const std::int64_t iy1 = index(b.MaxY + reach, y0_);
+    const std::int64_t ix0 = index(b.MinX - reach, g.X0);
+    const std::int64_t ix1 = index(b.MaxX + reach, g.X0);
+    const std::int64_t iy0 = index(b.MinY - reach, g.Y0);
+    const std::int64_t iy1 = index(b.MaxY + reach, g.Y0);
     for (auto ix = ix0; ix <= ix1; ++ix)
       for (auto iy = iy0; iy <= iy1; ++iy) cells.push_back(Key(ix, iy));
   };
   const double across = std::max(box.MaxX - box.MinX, box.MaxY - box.MinY);
-  if (across <= kWholeBoxCells * cell_) {
+  if (across <= kWholeBoxCells * cell) {
     cells_of(box);
     return;
   }
@@ -251,8 +279,8 @@ void SpanGrid::CellsAlong(const TSpan& s, const TBox& box, double reach,
                                              s.Piece.Y - s.Piece.CenterY) -
                                         RadiusOf(s))
                             : 0.0;
-  const double margin = misfit + cell_ * 1e-3;
-  const double parts = std::ceil(LengthOf(s) / cell_) + 1;
+  const double margin = misfit + cell * 1e-3;
+  const double parts = std::ceil(LengthOf(s) / cell) + 1;
   for (double k = 0; k < parts; ++k) {
     const TSpan part = PartOf(s, k / parts, (k + 1) / parts);
     TBox pb{part.X0, part.Y0, part.X0, part.Y0};
@@ -276,12 +304,13 @@ void SpanGrid::StartQuery() const {
 
 void SpanGrid::Collect(std::int64_t key,
                        std::vector<std::uint32_t>& out) const {
-  const auto it = std::lower_bound(keys_.begin(), keys_.end(), key);
-  if (it == keys_.end() || *it != key) return;
-  const std::size_t k = static_cast<std::size_t>(it - keys_.begin());
-  looks_ += key_offsets_[k + 1] - key_offsets_[k];
-  for (auto m = key_offsets_[k]; m < key_offsets_[k + 1]; ++m) {
-    const std::uint32_t i = members_[m];
+  const TCells& g = *cells_;
+  const auto it = std::lower_bound(g.Keys.begin(), g.Keys.end(), key);
+  if (it == g.Keys.end() || *it != key) return;
+  const std::size_t k = static_cast<std::size_t>(it - g.Keys.begin());
+  looks_ += g.KeyOffsets[k + 1] - g.KeyOffsets[k];
+  for (auto m = g.KeyOffsets[k]; m < g.KeyOffsets[k + 1]; ++m) {
+    const std::uint32_t i = g.Members[m];
     if (seen_[i] == stamp_) continue;
     seen_[i] = stamp_;
     out.push_back(i);
@@ -291,31 +320,33 @@ void SpanGrid::Collect(std::int64_t key,
 void SpanGrid::NearPiece(const TSpan& s, double reach,
                          std::vector<std::uint32_t>& out) const {
   out.clear();
-  if (spans_.empty()) return;
+  if (cells_->Spans.empty()) return;
   StartQuery();
   TBox box{s.X0, s.Y0, s.X0, s.Y0};
   ExtendBox(box, s);
   thread_local std::vector<std::int64_t> cells;
   // Beyond the reach asked, more than a crossing's slack past an end.
-  CellsAlong(s, box, reach + cell_ * 1e-2, cells);
+  CellsAlong(*cells_, s, box, reach + cells_->Cell * 1e-2, cells);
   for (const std::int64_t key : cells) Collect(key, out);
 }
 
 void SpanGrid::Near(double x, double y, double reach,
                     std::vector<std::uint32_t>& out) const {
   out.clear();
-  if (spans_.empty()) return;
+  const TCells& g = *cells_;
+  if (g.Spans.empty()) return;
   StartQuery();
+  const double cell = g.Cell;
   const auto lo = [&](double v, double o) {
-    return static_cast<std::int64_t>(std::floor((v - reach - o) / cell_));
+    return static_cast<std::int64_t>(std::floor((v - reach - o) / cell));
   };
   const auto hi = [&](double v, double o) {
-    return static_cast<std::int64_t>(std::floor((v + reach - o) / cell_));
+    return static_cast<std::int64_t>(std::floor((v + reach - o) / cell));
   };
-  const std::int64_t ix0 = std::max<std::int64_t>(0, lo(x, x0_));
-  const std::int64_t iy0 = std::max<std::int64_t>(0, lo(y, y0_));
-  const std::int64_t ix1 = std::min<std::int64_t>(hi(x, x0_), 0x7FFFF);
-  const std::int64_t iy1 = std::min<std::int64_t>(hi(y, y0_), 0x7FFFF);
+  const std::int64_t ix0 = std::max<std::int64_t>(0, lo(x, g.X0));
+  const std::int64_t iy0 = std::max<std::int64_t>(0, lo(y, g.Y0));
+  const std::int64_t ix1 = std::min<std::int64_t>(hi(x, g.X0), 0x7FFFF);
+  const std::int64_t iy1 = std::min<std::int64_t>(hi(y, g.Y0), 0x7FFFF);
   for (auto ix = ix0; ix <= ix1; ++ix)
     for (auto iy = iy0; iy <= iy1; ++iy) Collect(Key(ix, iy), out);
 }
@@ -333,20 +364,21 @@ double SpanGrid::Nearest(double x, double y, double reach, std::uint32_t& piece,
                          std::uint32_t skip_owner) const {
   thread_local std::vector<std::uint32_t> near;
   Near(x, y, reach, near);
+  const TCells& g = *cells_;
   double best = reach;
   piece = kNone;
   for (const std::uint32_t i : near) {
-    if (owners_[i] == skip_owner && skip_owner != kNone) continue;
+    if (g.Owners[i] == skip_owner && skip_owner != kNone) continue;
     // No nearer than its bounds: most pieces are measured no further.
-    const TBox& b = boxes_[i];
+    const TBox& b = g.Boxes[i];
     const double bx = std::max({b.MinX - x, x - b.MaxX, 0.0});
     const double by = std::max({b.MinY - y, y - b.MaxY, 0.0});
     if (bx >= best || by >= best) continue;
     // Nor nearer than its circle, which takes no angles to measure; the
     // margin is far above what rounding may take off either figure on a
     // drawing's coordinates.
-    if (ArcDistanceAtLeast(spans_[i], x, y) > best + 1e-6) continue;
-    const double d = DistanceTo(spans_[i], x, y);
+    if (ArcDistanceAtLeast(g.Spans[i], x, y) > best + 1e-6) continue;
+    const double d = DistanceTo(g.Spans[i], x, y);
     if (d < best) {
       best = d;
       piece = i;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "convert/cut_order/piece_geometry.h"
@@ -63,8 +64,13 @@ class SpanGrid {
   // `skip_owner` is not counted.
   double Nearest(double x, double y, double reach, std::uint32_t& piece,
                  std::uint32_t skip_owner = kNone) const;
-  const TSpan& Span(std::uint32_t i) const { return spans_[i]; }
-  std::uint32_t Owner(std::uint32_t i) const { return owners_[i]; }
+  // Another grid on the same pieces, with marks and looks of its own: the
+  // queries of each thread go to a grid of their own.
+  SpanGrid Sharing() const;
+  const TSpan& Span(std::uint32_t i) const { return cells_->Spans[i]; }
+  std::uint32_t Owner(std::uint32_t i) const { return cells_->Owners[i]; }
+  // The bounds of piece i.
+  const TBox& Box(std::uint32_t i) const { return cells_->Boxes[i]; }
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   // The pieces looked at by all queries so far: where very many pieces
   // crowd one place, each query meets them all.
@@ -73,25 +79,31 @@ class SpanGrid {
   void AddLooks(std::uint64_t looks) const { looks_ += looks; }
 
  private:
+  // What the grids sharing the pieces share: nothing in it changes once
+  // built.
+  struct TCells {
+    std::vector<TSpan> Spans;
+    std::vector<std::uint32_t> Owners;
+    std::vector<TBox> Boxes;  // by span
+    double Cell = 0;
+    double X0 = 0, Y0 = 0;
+    std::vector<std::int64_t> Keys;         // sorted cell keys
+    std::vector<std::uint32_t> KeyOffsets;  // into Members, one past last
+    std::vector<std::uint32_t> Members;
+  };
+  explicit SpanGrid(std::shared_ptr<const TCells> cells);
   // A new query: each piece is given once in its answer.
   void StartQuery() const;
   // The pieces listed in the cell `key` not yet given, onto `out`.
   void Collect(std::int64_t key, std::vector<std::uint32_t>& out) const;
-  // The cells of the grid that the piece `s` (with bounds `box`), grown by
-  // `reach`, passes through.
-  void CellsAlong(const TSpan& s, const TBox& box, double reach,
-                  std::vector<std::int64_t>& cells) const;
-  std::int64_t Key(std::int64_t ix, std::int64_t iy) const {
+  // The cells of the grid `g` that the piece `s` (with bounds `box`), grown
+  // by `reach`, passes through.
+  static void CellsAlong(const TCells& g, const TSpan& s, const TBox& box,
+                         double reach, std::vector<std::int64_t>& cells);
+  static std::int64_t Key(std::int64_t ix, std::int64_t iy) {
     return ix * 0x100000 + iy;
   }
-  std::vector<TSpan> spans_;
-  std::vector<std::uint32_t> owners_;
-  std::vector<TBox> boxes_;  // by span
-  double cell_;
-  double x0_ = 0, y0_ = 0;
-  std::vector<std::int64_t> keys_;          // sorted cell keys
-  std::vector<std::uint32_t> key_offsets_;  // into members_, one past last
-  std::vector<std::uint32_t> members_;
+  std::shared_ptr<const TCells> cells_;
   mutable std::vector<std::uint32_t> seen_;  // by span: last query stamp
   mutable std::uint32_t stamp_ = 0;
   mutable std::uint64_t looks_ = 0;

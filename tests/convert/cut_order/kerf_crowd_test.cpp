@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace {
 using testing::ArcPath;
 using testing::CirclePath;
 using testing::LinePath;
+using testing::Polyline;
 using testing::SpansOf;
 using testing::SquarePath;
 
@@ -79,6 +81,92 @@ TEST(KerfCrowd, SpentBudgetsAreNamedAndEveryContourIsStillCut) {
                               std::to_string(report.Kerf.ClosePartsUnchecked)),
         std::string::npos);
   }
+}
+
+// Plates with a round hole, a slot narrower than the kerf and a hole
+// smaller than it, a millimetre apart: more contours than the threads take
+// at once, each moved, led in and measured against its neighbours.
+std::vector<TPath> CrowdedPlates(int side) {
+  std::vector<TPath> paths;
+  for (int i = 0; i < side; ++i) {
+    for (int j = 0; j < side; ++j) {
+      const double x = 13.0 * i, y = 13.0 * j;
+      paths.push_back(Polyline({{x, y},
+                                {x + 12, y},
+                                {x + 12, y + 12},
+                                {x + 7, y + 12},
+                                {x + 7, y + 5},
+                                {x + 6, y + 5},
+                                {x + 6, y + 12},
+                                {x, y + 12},
+                                {x, y}}));
+      paths.push_back(CirclePath({x + 3, y + 4}, 1.5 + 0.01 * (i + j)));
+      paths.push_back(CirclePath({x + 10, y + 3}, 0.5));
+    }
+  }
+  return paths;
+}
+
+bool SamePaths(const std::vector<TPath>& a, const std::vector<TPath>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    const TPath& p = a[k];
+    const TPath& q = b[k];
+    if (p.StartX != q.StartX || p.StartY != q.StartY || p.Layer != q.Layer ||
+        p.Pieces.size() != q.Pieces.size())
+      return false;
+    for (std::size_t i = 0; i < p.Pieces.size(); ++i) {
+      const TPathPiece& u = p.Pieces[i];
+      const TPathPiece& v = q.Pieces[i];
+      if (u.X != v.X || u.Y != v.Y || u.Arc != v.Arc ||
+          u.Clockwise != v.Clockwise || u.CenterX != v.CenterX ||
+          u.CenterY != v.CenterY)
+        return false;
+    }
+  }
+  return true;
+}
+
+bool SameSpots(const std::vector<TKerfSpot>& a,
+               const std::vector<TKerfSpot>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (a[k].X != b[k].X || a[k].Y != b[k].Y) return false;
+  return true;
+}
+
+// The contours are moved and led in on several threads, yet the program
+// and the report are those of one thread, down to which contours a budget
+// of looks spent partway leaves on their drawn line.
+TEST(KerfCrowd, AnyNumberOfThreadsCutsAsOne) {
+  const std::vector<TPath> drawn = CrowdedPlates(32);
+  bool spent_partway = false;
+  for (const std::uint64_t lead_looks :
+       {std::uint64_t{0}, std::uint64_t{200000}, std::uint64_t{320000}}) {
+    SCOPED_TRACE("lead looks " + std::to_string(lead_looks));
+    TKerfOptions kerf{1.5, 3, 1};
+    kerf.LeadLooks = lead_looks;
+    kerf.Threads = 1;
+    TCutOrderReport one;
+    const std::vector<TPath> on_one = OrderForCutting(drawn, {}, one, {}, kerf);
+    const std::size_t crowded = one.Kerf.Crowded.size();
+    if (crowded > 0 && crowded + 100 < drawn.size()) spent_partway = true;
+    for (const unsigned threads : {2u, 3u, 8u}) {
+      SCOPED_TRACE("threads " + std::to_string(threads));
+      kerf.Threads = threads;
+      TCutOrderReport many;
+      const std::vector<TPath> on_many =
+          OrderForCutting(drawn, {}, many, {}, kerf);
+      EXPECT_TRUE(SamePaths(on_one, on_many));
+      EXPECT_EQ(KerfSummary(one), KerfSummary(many));
+      EXPECT_EQ(KerfJson(one), KerfJson(many));
+      EXPECT_TRUE(SameSpots(one.Kerf.Crowded, many.Kerf.Crowded));
+      EXPECT_TRUE(SameSpots(one.Kerf.NarrowSlots, many.Kerf.NarrowSlots));
+      EXPECT_TRUE(SameSpots(one.Kerf.SmallHoles, many.Kerf.SmallHoles));
+      EXPECT_TRUE(SameSpots(one.Kerf.CloseParts, many.Kerf.CloseParts));
+    }
+  }
+  EXPECT_TRUE(spent_partway);
 }
 
 // The grid finds, for any point, every piece within reach, as looking at
