@@ -57,6 +57,10 @@ inline bool IsFullCircle(const TSpan& s) {
 double RadiusOf(const TSpan& s);
 // Arcs only: the angle turned through, in (0, 2 pi].
 double SweepOf(const TSpan& s);
+// Arcs only: the direction from the centre to the start, as an angle.
+double StartAngle(const TSpan& s);
+// SweepOf, given the arc's StartAngle: the same figure, one angle fewer.
+double SweepFrom(const TSpan& s, double start_angle);
 // The length cut along the piece.
 double LengthOf(const TSpan& s);
 // The same piece run from its end to its start; an arc turns the other way.

@@ -21,8 +21,8 @@ double Turn(double a) {
 // `angle`; below 0 or above 1 when off the arc. An angle a hair before the
 // start counts as the start.
 double ArcFraction(const TSpan& s, double angle) {
-  const double from = AngleOf(s.X0, s.Y0, s.Piece.CenterX, s.Piece.CenterY);
-  const double sweep = SweepOf(s);
+  const double from = StartAngle(s);
+  const double sweep = SweepFrom(s, from);
   double turned = Turn(s.Piece.Clockwise ? from - angle : angle - from);
   if (turned > sweep && kTwoPi - turned < 1e-12 * kTwoPi) turned = 0;
   return turned / sweep;
@@ -48,8 +48,9 @@ bool Within(double t) { return t >= -kEndSlack && t <= 1 + kEndSlack; }
 void Keep(const TSpan& a, const TSpan& b, double x, double y,
           std::vector<TCrossing>& out) {
   const double ta = FractionOf(a, x, y);
+  if (!Within(ta)) return;  // off `a`: where it lies on `b` tells nothing
   const double tb = FractionOf(b, x, y);
-  if (Within(ta) && Within(tb))
+  if (Within(tb))
     out.push_back({std::clamp(ta, 0.0, 1.0), std::clamp(tb, 0.0, 1.0)});
 }
 
@@ -96,8 +97,8 @@ void PointAlong(const TSpan& s, double t, double& x, double& y) {
     return;
   }
   const double cx = s.Piece.CenterX, cy = s.Piece.CenterY;
-  const double a = AngleOf(s.X0, s.Y0, cx, cy) +
-                   (s.Piece.Clockwise ? -1 : 1) * t * SweepOf(s);
+  const double from = StartAngle(s);
+  const double a = from + (s.Piece.Clockwise ? -1 : 1) * t * SweepFrom(s, from);
   const double r = RadiusOf(s);
   x = cx + r * std::cos(a);
   y = cy + r * std::sin(a);
@@ -110,6 +111,21 @@ void DirectionAlong(const TSpan& s, double t, double& dx, double& dy) {
   } else {
     double x = 0, y = 0;
     PointAlong(s, t, x, y);
+    const double rx = x - s.Piece.CenterX, ry = y - s.Piece.CenterY;
+    dx = s.Piece.Clockwise ? ry : -ry;
+    dy = s.Piece.Clockwise ? -rx : rx;
+  }
+  const double len = Norm(dx, dy);
+  if (len > 0) dx /= len, dy /= len;
+}
+
+void PointAndDirectionAlong(const TSpan& s, double t, double& x, double& y,
+                            double& dx, double& dy) {
+  PointAlong(s, t, x, y);
+  if (!s.Piece.Arc) {
+    dx = s.Piece.X - s.X0;
+    dy = s.Piece.Y - s.Y0;
+  } else {
     const double rx = x - s.Piece.CenterX, ry = y - s.Piece.CenterY;
     dx = s.Piece.Clockwise ? ry : -ry;
     dy = s.Piece.Clockwise ? -rx : rx;

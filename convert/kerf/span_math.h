@@ -28,6 +28,9 @@ TSpan StraightSpan(double x0, double y0, double x1, double y1);
 void PointAlong(const TSpan& s, double t, double& x, double& y);
 // The unit direction of travel at fraction t.
 void DirectionAlong(const TSpan& s, double t, double& dx, double& dy);
+// PointAlong and DirectionAlong at once, the point worked out once.
+void PointAndDirectionAlong(const TSpan& s, double t, double& x, double& y,
+                            double& dx, double& dy);
 // The fraction along the piece of its point nearest (x, y).
 double NearestFraction(const TSpan& s, double x, double y);
 // The piece from fraction t0 to fraction t1 (t0 < t1).
