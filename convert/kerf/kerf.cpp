@@ -137,16 +137,17 @@ bool ComesNear(const TPath& a, const TOutline& b, const TBox& b_box,
         box.MaxX < b_box.MinX - half_kerf ||
         box.MinY > b_box.MaxY + half_kerf || box.MaxY < b_box.MinY - half_kerf)
       continue;
+    const PointsAlong along(span);
     // A piece of a drawing's size is sampled more sparsely.
     const int steps = static_cast<int>(
-        std::clamp(std::ceil(LengthOf(span) / step), 1.0, 1024.0));
+        std::clamp(std::ceil(along.Length() / step), 1.0, 1024.0));
     for (int k = 0; k < steps; ++k) {
       if (looks.Spent()) {
         looks.GaveUp = true;
         return false;
       }
       double px = 0, py = 0;
-      PointAlong(span, (k + 0.5) / steps, px, py);
+      along.At((k + 0.5) / steps, px, py);
       looks.Take(1);
       if (px > b_box.MaxX + half_kerf || px < b_box.MinX - half_kerf ||
           py > b_box.MaxY + half_kerf || py < b_box.MinY - half_kerf)

@@ -73,9 +73,10 @@ bool ArcFits(const TLeadRoom& room, const TStart& s, double length,
       static_cast<int>(std::clamp(std::ceil(length / step), 1.0, 4096.0));
   // The start too: on a path that comes too near a neighbour no lead
   // begins.
+  const PointsAlong along(span);
   for (int k = 0; k <= steps; ++k) {
     double x = 0, y = 0;
-    PointAlong(span, static_cast<double>(k) / steps, x, y);
+    along.At(static_cast<double>(k) / steps, x, y);
     if (room.Drawn->Nearest(x, y, room.HalfKerf, piece) <
         room.HalfKerf - kTouch)
       return false;

@@ -385,17 +385,24 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
     t.push_back(0);
     t.push_back(1);
     std::sort(t.begin(), t.end());
+    double whole_sweep = -1;  // of the moved arc, once asked
     for (std::size_t k = 0; k + 1 < t.size(); ++k) {
       if (t[k + 1] - t[k] <= 1e-9) continue;
       TSpan part = PartOf(raw_spans[i], t[k], t[k + 1]);
-      if (part.Piece.Arc &&
-          std::fabs(SweepOf(part) - (t[k + 1] - t[k]) * SweepOf(raw_spans[i])) >
-              1e-6) {
-        // So short that its ends swap round the circle: a straight piece.
-        part.Piece.Arc = false;
-      }
       double mx = 0, my = 0;
-      PointAlong(part, 0.5, mx, my);
+      if (part.Piece.Arc) {
+        if (whole_sweep < 0) whole_sweep = SweepOf(raw_spans[i]);
+        const PointsAlong arc(part);
+        if (std::fabs(arc.Sweep() - (t[k + 1] - t[k]) * whole_sweep) > 1e-6) {
+          // So short that its ends swap round the circle: a straight piece.
+          part.Piece.Arc = false;
+          PointAlong(part, 0.5, mx, my);
+        } else {
+          arc.At(0.5, mx, my);
+        }
+      } else {
+        PointAlong(part, 0.5, mx, my);
+      }
       // The contour's pieces next to it first: in a dense run of short
       // pieces they are what makes most moved pieces invalid.
       std::uint32_t nearest = SpanGrid::kNone;

@@ -104,6 +104,30 @@ void PointAlong(const TSpan& s, double t, double& x, double& y) {
   y = cy + r * std::sin(a);
 }
 
+PointsAlong::PointsAlong(const TSpan& s) : s_(s) {
+  if (!s.Piece.Arc) {
+    length_ = LengthOf(s);
+    return;
+  }
+  from_ = StartAngle(s);
+  sweep_ = SweepFrom(s, from_);
+  r_ = RadiusOf(s);
+  length_ = sweep_ * r_;  // as LengthOf has it
+}
+
+void PointsAlong::At(double t, double& x, double& y) const {
+  const TSpan& s = s_;
+  if (!s.Piece.Arc) {
+    x = s.X0 + t * (s.Piece.X - s.X0);
+    y = s.Y0 + t * (s.Piece.Y - s.Y0);
+    return;
+  }
+  const double cx = s.Piece.CenterX, cy = s.Piece.CenterY;
+  const double a = from_ + (s.Piece.Clockwise ? -1 : 1) * t * sweep_;
+  x = cx + r_ * std::cos(a);
+  y = cy + r_ * std::sin(a);
+}
+
 void DirectionAlong(const TSpan& s, double t, double& dx, double& dy) {
   if (!s.Piece.Arc) {
     dx = s.Piece.X - s.X0;
@@ -246,6 +270,29 @@ SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
       g.Members.push_back(keyed[k].second);
     }
     g.KeyOffsets.push_back(static_cast<std::uint32_t>(g.Members.size()));
+    // The keys are in the order of the cells' places: only the offsets are
+    // spread out.
+    const auto index = [&](double v, double o) {
+      return std::clamp<std::int64_t>(
+          static_cast<std::int64_t>(std::floor((v - o) / g.Cell)), 0, 0x7FFFF);
+    };
+    const std::int64_t nx = index(all.MaxX, g.X0) + 1;
+    const std::int64_t ny = index(all.MaxY, g.Y0) + 1;
+    if (nx * ny <= 4 * static_cast<std::int64_t>(g.Spans.size()) + 1024) {
+      g.Nx = nx;
+      g.Ny = ny;
+      g.Dense.assign(static_cast<std::size_t>(nx * ny) + 1, 0);
+      std::size_t at = 0;
+      for (std::size_t k = 0; k < g.Keys.size(); ++k) {
+        const std::size_t place = static_cast<std::size_t>(
+            (g.Keys[k] >> 20) * ny + (g.Keys[k] & 0xFFFFF));
+        for (; at <= place; ++at) g.Dense[at] = g.KeyOffsets[k];
+      }
+      for (; at < g.Dense.size(); ++at)
+        g.Dense[at] = static_cast<std::uint32_t>(g.Members.size());
+      g.Keys = {};
+      g.KeyOffsets = {};
+    }
     // The whole drawing's grid leaves no such buffer behind.
     constexpr std::size_t kKeptBuffer = std::size_t{1} << 16;
     if (keyed.capacity() > kKeptBuffer) {
@@ -321,11 +368,23 @@ void SpanGrid::StartQuery() const {
 void SpanGrid::Collect(std::int64_t key,
                        std::vector<std::uint32_t>& out) const {
   const TCells& g = *cells_;
-  const auto it = std::lower_bound(g.Keys.begin(), g.Keys.end(), key);
-  if (it == g.Keys.end() || *it != key) return;
-  const std::size_t k = static_cast<std::size_t>(it - g.Keys.begin());
-  looks_ += g.KeyOffsets[k + 1] - g.KeyOffsets[k];
-  for (auto m = g.KeyOffsets[k]; m < g.KeyOffsets[k + 1]; ++m) {
+  std::uint32_t first = 0, last = 0;
+  if (!g.Dense.empty()) {
+    const std::int64_t ix = key >> 20, iy = key & 0xFFFFF;
+    if (ix >= g.Nx || iy >= g.Ny) return;
+    const std::size_t place = static_cast<std::size_t>(ix * g.Ny + iy);
+    first = g.Dense[place];
+    last = g.Dense[place + 1];
+    if (first == last) return;
+  } else {
+    const auto it = std::lower_bound(g.Keys.begin(), g.Keys.end(), key);
+    if (it == g.Keys.end() || *it != key) return;
+    const std::size_t k = static_cast<std::size_t>(it - g.Keys.begin());
+    first = g.KeyOffsets[k];
+    last = g.KeyOffsets[k + 1];
+  }
+  looks_ += last - first;
+  for (auto m = first; m < last; ++m) {
     const std::uint32_t i = g.Members[m];
     if (seen_[i] == stamp_) continue;
     seen_[i] = stamp_;

@@ -26,6 +26,21 @@ double ArcDistanceAtLeast(const TSpan& s, double x, double y);
 TSpan StraightSpan(double x0, double y0, double x1, double y1);
 // The point at fraction t (0 at the start, 1 at the end) of the piece.
 void PointAlong(const TSpan& s, double t, double& x, double& y);
+// The points along one piece, its arc's angles worked out once: each the
+// PointAlong of the same fraction, to the last bit.
+class PointsAlong {
+ public:
+  explicit PointsAlong(const TSpan& s);
+  void At(double t, double& x, double& y) const;
+  // LengthOf the piece.
+  double Length() const { return length_; }
+  // Arcs only: SweepOf the piece.
+  double Sweep() const { return sweep_; }
+
+ private:
+  TSpan s_;
+  double from_ = 0, sweep_ = 0, r_ = 0, length_ = 0;
+};
 // The unit direction of travel at fraction t.
 void DirectionAlong(const TSpan& s, double t, double& dx, double& dy);
 // PointAlong and DirectionAlong at once, the point worked out once.
@@ -93,6 +108,11 @@ class SpanGrid {
     std::vector<std::int64_t> Keys;         // sorted cell keys
     std::vector<std::uint32_t> KeyOffsets;  // into Members, one past last
     std::vector<std::uint32_t> Members;
+    // Where the cells of the pieces' bounds are few beside the pieces, each
+    // cell's first member by its place in the grid (ix * Ny + iy), one past
+    // the last at the end, in place of the keys: no search to find a cell.
+    std::vector<std::uint32_t> Dense;
+    std::int64_t Nx = 0, Ny = 0;
   };
   explicit SpanGrid(std::shared_ptr<const TCells> cells);
   // A new query: each piece is given once in its answer.
