@@ -223,19 +223,28 @@ double CellFor(const TBox& box, std::size_t count, double least) {
 }
 
 SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
-                   double cell) {
+                   double cell)
+    : SpanGrid(std::move(spans), std::move(owners), {}, cell) {}
+
+SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
+                   std::vector<TBox> boxes, double cell) {
   auto cells = std::make_shared<TCells>();
   TCells& g = *cells;
   g.Spans = std::move(spans);
   g.Owners = std::move(owners);
+  g.Boxes = std::move(boxes);
   g.Cell = cell;
-  if (!g.Spans.empty()) {
-    TBox all{g.Spans[0].X0, g.Spans[0].Y0, g.Spans[0].X0, g.Spans[0].Y0};
+  if (g.Boxes.empty()) {
     g.Boxes.reserve(g.Spans.size());
     for (const TSpan& s : g.Spans) {
       TBox box{s.X0, s.Y0, s.X0, s.Y0};
       ExtendBox(box, s);
       g.Boxes.push_back(box);
+    }
+  }
+  if (!g.Spans.empty()) {
+    TBox all{g.Spans[0].X0, g.Spans[0].Y0, g.Spans[0].X0, g.Spans[0].Y0};
+    for (const TBox& box : g.Boxes) {
       all.MinX = std::min(all.MinX, box.MinX);
       all.MinY = std::min(all.MinY, box.MinY);
       all.MaxX = std::max(all.MaxX, box.MaxX);

@@ -69,6 +69,9 @@ class SpanGrid {
  public:
   SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
            double cell);
+  // The same, given each piece's bounds as ExtendBox has them.
+  SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
+           std::vector<TBox> boxes, double cell);
   // The pieces whose bounds come within `reach` of (x, y): their numbers,
   // each once, in `out` (emptied first).
   void Near(double x, double y, double reach,
