@@ -63,8 +63,15 @@ double SweepOf(const TSpan& s) {
 
 double SweepFrom(const TSpan& s, double from) {
   if (IsFullCircle(s)) return kTwoPi;
-  const double to =
-      std::atan2(s.Piece.Y - s.Piece.CenterY, s.Piece.X - s.Piece.CenterX);
+  return SweepBetween(s, from, EndAngle(s));
+}
+
+double EndAngle(const TSpan& s) {
+  return std::atan2(s.Piece.Y - s.Piece.CenterY, s.Piece.X - s.Piece.CenterX);
+}
+
+double SweepBetween(const TSpan& s, double from, double to) {
+  if (IsFullCircle(s)) return kTwoPi;
   return PositiveTurn(s.Piece.Clockwise ? from - to : to - from);
 }
 
@@ -97,6 +104,22 @@ void MidpointOf(const TSpan& s, double& x, double& y) {
 }
 
 void ExtendBox(TBox& box, const TSpan& s) {
+  if (!s.Piece.Arc) {
+    box.MinX = std::min(box.MinX, s.X0);
+    box.MaxX = std::max(box.MaxX, s.X0);
+    box.MinY = std::min(box.MinY, s.Y0);
+    box.MaxY = std::max(box.MaxY, s.Y0);
+    box.MinX = std::min(box.MinX, s.Piece.X);
+    box.MaxX = std::max(box.MaxX, s.Piece.X);
+    box.MinY = std::min(box.MinY, s.Piece.Y);
+    box.MaxY = std::max(box.MaxY, s.Piece.Y);
+    return;
+  }
+  const double from = StartAngle(s);
+  ExtendBoxSwept(box, s, from, SweepFrom(s, from));
+}
+
+void ExtendBoxSwept(TBox& box, const TSpan& s, double from, double sweep) {
   const auto take = [&box](double x, double y) {
     box.MinX = std::min(box.MinX, x);
     box.MaxX = std::max(box.MaxX, x);
@@ -108,8 +131,6 @@ void ExtendBox(TBox& box, const TSpan& s) {
   if (!s.Piece.Arc) return;
   // The points where the circle meets its bounding box, when the arc
   // passes them.
-  const double from = StartAngle(s);
-  const double sweep = SweepFrom(s, from);
   const double r = RadiusOf(s);
   const double cx = s.Piece.CenterX;
   const double cy = s.Piece.CenterY;

@@ -61,6 +61,10 @@ double SweepOf(const TSpan& s);
 double StartAngle(const TSpan& s);
 // SweepOf, given the arc's StartAngle: the same figure, one angle fewer.
 double SweepFrom(const TSpan& s, double start_angle);
+// Arcs only: the direction from the centre to the end, as an angle.
+double EndAngle(const TSpan& s);
+// SweepOf, given the arc's StartAngle and EndAngle.
+double SweepBetween(const TSpan& s, double start_angle, double end_angle);
 // The length cut along the piece.
 double LengthOf(const TSpan& s);
 // The same piece run from its end to its start; an arc turns the other way.
@@ -81,6 +85,9 @@ struct TBox {
 
 // Grows the box (already holding the span's start) over the whole span.
 void ExtendBox(TBox& box, const TSpan& s);
+// The same, given an arc's StartAngle and SweepOf.
+void ExtendBoxSwept(TBox& box, const TSpan& s, double start_angle,
+                    double sweep);
 
 // The signed area the span adds to a closed outline's area: positive for
 // counter-clockwise outlines.

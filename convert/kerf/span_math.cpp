@@ -352,16 +352,33 @@ void SpanGrid::CellsAlong(const TCells& g, const TSpan& s, const TBox& box,
                                         RadiusOf(s))
                             : 0.0;
   const double margin = misfit + cell * 1e-3;
-  const double parts = std::ceil(LengthOf(s) / cell) + 1;
+  const PointsAlong along(s);
+  const double parts = std::ceil(along.Length() / cell) + 1;
+  // Each part as PartOf gives it, with the point and the angle where one
+  // part ends and the next begins worked out once.
+  TSpan part = s;
+  double from = s.Piece.Arc ? StartAngle(s) : 0;
   for (double k = 0; k < parts; ++k) {
-    const TSpan part = PartOf(s, k / parts, (k + 1) / parts);
+    const double t1 = (k + 1) / parts;
+    part.Piece.X = s.Piece.X;
+    part.Piece.Y = s.Piece.Y;
+    if (t1 < 1) along.At(t1, part.Piece.X, part.Piece.Y);
     TBox pb{part.X0, part.Y0, part.X0, part.Y0};
-    ExtendBox(pb, part);
+    double to = 0;
+    if (s.Piece.Arc) {
+      to = EndAngle(part);
+      ExtendBoxSwept(pb, part, from, SweepBetween(part, from, to));
+    } else {
+      ExtendBoxSwept(pb, part, 0, 0);
+    }
     pb.MinX = std::max(pb.MinX - margin, box.MinX);
     pb.MinY = std::max(pb.MinY - margin, box.MinY);
     pb.MaxX = std::min(pb.MaxX + margin, box.MaxX);
     pb.MaxY = std::min(pb.MaxY + margin, box.MaxY);
     cells_of(pb);
+    part.X0 = part.Piece.X;
+    part.Y0 = part.Piece.Y;
+    from = to;
   }
   std::sort(cells.begin(), cells.end());
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
