@@ -96,6 +96,21 @@ void Join(double ex, double ey, double sx, double sy, double vx, double vy,
   }
 }
 
+// The piece's bounds, as ExtendBox gives them from its start.
+TBox BoxOf(const TSpan& s) {
+  TBox box{s.X0, s.Y0, s.X0, s.Y0};
+  ExtendBox(box, s);
+  return box;
+}
+
+// Grows `box` over `more`: the same figures ExtendBox would take into it.
+void Widen(TBox& box, const TBox& more) {
+  box.MinX = std::min(box.MinX, more.MinX);
+  box.MinY = std::min(box.MinY, more.MinY);
+  box.MaxX = std::max(box.MaxX, more.MaxX);
+  box.MaxY = std::max(box.MaxY, more.MaxY);
+}
+
 bool Adjacent(int i, int j, int n) {
   const int d = std::abs(i - j);
   return d <= 1 || d == n - 1;
@@ -307,28 +322,39 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
             raw.end());
 
   // Where the moved pieces cross one another.
+  // Each piece's bounds, worked out once for the whole contour's and the
+  // grid's.
+  std::vector<TBox> span_boxes;
+  span_boxes.reserve(spans.size());
   TBox all{closed.StartX, closed.StartY, closed.StartX, closed.StartY};
-  for (const TSpan& s : spans) ExtendBox(all, s);
+  for (const TSpan& s : spans) {
+    span_boxes.push_back(BoxOf(s));
+    Widen(all, span_boxes.back());
+  }
   const double cell = CellFor(all, raw.size(), distance);
   std::vector<TSpan> raw_spans;
+  std::vector<TBox> raw_span_boxes;
   raw_spans.reserve(raw.size());
-  for (const TRaw& r : raw) raw_spans.push_back(r.Span);
+  raw_span_boxes.reserve(raw.size());
+  for (const TRaw& r : raw) {
+    raw_spans.push_back(r.Span);
+    raw_span_boxes.push_back(BoxOf(r.Span));
+  }
   // Few moved pieces are each measured against every later one whose bounds
   // come near, as a grid would find them, without building one.
   const bool few = raw_spans.size() <= kFewPieces;
   std::vector<TBox> raw_boxes;
   if (few) {
     const double slack = cell * 1e-2;
-    for (const TSpan& s : raw_spans) {
-      TBox box{s.X0, s.Y0, s.X0, s.Y0};
-      ExtendBox(box, s);
+    for (const TBox& box : raw_span_boxes) {
       raw_boxes.push_back({box.MinX - slack, box.MinY - slack, box.MaxX + slack,
                            box.MaxY + slack});
     }
   }
   const SpanGrid raw_grid(
       few ? std::vector<TSpan>{} : raw_spans,
-      std::vector<std::uint32_t>(few ? 0 : raw_spans.size(), 0), cell);
+      std::vector<std::uint32_t>(few ? 0 : raw_spans.size(), 0),
+      few ? std::vector<TBox>{} : std::move(raw_span_boxes), cell);
   // Where each moved piece is crossed: (piece, along it).
   std::vector<std::pair<std::uint32_t, double>> cuts;
   std::vector<std::uint32_t> near;
@@ -346,7 +372,7 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
           near.push_back(j);
       }
     } else {
-      raw_grid.NearPiece(raw_spans[i], 0, near);
+      raw_grid.NearMember(i, 0, near);
     }
     for (const std::uint32_t j : near) {
       if (j <= i) continue;
@@ -368,6 +394,7 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
 
   // What lies the full distance from the contour is kept.
   const SpanGrid contour(spans, std::vector<std::uint32_t>(spans.size(), 0),
+                         std::move(span_boxes),
                          CellFor(all, spans.size(), distance));
   std::vector<TSpan> valid;
   std::set<std::pair<int, int>> slot_walls;  // each slot named once

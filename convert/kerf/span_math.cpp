@@ -431,6 +431,18 @@ void SpanGrid::NearPiece(const TSpan& s, double reach,
   for (const std::int64_t key : cells) Collect(key, out);
 }
 
+void SpanGrid::NearMember(std::uint32_t i, double reach,
+                          std::vector<std::uint32_t>& out) const {
+  out.clear();
+  StartQuery();
+  thread_local std::vector<std::int64_t> cells;
+  // As NearPiece: beyond the reach asked, more than a crossing's slack past
+  // an end.
+  CellsAlong(*cells_, cells_->Spans[i], cells_->Boxes[i],
+             reach + cells_->Cell * 1e-2, cells);
+  for (const std::int64_t key : cells) Collect(key, out);
+}
+
 void SpanGrid::Near(double x, double y, double reach,
                     std::vector<std::uint32_t>& out) const {
   out.clear();

@@ -80,6 +80,9 @@ class SpanGrid {
   // in `out` (emptied first), among them every piece that crosses it.
   void NearPiece(const TSpan& s, double reach,
                  std::vector<std::uint32_t>& out) const;
+  // NearPiece of the grid's own piece i, its bounds already known.
+  void NearMember(std::uint32_t i, double reach,
+                  std::vector<std::uint32_t>& out) const;
   // The distance from (x, y) to the nearest piece within `reach`, and its
   // number; `reach` and kNone when none is that near. A piece whose owner is
   // `skip_owner` is not counted.
