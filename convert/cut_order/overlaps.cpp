@@ -21,12 +21,6 @@ bool SameXY(double x0, double y0, double x1, double y1) {
   return x0 == x1 && y0 == y1;
 }
 
-// The angle into [0, 2 pi).
-double Turn(double a) {
-  a = std::fmod(a, kTwoPi);
-  return a < 0 ? a + kTwoPi : a;
-}
-
 // A piece with the measures the search asks for again and again, each
 // worked out once by the function that works it out everywhere, and so the
 // same to the last bit.

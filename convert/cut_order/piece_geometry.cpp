@@ -15,12 +15,6 @@ double PositiveTurn(double a) {
   return a;
 }
 
-// The angle into [0, 2 pi).
-double Turn(double a) {
-  a = std::fmod(a, kTwoPi);
-  return a < 0 ? a + kTwoPi : a;
-}
-
 // Where along the arc, as an angle turned from its start, the direction
 // `angle` is reached; `from` is the direction of its start.
 double TurnTo(const TSpan& s, double angle, double from) {

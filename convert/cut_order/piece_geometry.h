@@ -12,6 +12,14 @@ namespace kerflow {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
+// The angle into [0, 2 pi): fmod(a, 2 pi), moved up by 2 pi below 0. An
+// angle already less than 2 pi either way is its own fmod (fmod is exact),
+// and is not divided.
+inline double Turn(double a) {
+  if (!(std::fabs(a) < kTwoPi)) a = std::fmod(a, kTwoPi);
+  return a < 0 ? a + kTwoPi : a;
+}
+
 // The straight distance between two points.
 inline double Distance(double x0, double y0, double x1, double y1) {
   const double dx = x1 - x0;

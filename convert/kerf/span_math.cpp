@@ -11,12 +11,6 @@ double AngleOf(double x, double y, double cx, double cy) {
   return std::atan2(y - cy, x - cx);
 }
 
-// The angle into [0, 2 pi).
-double Turn(double a) {
-  a = std::fmod(a, kTwoPi);
-  return a < 0 ? a + kTwoPi : a;
-}
-
 // The fraction along an arc at which the direction from its centre is
 // `angle`; below 0 or above 1 when off the arc. An angle a hair before the
 // start counts as the start.
