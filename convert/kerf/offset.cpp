@@ -355,6 +355,9 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
       few ? std::vector<TSpan>{} : raw_spans,
       std::vector<std::uint32_t>(few ? 0 : raw_spans.size(), 0),
       few ? std::vector<TBox>{} : std::move(raw_span_boxes), cell);
+  std::vector<TTurnedSpan> raw_turned;
+  raw_turned.reserve(raw_spans.size());
+  for (const TSpan& span : raw_spans) raw_turned.push_back(Turned(span));
   // Where each moved piece is crossed: (piece, along it).
   std::vector<std::pair<std::uint32_t, double>> cuts;
   std::vector<std::uint32_t> near;
@@ -377,7 +380,7 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
     for (const std::uint32_t j : near) {
       if (j <= i) continue;
       crossings.clear();
-      CrossingsOf(raw_spans[i], raw_spans[j], crossings);
+      CrossingsOf(raw_turned[i], raw_turned[j], crossings);
       for (const TCrossing& c : crossings) {
         cuts.emplace_back(i, c.A);
         cuts.emplace_back(j, c.B);

@@ -14,9 +14,10 @@ double AngleOf(double x, double y, double cx, double cy) {
 // The fraction along an arc at which the direction from its centre is
 // `angle`; below 0 or above 1 when off the arc. An angle a hair before the
 // start counts as the start.
-double ArcFraction(const TSpan& s, double angle) {
-  const double from = StartAngle(s);
-  const double sweep = SweepFrom(s, from);
+double ArcFraction(const TTurnedSpan& t, double angle) {
+  const TSpan& s = *t.S;
+  const double from = t.From;
+  const double sweep = t.Sweep;
   double turned = Turn(s.Piece.Clockwise ? from - angle : angle - from);
   if (turned > sweep && kTwoPi - turned < 1e-12 * kTwoPi) turned = 0;
   return turned / sweep;
@@ -29,9 +30,14 @@ double LineFraction(const TSpan& s, double x, double y) {
   return len2 > 0 ? ((x - s.X0) * dx + (y - s.Y0) * dy) / len2 : 0;
 }
 
-double FractionOf(const TSpan& s, double x, double y) {
+double FractionOf(const TTurnedSpan& t, double x, double y) {
+  const TSpan& s = *t.S;
   if (!s.Piece.Arc) return LineFraction(s, x, y);
-  return ArcFraction(s, AngleOf(x, y, s.Piece.CenterX, s.Piece.CenterY));
+  return ArcFraction(t, AngleOf(x, y, s.Piece.CenterX, s.Piece.CenterY));
+}
+
+double FractionOf(const TSpan& s, double x, double y) {
+  return FractionOf(Turned(s), x, y);
 }
 
 // Crossings closer to an end than this (as a fraction) are taken at it.
@@ -39,7 +45,7 @@ constexpr double kEndSlack = 1e-9;
 
 bool Within(double t) { return t >= -kEndSlack && t <= 1 + kEndSlack; }
 
-void Keep(const TSpan& a, const TSpan& b, double x, double y,
+void Keep(const TTurnedSpan& a, const TTurnedSpan& b, double x, double y,
           std::vector<TCrossing>& out) {
   const double ta = FractionOf(a, x, y);
   if (!Within(ta)) return;  // off `a`: where it lies on `b` tells nothing
@@ -49,8 +55,10 @@ void Keep(const TSpan& a, const TSpan& b, double x, double y,
 }
 
 // Where the line through the piece `line` meets the circle (cx, cy, r).
-void LineCircle(const TSpan& line, const TSpan& other, double cx, double cy,
-                double r, bool line_first, std::vector<TCrossing>& out) {
+void LineCircle(const TTurnedSpan& turned_line, const TTurnedSpan& other,
+                double cx, double cy, double r, bool line_first,
+                std::vector<TCrossing>& out) {
+  const TSpan& line = *turned_line.S;
   const double dx = line.Piece.X - line.X0;
   const double dy = line.Piece.Y - line.Y0;
   const double len = Norm(dx, dy);
@@ -66,9 +74,9 @@ void LineCircle(const TSpan& line, const TSpan& other, double cx, double cy,
   for (const double sign : {-1.0, 1.0}) {
     const double x = fx + sign * h * ux, y = fy + sign * h * uy;
     if (line_first)
-      Keep(line, other, x, y, out);
+      Keep(turned_line, other, x, y, out);
     else
-      Keep(other, line, x, y, out);
+      Keep(other, turned_line, x, y, out);
     if (h == 0) break;
   }
 }
@@ -167,7 +175,24 @@ TSpan PartOf(const TSpan& s, double t0, double t1) {
   return part;
 }
 
+TTurnedSpan Turned(const TSpan& s) {
+  TTurnedSpan t;
+  t.S = &s;
+  if (s.Piece.Arc) {
+    t.From = StartAngle(s);
+    t.Sweep = SweepFrom(s, t.From);
+  }
+  return t;
+}
+
 void CrossingsOf(const TSpan& a, const TSpan& b, std::vector<TCrossing>& out) {
+  CrossingsOf(Turned(a), Turned(b), out);
+}
+
+void CrossingsOf(const TTurnedSpan& turned_a, const TTurnedSpan& turned_b,
+                 std::vector<TCrossing>& out) {
+  const TSpan& a = *turned_a.S;
+  const TSpan& b = *turned_b.S;
   if (!a.Piece.Arc && !b.Piece.Arc) {
     const double rx = a.Piece.X - a.X0, ry = a.Piece.Y - a.Y0;
     const double sx = b.Piece.X - b.X0, sy = b.Piece.Y - b.Y0;
@@ -181,11 +206,13 @@ void CrossingsOf(const TSpan& a, const TSpan& b, std::vector<TCrossing>& out) {
     return;
   }
   if (!a.Piece.Arc) {
-    LineCircle(a, b, b.Piece.CenterX, b.Piece.CenterY, RadiusOf(b), true, out);
+    LineCircle(turned_a, turned_b, b.Piece.CenterX, b.Piece.CenterY,
+               RadiusOf(b), true, out);
     return;
   }
   if (!b.Piece.Arc) {
-    LineCircle(b, a, a.Piece.CenterX, a.Piece.CenterY, RadiusOf(a), false, out);
+    LineCircle(turned_b, turned_a, a.Piece.CenterX, a.Piece.CenterY,
+               RadiusOf(a), false, out);
     return;
   }
   const double ax = a.Piece.CenterX, ay = a.Piece.CenterY, ra = RadiusOf(a);
@@ -197,8 +224,8 @@ void CrossingsOf(const TSpan& a, const TSpan& b, std::vector<TCrossing>& out) {
   const double h = std::sqrt(std::max(0.0, ra * ra - along * along));
   const double ux = (bx - ax) / d, uy = (by - ay) / d;
   const double fx = ax + along * ux, fy = ay + along * uy;
-  Keep(a, b, fx - h * uy, fy + h * ux, out);
-  if (h > 0) Keep(a, b, fx + h * uy, fy - h * ux, out);
+  Keep(turned_a, turned_b, fx - h * uy, fy + h * ux, out);
+  if (h > 0) Keep(turned_a, turned_b, fx + h * uy, fy - h * ux, out);
 }
 
 namespace {

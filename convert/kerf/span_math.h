@@ -62,6 +62,17 @@ struct TCrossing {
   double B = 0;
 };
 void CrossingsOf(const TSpan& a, const TSpan& b, std::vector<TCrossing>& out);
+// A piece with its arc's StartAngle and SweepOf worked out once, for a
+// piece crossed with many others; the piece must outlive it.
+struct TTurnedSpan {
+  const TSpan* S = nullptr;
+  double From = 0;
+  double Sweep = 0;
+};
+TTurnedSpan Turned(const TSpan& s);
+// CrossingsOf, to the last bit.
+void CrossingsOf(const TTurnedSpan& a, const TTurnedSpan& b,
+                 std::vector<TCrossing>& out);
 
 // The pieces of a drawing by cells of a square grid, each with the number
 // of its owner, to find those near a point.
