@@ -143,6 +143,18 @@ double SignedAreaTerm(const TSpan& s) {
   return chord + (s.Piece.Clockwise ? -segment : segment);
 }
 
+double DistanceToSwept(const TSpan& s, double px, double py, double from,
+                       double sweep) {
+  if (!s.Piece.Arc) return DistanceTo(s, px, py);
+  const double cx = s.Piece.CenterX;
+  const double cy = s.Piece.CenterY;
+  const double to_centre = Distance(cx, cy, px, py);
+  if (to_centre > 0 && TurnTo(s, std::atan2(py - cy, px - cx), from) <= sweep)
+    return std::fabs(to_centre - RadiusOf(s));
+  return std::min(Distance(s.X0, s.Y0, px, py),
+                  Distance(s.Piece.X, s.Piece.Y, px, py));
+}
+
 double DistanceTo(const TSpan& s, double px, double py) {
   if (!s.Piece.Arc) {
     const double dx = s.Piece.X - s.X0;

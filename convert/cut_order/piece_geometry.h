@@ -103,6 +103,9 @@ double SignedAreaTerm(const TSpan& s);
 
 // The shortest distance from (px, py) to the piece.
 double DistanceTo(const TSpan& s, double px, double py);
+// The same, given an arc's StartAngle and SweepOf.
+double DistanceToSwept(const TSpan& s, double px, double py, double start_angle,
+                       double sweep);
 
 // How often the ray from (px, py) towards +x crosses the piece, counted so
 // that the sum over a closed outline is odd exactly when the point lies

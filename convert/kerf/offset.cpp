@@ -325,11 +325,16 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   // Each piece's bounds, worked out once for the whole contour's and the
   // grid's.
   std::vector<TBox> span_boxes;
+  std::vector<TTurnedSpan> span_turns;
   span_boxes.reserve(spans.size());
+  span_turns.reserve(spans.size());
   TBox all{closed.StartX, closed.StartY, closed.StartX, closed.StartY};
   for (const TSpan& s : spans) {
-    span_boxes.push_back(BoxOf(s));
-    Widen(all, span_boxes.back());
+    span_turns.push_back(Turned(s));
+    TBox box{s.X0, s.Y0, s.X0, s.Y0};
+    ExtendBoxSwept(box, s, span_turns.back().From, span_turns.back().Sweep);
+    span_boxes.push_back(box);
+    Widen(all, box);
   }
   const double cell = CellFor(all, raw.size(), distance);
   std::vector<TSpan> raw_spans;
@@ -396,9 +401,9 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   }
 
   // What lies the full distance from the contour is kept.
-  const SpanGrid contour(spans, std::vector<std::uint32_t>(spans.size(), 0),
-                         std::move(span_boxes),
-                         CellFor(all, spans.size(), distance));
+  const SpanGrid contour(
+      spans, std::vector<std::uint32_t>(spans.size(), 0), std::move(span_boxes),
+      CellFor(all, spans.size(), distance), std::move(span_turns));
   std::vector<TSpan> valid;
   std::set<std::pair<int, int>> slot_walls;  // each slot named once
   // Each piece's in the order found.
@@ -442,7 +447,8 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
       for (int k = -window; k <= window; ++k) {
         const int j = ((raw[i].Near + k) % n + n) % n;
         if (ArcDistanceAtLeast(spans[j], mx, my) > d + 1e-6) continue;
-        const double dj = DistanceTo(spans[j], mx, my);
+        const double dj =
+            contour.DistanceToPiece(static_cast<std::uint32_t>(j), mx, my);
         if (dj < d) {
           d = dj;
           nearest = static_cast<std::uint32_t>(j);

@@ -248,12 +248,14 @@ SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
     : SpanGrid(std::move(spans), std::move(owners), {}, cell) {}
 
 SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
-                   std::vector<TBox> boxes, double cell) {
+                   std::vector<TBox> boxes, double cell,
+                   std::vector<TTurnedSpan> turns) {
   auto cells = std::make_shared<TCells>();
   TCells& g = *cells;
   g.Spans = std::move(spans);
   g.Owners = std::move(owners);
   g.Boxes = std::move(boxes);
+  g.Turns = std::move(turns);
   g.Cell = cell;
   if (g.Boxes.empty()) {
     g.Boxes.reserve(g.Spans.size());
@@ -512,13 +514,19 @@ double SpanGrid::Nearest(double x, double y, double reach, std::uint32_t& piece,
     // margin is far above what rounding may take off either figure on a
     // drawing's coordinates.
     if (ArcDistanceAtLeast(g.Spans[i], x, y) > best + 1e-6) continue;
-    const double d = DistanceTo(g.Spans[i], x, y);
+    const double d = DistanceToPiece(i, x, y);
     if (d < best) {
       best = d;
       piece = i;
     }
   }
   return best;
+}
+
+double SpanGrid::DistanceToPiece(std::uint32_t i, double x, double y) const {
+  const TCells& g = *cells_;
+  if (g.Turns.empty()) return DistanceTo(g.Spans[i], x, y);
+  return DistanceToSwept(g.Spans[i], x, y, g.Turns[i].From, g.Turns[i].Sweep);
 }
 
 }  // namespace kerflow

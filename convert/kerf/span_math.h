@@ -80,9 +80,12 @@ class SpanGrid {
  public:
   SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
            double cell);
-  // The same, given each piece's bounds as ExtendBox has them.
+  // The same, given each piece's bounds as ExtendBox has them, and, should
+  // its queries be many beside its pieces, each arc's StartAngle and
+  // SweepOf (From and Sweep of `turns`, by piece; none: measured each time).
   SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
-           std::vector<TBox> boxes, double cell);
+           std::vector<TBox> boxes, double cell,
+           std::vector<TTurnedSpan> turns = {});
   // The pieces whose bounds come within `reach` of (x, y): their numbers,
   // each once, in `out` (emptied first).
   void Near(double x, double y, double reach,
@@ -106,6 +109,8 @@ class SpanGrid {
   std::uint32_t Owner(std::uint32_t i) const { return cells_->Owners[i]; }
   // The bounds of piece i.
   const TBox& Box(std::uint32_t i) const { return cells_->Boxes[i]; }
+  // The distance from (x, y) to piece i, as DistanceTo gives it.
+  double DistanceToPiece(std::uint32_t i, double x, double y) const;
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   // The pieces looked at by all queries so far: where very many pieces
   // crowd one place, each query meets them all.
@@ -119,7 +124,8 @@ class SpanGrid {
   struct TCells {
     std::vector<TSpan> Spans;
     std::vector<std::uint32_t> Owners;
-    std::vector<TBox> Boxes;  // by span
+    std::vector<TBox> Boxes;         // by span
+    std::vector<TTurnedSpan> Turns;  // by span, or none
     double Cell = 0;
     double X0 = 0, Y0 = 0;
     std::vector<std::int64_t> Keys;         // sorted cell keys
