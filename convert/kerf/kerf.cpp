@@ -44,6 +44,7 @@ SpanGrid DrawnContours(const std::vector<TChain>& chains, double kerf,
   std::vector<TBox> boxes;
   TBox all{0, 0, 0, 0};
   bool first = true;
+  double length = 0;  // of all the pieces, in their order
   // Held to the end of cutting to size: no room to spare.
   std::size_t count = 0;
   for (const TChain& chain : chains)
@@ -63,8 +64,17 @@ SpanGrid DrawnContours(const std::vector<TChain>& chains, double kerf,
       owners.push_back(c);
       // The piece's bounds hold exactly the figures ExtendBox would take
       // into the whole drawing's.
+      const TSpan& span = spans.back();
       TBox box{x, y, x, y};
-      ExtendBox(box, spans.back());
+      if (span.Piece.Arc) {
+        const double start = StartAngle(span);
+        const double sweep = SweepFrom(span, start);
+        ExtendBoxSwept(box, span, start, sweep);
+        length += sweep * RadiusOf(span);  // as LengthOf has it
+      } else {
+        ExtendBox(box, span);
+        length += LengthOf(span);
+      }
       boxes.push_back(box);
       if (first) all = box;
       first = false;
@@ -79,8 +89,6 @@ SpanGrid DrawnContours(const std::vector<TChain>& chains, double kerf,
   }
   // Cells no shorter than an eighth of the mean piece: thousands of long
   // pieces over one place would otherwise be listed in millions of cells.
-  double length = 0;
-  for (const TSpan& s : spans) length += LengthOf(s);
   const double mean_piece = length / static_cast<double>(spans.size() + 1);
   const double cell =
       std::max(CellFor(all, spans.size(), kerf), mean_piece / 8);
