@@ -504,7 +504,8 @@ double SpanGrid::Nearest(double x, double y, double reach, std::uint32_t& piece,
   double best = reach;
   piece = kNone;
   for (const std::uint32_t i : near) {
-    if (g.Owners[i] == skip_owner && skip_owner != kNone) continue;
+    // (The owner only read when one is skipped: most queries skip none.)
+    if (skip_owner != kNone && g.Owners[i] == skip_owner) continue;
     // No nearer than its bounds: most pieces are measured no further.
     const TBox& b = g.Boxes[i];
     const double bx = std::max({b.MinX - x, x - b.MaxX, 0.0});
