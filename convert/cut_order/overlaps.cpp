@@ -21,16 +21,6 @@ bool SameXY(double x0, double y0, double x1, double y1) {
   return x0 == x1 && y0 == y1;
 }
 
-double StartAngle(const TSpan& s) {
-  return std::atan2(s.Y0 - s.Piece.CenterY, s.X0 - s.Piece.CenterX);
-}
-
-// The angle into [0, 2 pi).
-double Turn(double a) {
-  a = std::fmod(a, kTwoPi);
-  return a < 0 ? a + kTwoPi : a;
-}
-
 // A piece with the measures the search asks for again and again, each
 // worked out once by the function that works it out everywhere, and so the
 // same to the last bit.
@@ -38,7 +28,7 @@ struct TMeasured {
   explicit TMeasured(const TSpan& s) : S(s), Full(IsFullCircle(s)) {
     if (s.Piece.Arc) {
       From = StartAngle(s);
-      Sweep = SweepOf(s);
+      Sweep = SweepFrom(s, From);
       Radius = RadiusOf(s);
       Length = Sweep * Radius;  // as LengthOf has it
     } else {

@@ -15,37 +15,27 @@ double PositiveTurn(double a) {
   return a;
 }
 
-// The angle into [0, 2 pi).
-double Turn(double a) {
-  a = std::fmod(a, kTwoPi);
-  return a < 0 ? a + kTwoPi : a;
-}
-
-double StartAngle(const TSpan& s) {
-  return std::atan2(s.Y0 - s.Piece.CenterY, s.X0 - s.Piece.CenterX);
-}
-
 // Where along the arc, as an angle turned from its start, the direction
 // `angle` is reached; `from` is the direction of its start.
 double TurnTo(const TSpan& s, double angle, double from) {
   return Turn(s.Piece.Clockwise ? from - angle : angle - from);
 }
 
-double PointAt(const TSpan& s, double turned, bool y) {
-  const double a = StartAngle(s) + (s.Piece.Clockwise ? -turned : turned);
+double PointAt(const TSpan& s, double from, double turned, bool y) {
+  const double a = from + (s.Piece.Clockwise ? -turned : turned);
   const double r = RadiusOf(s);
   return y ? s.Piece.CenterY + r * std::sin(a)
            : s.Piece.CenterX + r * std::cos(a);
 }
 
 // A part of an arc along which y only rises or only falls.
-int MonotoneCrossing(const TSpan& s, double ya, double yb, double mid_turn,
-                     double px, double py) {
+int MonotoneCrossing(const TSpan& s, double from, double ya, double yb,
+                     double mid_turn, double px, double py) {
   if ((ya > py) == (yb > py)) return 0;
   const double r = RadiusOf(s);
   const double dy = py - s.Piece.CenterY;
   const double h = std::sqrt(std::max(0.0, r * r - dy * dy));
-  const bool right_half = PointAt(s, mid_turn, false) >= s.Piece.CenterX;
+  const bool right_half = PointAt(s, from, mid_turn, false) >= s.Piece.CenterX;
   const double x = right_half ? s.Piece.CenterX + h : s.Piece.CenterX - h;
   return x > px ? 1 : 0;
 }
@@ -56,11 +46,26 @@ double RadiusOf(const TSpan& s) {
   return Distance(s.Piece.CenterX, s.Piece.CenterY, s.Piece.X, s.Piece.Y);
 }
 
+double StartAngle(const TSpan& s) {
+  return std::atan2(s.Y0 - s.Piece.CenterY, s.X0 - s.Piece.CenterX);
+}
+
 double SweepOf(const TSpan& s) {
   if (IsFullCircle(s)) return kTwoPi;
-  const double from = StartAngle(s);
-  const double to =
-      std::atan2(s.Piece.Y - s.Piece.CenterY, s.Piece.X - s.Piece.CenterX);
+  return SweepFrom(s, StartAngle(s));
+}
+
+double SweepFrom(const TSpan& s, double from) {
+  if (IsFullCircle(s)) return kTwoPi;
+  return SweepBetween(s, from, EndAngle(s));
+}
+
+double EndAngle(const TSpan& s) {
+  return std::atan2(s.Piece.Y - s.Piece.CenterY, s.Piece.X - s.Piece.CenterX);
+}
+
+double SweepBetween(const TSpan& s, double from, double to) {
+  if (IsFullCircle(s)) return kTwoPi;
   return PositiveTurn(s.Piece.Clockwise ? from - to : to - from);
 }
 
@@ -86,12 +91,29 @@ void MidpointOf(const TSpan& s, double& x, double& y) {
     y = (s.Y0 + s.Piece.Y) / 2;
     return;
   }
-  const double half = SweepOf(s) / 2;
-  x = PointAt(s, half, false);
-  y = PointAt(s, half, true);
+  const double from = StartAngle(s);
+  const double half = SweepFrom(s, from) / 2;
+  x = PointAt(s, from, half, false);
+  y = PointAt(s, from, half, true);
 }
 
 void ExtendBox(TBox& box, const TSpan& s) {
+  if (!s.Piece.Arc) {
+    box.MinX = std::min(box.MinX, s.X0);
+    box.MaxX = std::max(box.MaxX, s.X0);
+    box.MinY = std::min(box.MinY, s.Y0);
+    box.MaxY = std::max(box.MaxY, s.Y0);
+    box.MinX = std::min(box.MinX, s.Piece.X);
+    box.MaxX = std::max(box.MaxX, s.Piece.X);
+    box.MinY = std::min(box.MinY, s.Piece.Y);
+    box.MaxY = std::max(box.MaxY, s.Piece.Y);
+    return;
+  }
+  const double from = StartAngle(s);
+  ExtendBoxSwept(box, s, from, SweepFrom(s, from));
+}
+
+void ExtendBoxSwept(TBox& box, const TSpan& s, double from, double sweep) {
   const auto take = [&box](double x, double y) {
     box.MinX = std::min(box.MinX, x);
     box.MaxX = std::max(box.MaxX, x);
@@ -103,11 +125,9 @@ void ExtendBox(TBox& box, const TSpan& s) {
   if (!s.Piece.Arc) return;
   // The points where the circle meets its bounding box, when the arc
   // passes them.
-  const double sweep = SweepOf(s);
   const double r = RadiusOf(s);
   const double cx = s.Piece.CenterX;
   const double cy = s.Piece.CenterY;
-  const double from = StartAngle(s);
   if (TurnTo(s, 0, from) <= sweep) take(cx + r, cy);
   if (TurnTo(s, kPi / 2, from) <= sweep) take(cx, cy + r);
   if (TurnTo(s, kPi, from) <= sweep) take(cx - r, cy);
@@ -123,6 +143,18 @@ double SignedAreaTerm(const TSpan& s) {
   return chord + (s.Piece.Clockwise ? -segment : segment);
 }
 
+double DistanceToSwept(const TSpan& s, double px, double py, double from,
+                       double sweep) {
+  if (!s.Piece.Arc) return DistanceTo(s, px, py);
+  const double cx = s.Piece.CenterX;
+  const double cy = s.Piece.CenterY;
+  const double to_centre = Distance(cx, cy, px, py);
+  if (to_centre > 0 && TurnTo(s, std::atan2(py - cy, px - cx), from) <= sweep)
+    return std::fabs(to_centre - RadiusOf(s));
+  return std::min(Distance(s.X0, s.Y0, px, py),
+                  Distance(s.Piece.X, s.Piece.Y, px, py));
+}
+
 double DistanceTo(const TSpan& s, double px, double py) {
   if (!s.Piece.Arc) {
     const double dx = s.Piece.X - s.X0;
@@ -135,9 +167,10 @@ double DistanceTo(const TSpan& s, double px, double py) {
   const double cx = s.Piece.CenterX;
   const double cy = s.Piece.CenterY;
   const double to_centre = Distance(cx, cy, px, py);
-  if (to_centre > 0 &&
-      TurnTo(s, std::atan2(py - cy, px - cx), StartAngle(s)) <= SweepOf(s)) {
-    return std::fabs(to_centre - RadiusOf(s));
+  if (to_centre > 0) {
+    const double from = StartAngle(s);
+    if (TurnTo(s, std::atan2(py - cy, px - cx), from) <= SweepFrom(s, from))
+      return std::fabs(to_centre - RadiusOf(s));
   }
   return std::min(Distance(s.X0, s.Y0, px, py),
                   Distance(s.Piece.X, s.Piece.Y, px, py));
@@ -154,7 +187,7 @@ int RayCrossings(const TSpan& s, double px, double py) {
   // Split the arc at the top and the bottom of its circle; the parts meet
   // at exactly the same heights, so that a crossing at a joint counts once.
   const double from = StartAngle(s);
-  const double sweep = SweepOf(s);
+  const double sweep = SweepFrom(s, from);
   const double r = RadiusOf(s);
   double cuts[2];
   double heights[2];
@@ -177,8 +210,8 @@ int RayCrossings(const TSpan& s, double px, double py) {
   for (int i = 0; i <= n; ++i) {
     const double to_turn = i < n ? cuts[i] : sweep;
     const double to_y = i < n ? heights[i] : s.Piece.Y;
-    crossings +=
-        MonotoneCrossing(s, from_y, to_y, (from_turn + to_turn) / 2, px, py);
+    crossings += MonotoneCrossing(s, from, from_y, to_y,
+                                  (from_turn + to_turn) / 2, px, py);
     from_turn = to_turn;
     from_y = to_y;
   }

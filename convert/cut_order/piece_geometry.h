@@ -12,6 +12,14 @@ namespace kerflow {
 
 constexpr double kTwoPi = 6.283185307179586476925286766559;
 
+// The angle into [0, 2 pi): fmod(a, 2 pi), moved up by 2 pi below 0. An
+// angle already less than 2 pi either way is its own fmod (fmod is exact),
+// and is not divided.
+inline double Turn(double a) {
+  if (!(std::fabs(a) < kTwoPi)) a = std::fmod(a, kTwoPi);
+  return a < 0 ? a + kTwoPi : a;
+}
+
 // The straight distance between two points.
 inline double Distance(double x0, double y0, double x1, double y1) {
   const double dx = x1 - x0;
@@ -57,6 +65,14 @@ inline bool IsFullCircle(const TSpan& s) {
 double RadiusOf(const TSpan& s);
 // Arcs only: the angle turned through, in (0, 2 pi].
 double SweepOf(const TSpan& s);
+// Arcs only: the direction from the centre to the start, as an angle.
+double StartAngle(const TSpan& s);
+// SweepOf, given the arc's StartAngle: the same figure, one angle fewer.
+double SweepFrom(const TSpan& s, double start_angle);
+// Arcs only: the direction from the centre to the end, as an angle.
+double EndAngle(const TSpan& s);
+// SweepOf, given the arc's StartAngle and EndAngle.
+double SweepBetween(const TSpan& s, double start_angle, double end_angle);
 // The length cut along the piece.
 double LengthOf(const TSpan& s);
 // The same piece run from its end to its start; an arc turns the other way.
@@ -77,6 +93,9 @@ struct TBox {
 
 // Grows the box (already holding the span's start) over the whole span.
 void ExtendBox(TBox& box, const TSpan& s);
+// The same, given an arc's StartAngle and SweepOf.
+void ExtendBoxSwept(TBox& box, const TSpan& s, double start_angle,
+                    double sweep);
 
 // The signed area the span adds to a closed outline's area: positive for
 // counter-clockwise outlines.
@@ -84,6 +103,9 @@ double SignedAreaTerm(const TSpan& s);
 
 // The shortest distance from (px, py) to the piece.
 double DistanceTo(const TSpan& s, double px, double py);
+// The same, given an arc's StartAngle and SweepOf.
+double DistanceToSwept(const TSpan& s, double px, double py, double start_angle,
+                       double sweep);
 
 // How often the ray from (px, py) towards +x crosses the piece, counted so
 // that the sum over a closed outline is odd exactly when the point lies

@@ -41,14 +41,17 @@ SpanGrid DrawnContours(const std::vector<TChain>& chains, double kerf,
                        std::vector<std::uint32_t>& from) {
   std::vector<TSpan> spans;
   std::vector<std::uint32_t> owners;
+  std::vector<TBox> boxes;
   TBox all{0, 0, 0, 0};
   bool first = true;
+  double length = 0;  // of all the pieces, in their order
   // Held to the end of cutting to size: no room to spare.
   std::size_t count = 0;
   for (const TChain& chain : chains)
     if (chain.Closed) count += chain.Path.Pieces.size();
   spans.reserve(count);
   owners.reserve(count);
+  boxes.reserve(count);
   from.assign(chains.size() + 1, 0);
   for (std::uint32_t c = 0; c < chains.size(); ++c) {
     from[c] = static_cast<std::uint32_t>(spans.size());
@@ -59,9 +62,26 @@ SpanGrid DrawnContours(const std::vector<TChain>& chains, double kerf,
     for (const TPathPiece& piece : p.Pieces) {
       spans.push_back(TSpan{x, y, piece});
       owners.push_back(c);
-      if (first) all = TBox{x, y, x, y};
+      // The piece's bounds hold exactly the figures ExtendBox would take
+      // into the whole drawing's.
+      const TSpan& span = spans.back();
+      TBox box{x, y, x, y};
+      if (span.Piece.Arc) {
+        const double start = StartAngle(span);
+        const double sweep = SweepFrom(span, start);
+        ExtendBoxSwept(box, span, start, sweep);
+        length += sweep * RadiusOf(span);  // as LengthOf has it
+      } else {
+        ExtendBox(box, span);
+        length += LengthOf(span);
+      }
+      boxes.push_back(box);
+      if (first) all = box;
       first = false;
-      ExtendBox(all, spans.back());
+      all.MinX = std::min(all.MinX, box.MinX);
+      all.MinY = std::min(all.MinY, box.MinY);
+      all.MaxX = std::max(all.MaxX, box.MaxX);
+      all.MaxY = std::max(all.MaxY, box.MaxY);
       x = piece.X;
       y = piece.Y;
     }
@@ -69,12 +89,10 @@ SpanGrid DrawnContours(const std::vector<TChain>& chains, double kerf,
   }
   // Cells no shorter than an eighth of the mean piece: thousands of long
   // pieces over one place would otherwise be listed in millions of cells.
-  double length = 0;
-  for (const TSpan& s : spans) length += LengthOf(s);
   const double mean_piece = length / static_cast<double>(spans.size() + 1);
   const double cell =
       std::max(CellFor(all, spans.size(), kerf), mean_piece / 8);
-  return SpanGrid(std::move(spans), std::move(owners), cell);
+  return SpanGrid(std::move(spans), std::move(owners), std::move(boxes), cell);
 }
 
 TBox BoundsOf(const TPath& p) {
@@ -126,6 +144,7 @@ bool ComesNear(const TPath& a, const TOutline& b, const TBox& b_box,
                double half_kerf, TCloseLooks& looks, TKerfSpot& spot) {
   const double step = half_kerf / 2;
   const std::size_t outline_pieces = b.To - b.From;
+  thread_local std::vector<std::uint32_t> near;
   double x = a.StartX, y = a.StartY;
   for (const TPathPiece& piece : a.Pieces) {
     const TSpan span{x, y, piece};
@@ -137,22 +156,45 @@ bool ComesNear(const TPath& a, const TOutline& b, const TBox& b_box,
         box.MaxX < b_box.MinX - half_kerf ||
         box.MinY > b_box.MaxY + half_kerf || box.MaxY < b_box.MinY - half_kerf)
       continue;
+    const PointsAlong along(span);
     // A piece of a drawing's size is sampled more sparsely.
     const int steps = static_cast<int>(
-        std::clamp(std::ceil(LengthOf(span) / step), 1.0, 1024.0));
+        std::clamp(std::ceil(along.Length() / step), 1.0, 1024.0));
+    // The outline's pieces whose bounds come near the piece's, found once
+    // for all its points: the margin is far beyond how much a point worked
+    // out along the piece may stray from its bounds, so that no piece left
+    // out could have passed the test of a point's own.
+    bool listed = false;
     for (int k = 0; k < steps; ++k) {
       if (looks.Spent()) {
         looks.GaveUp = true;
         return false;
       }
       double px = 0, py = 0;
-      PointAlong(span, (k + 0.5) / steps, px, py);
+      along.At((k + 0.5) / steps, px, py);
       looks.Take(1);
       if (px > b_box.MaxX + half_kerf || px < b_box.MinX - half_kerf ||
           py > b_box.MaxY + half_kerf || py < b_box.MinY - half_kerf)
         continue;
       looks.Take(outline_pieces);
-      for (std::uint32_t i = b.From; i < b.To; ++i) {
+      if (!listed) {
+        listed = true;
+        near.clear();
+        double scale = std::max({std::fabs(box.MinX), std::fabs(box.MaxX),
+                                 std::fabs(box.MinY), std::fabs(box.MaxY)});
+        if (span.Piece.Arc)
+          scale += std::fabs(span.Piece.CenterX) +
+                   std::fabs(span.Piece.CenterY) + RadiusOf(span);
+        const double margin = 2 * half_kerf + 1e-6 + 1e-9 * scale;
+        for (std::uint32_t i = b.From; i < b.To; ++i) {
+          const TBox& o = b.Drawn->Box(i);
+          if (o.MinX - box.MaxX > margin || box.MinX - o.MaxX > margin ||
+              o.MinY - box.MaxY > margin || box.MinY - o.MaxY > margin)
+            continue;
+          near.push_back(i);
+        }
+      }
+      for (const std::uint32_t i : near) {
         // Most pieces lie farther than their bounds by far more than the
         // margin of a touch.
         const TBox& box = b.Drawn->Box(i);
@@ -228,6 +270,7 @@ struct TContourJob {
   bool Hole = false;
   bool ScrapLeft = false;
   bool TooSmall = false;
+  TBox Bounds;  // of the drawn contour
 };
 
 // The contour moved into the scrap, each loop with its leads; `room.Drawn`
@@ -340,9 +383,10 @@ void CutToSize(std::vector<TChain>& chains,
     // The scrap lies outside a part and inside a hole; an anticlockwise
     // outline has its inside on the left.
     job.ScrapLeft = (area > 0) == job.Hole;
+    job.Bounds = BoundsOf(chains[c].Path);
     if (job.Hole) {
       // No circle as wide as the kerf fits in it.
-      const TBox bounds = BoundsOf(chains[c].Path);
+      const TBox& bounds = job.Bounds;
       job.TooSmall = std::min(bounds.MaxX - bounds.MinX,
                               bounds.MaxY - bounds.MinY) <= options.Kerf;
     }
@@ -405,7 +449,7 @@ void CutToSize(std::vector<TChain>& chains,
     const TContourJob& job = jobs[k];
     const std::uint32_t c = job.Chain;
     const bool hole = job.Hole;
-    const TBox bounds = BoundsOf(chains[c].Path);
+    const TBox bounds = job.Bounds;
     const TKerfSpot middle{(bounds.MinX + bounds.MaxX) / 2,
                            (bounds.MinY + bounds.MaxY) / 2};
     ++(hole ? report.Holes : report.Parts);

@@ -19,6 +19,7 @@ struct TStart {
   double Nx = 0, Ny = 0;  // towards the scrap
   int Rank = 0;           // lower is better
   double Length = 0;
+  bool Placed = false;  // X to Ny worked out
 };
 
 // Whether a straight run from (x, y) along (ux, uy) for `length` keeps half
@@ -72,14 +73,23 @@ bool ArcFits(const TLeadRoom& room, const TStart& s, double length,
       static_cast<int>(std::clamp(std::ceil(length / step), 1.0, 4096.0));
   // The start too: on a path that comes too near a neighbour no lead
   // begins.
+  const PointsAlong along(span);
   for (int k = 0; k <= steps; ++k) {
     double x = 0, y = 0;
-    PointAlong(span, static_cast<double>(k) / steps, x, y);
+    along.At(static_cast<double>(k) / steps, x, y);
     if (room.Drawn->Nearest(x, y, room.HalfKerf, piece) <
         room.HalfKerf - kTouch)
       return false;
   }
   return true;
+}
+
+// The start's point and directions, from its piece and fraction.
+void Place(const std::vector<TSpan>& spans, bool scrap_left, TStart& s) {
+  PointAndDirectionAlong(spans[s.Piece], s.At, s.X, s.Y, s.Tx, s.Ty);
+  s.Nx = scrap_left ? -s.Ty : s.Ty;
+  s.Ny = scrap_left ? s.Tx : -s.Tx;
+  s.Placed = true;
 }
 
 // The start at fraction `at` of piece `i`.
@@ -88,19 +98,21 @@ TStart StartAt(const std::vector<TSpan>& spans, std::size_t i, double at,
   TStart s;
   s.Piece = i;
   s.At = at;
-  PointAlong(spans[i], at, s.X, s.Y);
-  DirectionAlong(spans[i], at, s.Tx, s.Ty);
-  s.Nx = scrap_left ? -s.Ty : s.Ty;
-  s.Ny = scrap_left ? s.Tx : -s.Tx;
+  Place(spans, scrap_left, s);
   s.Length = LengthOf(spans[i]);
   return s;
 }
 
-std::vector<TStart> StartsOf(const std::vector<TSpan>& spans, bool scrap_left,
+// Every piece's middle as a start, best first; placed only once tried.
+std::vector<TStart> StartsOf(const std::vector<TSpan>& spans,
                              double half_kerf) {
   std::vector<TStart> starts;
+  starts.reserve(spans.size());
   for (std::size_t i = 0; i < spans.size(); ++i) {
-    TStart s = StartAt(spans, i, 0.5, scrap_left);
+    TStart s;
+    s.Piece = i;
+    s.At = 0.5;
+    s.Length = LengthOf(spans[i]);
     // A convex corner turned at half the kerf, then a straight stretch.
     const bool corner =
         spans[i].Piece.Arc &&
@@ -273,7 +285,7 @@ TPathPiece LineTo(double x, double y) {
 TPath WithLeads(const TPath& loop, bool scrap_left, bool hole,
                 const TLeadRoom& room) {
   const std::vector<TSpan> spans = PathSpans(loop);
-  std::vector<TStart> starts = StartsOf(spans, scrap_left, room.HalfKerf);
+  std::vector<TStart> starts = StartsOf(spans, room.HalfKerf);
   // A long contour of many short pieces: its best candidates suffice.
   if (starts.size() > 64) starts.resize(64);
   const TStart* chosen = nullptr;
@@ -285,7 +297,8 @@ TPath WithLeads(const TPath& loop, bool scrap_left, bool hole,
   const double shortest = hole ? room.LeadIn : room.LeadIn / 4;
   for (double length = room.LeadIn;
        length > 0 && !chosen && length >= shortest - 1e-12; length /= 2) {
-    for (const TStart& s : starts) {
+    for (TStart& s : starts) {
+      if (!s.Placed) Place(spans, scrap_left, s);
       // An arc that meets the path tangent to it leaves no mark where it
       // joins; a straight lead-in where the arc does not fit.
       if (ArcFits(room, s, length, scrap_left, px, py, lead_arc)) {
@@ -336,6 +349,7 @@ TPath WithLeads(const TPath& loop, bool scrap_left, bool hole,
   }
   if (!chosen) {
     // Nowhere to lead in from: pierce on the path.
+    if (!starts.front().Placed) Place(spans, scrap_left, starts.front());
     chosen = &starts.front();
     lead = 0;
   }

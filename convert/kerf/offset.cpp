@@ -96,6 +96,21 @@ void Join(double ex, double ey, double sx, double sy, double vx, double vy,
   }
 }
 
+// The piece's bounds, as ExtendBox gives them from its start.
+TBox BoxOf(const TSpan& s) {
+  TBox box{s.X0, s.Y0, s.X0, s.Y0};
+  ExtendBox(box, s);
+  return box;
+}
+
+// Grows `box` over `more`: the same figures ExtendBox would take into it.
+void Widen(TBox& box, const TBox& more) {
+  box.MinX = std::min(box.MinX, more.MinX);
+  box.MinY = std::min(box.MinY, more.MinY);
+  box.MaxX = std::max(box.MaxX, more.MaxX);
+  box.MaxY = std::max(box.MaxY, more.MaxY);
+}
+
 bool Adjacent(int i, int j, int n) {
   const int d = std::abs(i - j);
   return d <= 1 || d == n - 1;
@@ -307,28 +322,47 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
             raw.end());
 
   // Where the moved pieces cross one another.
+  // Each piece's bounds, worked out once for the whole contour's and the
+  // grid's.
+  std::vector<TBox> span_boxes;
+  std::vector<TTurnedSpan> span_turns;
+  span_boxes.reserve(spans.size());
+  span_turns.reserve(spans.size());
   TBox all{closed.StartX, closed.StartY, closed.StartX, closed.StartY};
-  for (const TSpan& s : spans) ExtendBox(all, s);
+  for (const TSpan& s : spans) {
+    span_turns.push_back(Turned(s));
+    TBox box{s.X0, s.Y0, s.X0, s.Y0};
+    ExtendBoxSwept(box, s, span_turns.back().From, span_turns.back().Sweep);
+    span_boxes.push_back(box);
+    Widen(all, box);
+  }
   const double cell = CellFor(all, raw.size(), distance);
   std::vector<TSpan> raw_spans;
+  std::vector<TBox> raw_span_boxes;
   raw_spans.reserve(raw.size());
-  for (const TRaw& r : raw) raw_spans.push_back(r.Span);
+  raw_span_boxes.reserve(raw.size());
+  for (const TRaw& r : raw) {
+    raw_spans.push_back(r.Span);
+    raw_span_boxes.push_back(BoxOf(r.Span));
+  }
   // Few moved pieces are each measured against every later one whose bounds
   // come near, as a grid would find them, without building one.
   const bool few = raw_spans.size() <= kFewPieces;
   std::vector<TBox> raw_boxes;
   if (few) {
     const double slack = cell * 1e-2;
-    for (const TSpan& s : raw_spans) {
-      TBox box{s.X0, s.Y0, s.X0, s.Y0};
-      ExtendBox(box, s);
+    for (const TBox& box : raw_span_boxes) {
       raw_boxes.push_back({box.MinX - slack, box.MinY - slack, box.MaxX + slack,
                            box.MaxY + slack});
     }
   }
   const SpanGrid raw_grid(
       few ? std::vector<TSpan>{} : raw_spans,
-      std::vector<std::uint32_t>(few ? 0 : raw_spans.size(), 0), cell);
+      std::vector<std::uint32_t>(few ? 0 : raw_spans.size(), 0),
+      few ? std::vector<TBox>{} : std::move(raw_span_boxes), cell);
+  std::vector<TTurnedSpan> raw_turned;
+  raw_turned.reserve(raw_spans.size());
+  for (const TSpan& span : raw_spans) raw_turned.push_back(Turned(span));
   // Where each moved piece is crossed: (piece, along it).
   std::vector<std::pair<std::uint32_t, double>> cuts;
   std::vector<std::uint32_t> near;
@@ -346,12 +380,12 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
           near.push_back(j);
       }
     } else {
-      raw_grid.NearPiece(raw_spans[i], 0, near);
+      raw_grid.NearMember(i, 0, near);
     }
     for (const std::uint32_t j : near) {
       if (j <= i) continue;
       crossings.clear();
-      CrossingsOf(raw_spans[i], raw_spans[j], crossings);
+      CrossingsOf(raw_turned[i], raw_turned[j], crossings);
       for (const TCrossing& c : crossings) {
         cuts.emplace_back(i, c.A);
         cuts.emplace_back(j, c.B);
@@ -367,8 +401,9 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
   }
 
   // What lies the full distance from the contour is kept.
-  const SpanGrid contour(spans, std::vector<std::uint32_t>(spans.size(), 0),
-                         CellFor(all, spans.size(), distance));
+  const SpanGrid contour(
+      spans, std::vector<std::uint32_t>(spans.size(), 0), std::move(span_boxes),
+      CellFor(all, spans.size(), distance), std::move(span_turns));
   std::vector<TSpan> valid;
   std::set<std::pair<int, int>> slot_walls;  // each slot named once
   // Each piece's in the order found.
@@ -385,17 +420,24 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
     t.push_back(0);
     t.push_back(1);
     std::sort(t.begin(), t.end());
+    double whole_sweep = -1;  // of the moved arc, once asked
     for (std::size_t k = 0; k + 1 < t.size(); ++k) {
       if (t[k + 1] - t[k] <= 1e-9) continue;
       TSpan part = PartOf(raw_spans[i], t[k], t[k + 1]);
-      if (part.Piece.Arc &&
-          std::fabs(SweepOf(part) - (t[k + 1] - t[k]) * SweepOf(raw_spans[i])) >
-              1e-6) {
-        // So short that its ends swap round the circle: a straight piece.
-        part.Piece.Arc = false;
-      }
       double mx = 0, my = 0;
-      PointAlong(part, 0.5, mx, my);
+      if (part.Piece.Arc) {
+        if (whole_sweep < 0) whole_sweep = SweepOf(raw_spans[i]);
+        const PointsAlong arc(part);
+        if (std::fabs(arc.Sweep() - (t[k + 1] - t[k]) * whole_sweep) > 1e-6) {
+          // So short that its ends swap round the circle: a straight piece.
+          part.Piece.Arc = false;
+          PointAlong(part, 0.5, mx, my);
+        } else {
+          arc.At(0.5, mx, my);
+        }
+      } else {
+        PointAlong(part, 0.5, mx, my);
+      }
       // The contour's pieces next to it first: in a dense run of short
       // pieces they are what makes most moved pieces invalid.
       std::uint32_t nearest = SpanGrid::kNone;
@@ -405,7 +447,8 @@ TOffsetContour OffsetContour(const TPath& closed, double left) {
       for (int k = -window; k <= window; ++k) {
         const int j = ((raw[i].Near + k) % n + n) % n;
         if (ArcDistanceAtLeast(spans[j], mx, my) > d + 1e-6) continue;
-        const double dj = DistanceTo(spans[j], mx, my);
+        const double dj =
+            contour.DistanceToPiece(static_cast<std::uint32_t>(j), mx, my);
         if (dj < d) {
           d = dj;
           nearest = static_cast<std::uint32_t>(j);

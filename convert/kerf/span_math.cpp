@@ -11,18 +11,13 @@ double AngleOf(double x, double y, double cx, double cy) {
   return std::atan2(y - cy, x - cx);
 }
 
-// The angle into [0, 2 pi).
-double Turn(double a) {
-  a = std::fmod(a, kTwoPi);
-  return a < 0 ? a + kTwoPi : a;
-}
-
 // The fraction along an arc at which the direction from its centre is
 // `angle`; below 0 or above 1 when off the arc. An angle a hair before the
 // start counts as the start.
-double ArcFraction(const TSpan& s, double angle) {
-  const double from = AngleOf(s.X0, s.Y0, s.Piece.CenterX, s.Piece.CenterY);
-  const double sweep = SweepOf(s);
+double ArcFraction(const TTurnedSpan& t, double angle) {
+  const TSpan& s = *t.S;
+  const double from = t.From;
+  const double sweep = t.Sweep;
   double turned = Turn(s.Piece.Clockwise ? from - angle : angle - from);
   if (turned > sweep && kTwoPi - turned < 1e-12 * kTwoPi) turned = 0;
   return turned / sweep;
@@ -35,9 +30,14 @@ double LineFraction(const TSpan& s, double x, double y) {
   return len2 > 0 ? ((x - s.X0) * dx + (y - s.Y0) * dy) / len2 : 0;
 }
 
-double FractionOf(const TSpan& s, double x, double y) {
+double FractionOf(const TTurnedSpan& t, double x, double y) {
+  const TSpan& s = *t.S;
   if (!s.Piece.Arc) return LineFraction(s, x, y);
-  return ArcFraction(s, AngleOf(x, y, s.Piece.CenterX, s.Piece.CenterY));
+  return ArcFraction(t, AngleOf(x, y, s.Piece.CenterX, s.Piece.CenterY));
+}
+
+double FractionOf(const TSpan& s, double x, double y) {
+  return FractionOf(Turned(s), x, y);
 }
 
 // Crossings closer to an end than this (as a fraction) are taken at it.
@@ -45,17 +45,20 @@ constexpr double kEndSlack = 1e-9;
 
 bool Within(double t) { return t >= -kEndSlack && t <= 1 + kEndSlack; }
 
-void Keep(const TSpan& a, const TSpan& b, double x, double y,
+void Keep(const TTurnedSpan& a, const TTurnedSpan& b, double x, double y,
           std::vector<TCrossing>& out) {
   const double ta = FractionOf(a, x, y);
+  if (!Within(ta)) return;  // off `a`: where it lies on `b` tells nothing
   const double tb = FractionOf(b, x, y);
-  if (Within(ta) && Within(tb))
+  if (Within(tb))
     out.push_back({std::clamp(ta, 0.0, 1.0), std::clamp(tb, 0.0, 1.0)});
 }
 
 // Where the line through the piece `line` meets the circle (cx, cy, r).
-void LineCircle(const TSpan& line, const TSpan& other, double cx, double cy,
-                double r, bool line_first, std::vector<TCrossing>& out) {
+void LineCircle(const TTurnedSpan& turned_line, const TTurnedSpan& other,
+                double cx, double cy, double r, bool line_first,
+                std::vector<TCrossing>& out) {
+  const TSpan& line = *turned_line.S;
   const double dx = line.Piece.X - line.X0;
   const double dy = line.Piece.Y - line.Y0;
   const double len = Norm(dx, dy);
@@ -71,9 +74,9 @@ void LineCircle(const TSpan& line, const TSpan& other, double cx, double cy,
   for (const double sign : {-1.0, 1.0}) {
     const double x = fx + sign * h * ux, y = fy + sign * h * uy;
     if (line_first)
-      Keep(line, other, x, y, out);
+      Keep(turned_line, other, x, y, out);
     else
-      Keep(other, line, x, y, out);
+      Keep(other, turned_line, x, y, out);
     if (h == 0) break;
   }
 }
@@ -96,11 +99,35 @@ void PointAlong(const TSpan& s, double t, double& x, double& y) {
     return;
   }
   const double cx = s.Piece.CenterX, cy = s.Piece.CenterY;
-  const double a = AngleOf(s.X0, s.Y0, cx, cy) +
-                   (s.Piece.Clockwise ? -1 : 1) * t * SweepOf(s);
+  const double from = StartAngle(s);
+  const double a = from + (s.Piece.Clockwise ? -1 : 1) * t * SweepFrom(s, from);
   const double r = RadiusOf(s);
   x = cx + r * std::cos(a);
   y = cy + r * std::sin(a);
+}
+
+PointsAlong::PointsAlong(const TSpan& s) : s_(s) {
+  if (!s.Piece.Arc) {
+    length_ = LengthOf(s);
+    return;
+  }
+  from_ = StartAngle(s);
+  sweep_ = SweepFrom(s, from_);
+  r_ = RadiusOf(s);
+  length_ = sweep_ * r_;  // as LengthOf has it
+}
+
+void PointsAlong::At(double t, double& x, double& y) const {
+  const TSpan& s = s_;
+  if (!s.Piece.Arc) {
+    x = s.X0 + t * (s.Piece.X - s.X0);
+    y = s.Y0 + t * (s.Piece.Y - s.Y0);
+    return;
+  }
+  const double cx = s.Piece.CenterX, cy = s.Piece.CenterY;
+  const double a = from_ + (s.Piece.Clockwise ? -1 : 1) * t * sweep_;
+  x = cx + r_ * std::cos(a);
+  y = cy + r_ * std::sin(a);
 }
 
 void DirectionAlong(const TSpan& s, double t, double& dx, double& dy) {
@@ -110,6 +137,21 @@ void DirectionAlong(const TSpan& s, double t, double& dx, double& dy) {
   } else {
     double x = 0, y = 0;
     PointAlong(s, t, x, y);
+    const double rx = x - s.Piece.CenterX, ry = y - s.Piece.CenterY;
+    dx = s.Piece.Clockwise ? ry : -ry;
+    dy = s.Piece.Clockwise ? -rx : rx;
+  }
+  const double len = Norm(dx, dy);
+  if (len > 0) dx /= len, dy /= len;
+}
+
+void PointAndDirectionAlong(const TSpan& s, double t, double& x, double& y,
+                            double& dx, double& dy) {
+  PointAlong(s, t, x, y);
+  if (!s.Piece.Arc) {
+    dx = s.Piece.X - s.X0;
+    dy = s.Piece.Y - s.Y0;
+  } else {
     const double rx = x - s.Piece.CenterX, ry = y - s.Piece.CenterY;
     dx = s.Piece.Clockwise ? ry : -ry;
     dy = s.Piece.Clockwise ? -rx : rx;
@@ -133,7 +175,24 @@ TSpan PartOf(const TSpan& s, double t0, double t1) {
   return part;
 }
 
+TTurnedSpan Turned(const TSpan& s) {
+  TTurnedSpan t;
+  t.S = &s;
+  if (s.Piece.Arc) {
+    t.From = StartAngle(s);
+    t.Sweep = SweepFrom(s, t.From);
+  }
+  return t;
+}
+
 void CrossingsOf(const TSpan& a, const TSpan& b, std::vector<TCrossing>& out) {
+  CrossingsOf(Turned(a), Turned(b), out);
+}
+
+void CrossingsOf(const TTurnedSpan& turned_a, const TTurnedSpan& turned_b,
+                 std::vector<TCrossing>& out) {
+  const TSpan& a = *turned_a.S;
+  const TSpan& b = *turned_b.S;
   if (!a.Piece.Arc && !b.Piece.Arc) {
     const double rx = a.Piece.X - a.X0, ry = a.Piece.Y - a.Y0;
     const double sx = b.Piece.X - b.X0, sy = b.Piece.Y - b.Y0;
@@ -147,11 +206,13 @@ void CrossingsOf(const TSpan& a, const TSpan& b, std::vector<TCrossing>& out) {
     return;
   }
   if (!a.Piece.Arc) {
-    LineCircle(a, b, b.Piece.CenterX, b.Piece.CenterY, RadiusOf(b), true, out);
+    LineCircle(turned_a, turned_b, b.Piece.CenterX, b.Piece.CenterY,
+               RadiusOf(b), true, out);
     return;
   }
   if (!b.Piece.Arc) {
-    LineCircle(b, a, a.Piece.CenterX, a.Piece.CenterY, RadiusOf(a), false, out);
+    LineCircle(turned_b, turned_a, a.Piece.CenterX, a.Piece.CenterY,
+               RadiusOf(a), false, out);
     return;
   }
   const double ax = a.Piece.CenterX, ay = a.Piece.CenterY, ra = RadiusOf(a);
@@ -163,8 +224,8 @@ void CrossingsOf(const TSpan& a, const TSpan& b, std::vector<TCrossing>& out) {
   const double h = std::sqrt(std::max(0.0, ra * ra - along * along));
   const double ux = (bx - ax) / d, uy = (by - ay) / d;
   const double fx = ax + along * ux, fy = ay + along * uy;
-  Keep(a, b, fx - h * uy, fy + h * ux, out);
-  if (h > 0) Keep(a, b, fx + h * uy, fy - h * ux, out);
+  Keep(turned_a, turned_b, fx - h * uy, fy + h * ux, out);
+  if (h > 0) Keep(turned_a, turned_b, fx + h * uy, fy - h * ux, out);
 }
 
 namespace {
@@ -183,19 +244,30 @@ double CellFor(const TBox& box, std::size_t count, double least) {
 }
 
 SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
-                   double cell) {
+                   double cell)
+    : SpanGrid(std::move(spans), std::move(owners), {}, cell) {}
+
+SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
+                   std::vector<TBox> boxes, double cell,
+                   std::vector<TTurnedSpan> turns) {
   auto cells = std::make_shared<TCells>();
   TCells& g = *cells;
   g.Spans = std::move(spans);
   g.Owners = std::move(owners);
+  g.Boxes = std::move(boxes);
+  g.Turns = std::move(turns);
   g.Cell = cell;
-  if (!g.Spans.empty()) {
-    TBox all{g.Spans[0].X0, g.Spans[0].Y0, g.Spans[0].X0, g.Spans[0].Y0};
+  if (g.Boxes.empty()) {
     g.Boxes.reserve(g.Spans.size());
     for (const TSpan& s : g.Spans) {
       TBox box{s.X0, s.Y0, s.X0, s.Y0};
       ExtendBox(box, s);
       g.Boxes.push_back(box);
+    }
+  }
+  if (!g.Spans.empty()) {
+    TBox all{g.Spans[0].X0, g.Spans[0].Y0, g.Spans[0].X0, g.Spans[0].Y0};
+    for (const TBox& box : g.Boxes) {
       all.MinX = std::min(all.MinX, box.MinX);
       all.MinY = std::min(all.MinY, box.MinY);
       all.MaxX = std::max(all.MaxX, box.MaxX);
@@ -230,6 +302,29 @@ SpanGrid::SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
       g.Members.push_back(keyed[k].second);
     }
     g.KeyOffsets.push_back(static_cast<std::uint32_t>(g.Members.size()));
+    // The keys are in the order of the cells' places: only the offsets are
+    // spread out.
+    const auto index = [&](double v, double o) {
+      return std::clamp<std::int64_t>(
+          static_cast<std::int64_t>(std::floor((v - o) / g.Cell)), 0, 0x7FFFF);
+    };
+    const std::int64_t nx = index(all.MaxX, g.X0) + 1;
+    const std::int64_t ny = index(all.MaxY, g.Y0) + 1;
+    if (nx * ny <= 4 * static_cast<std::int64_t>(g.Spans.size()) + 1024) {
+      g.Nx = nx;
+      g.Ny = ny;
+      g.Dense.assign(static_cast<std::size_t>(nx * ny) + 1, 0);
+      std::size_t at = 0;
+      for (std::size_t k = 0; k < g.Keys.size(); ++k) {
+        const std::size_t place = static_cast<std::size_t>(
+            (g.Keys[k] >> 20) * ny + (g.Keys[k] & 0xFFFFF));
+        for (; at <= place; ++at) g.Dense[at] = g.KeyOffsets[k];
+      }
+      for (; at < g.Dense.size(); ++at)
+        g.Dense[at] = static_cast<std::uint32_t>(g.Members.size());
+      g.Keys = {};
+      g.KeyOffsets = {};
+    }
     // The whole drawing's grid leaves no such buffer behind.
     constexpr std::size_t kKeptBuffer = std::size_t{1} << 16;
     if (keyed.capacity() > kKeptBuffer) {
@@ -280,16 +375,33 @@ void SpanGrid::CellsAlong(const TCells& g, const TSpan& s, const TBox& box,
                                         RadiusOf(s))
                             : 0.0;
   const double margin = misfit + cell * 1e-3;
-  const double parts = std::ceil(LengthOf(s) / cell) + 1;
+  const PointsAlong along(s);
+  const double parts = std::ceil(along.Length() / cell) + 1;
+  // Each part as PartOf gives it, with the point and the angle where one
+  // part ends and the next begins worked out once.
+  TSpan part = s;
+  double from = s.Piece.Arc ? StartAngle(s) : 0;
   for (double k = 0; k < parts; ++k) {
-    const TSpan part = PartOf(s, k / parts, (k + 1) / parts);
+    const double t1 = (k + 1) / parts;
+    part.Piece.X = s.Piece.X;
+    part.Piece.Y = s.Piece.Y;
+    if (t1 < 1) along.At(t1, part.Piece.X, part.Piece.Y);
     TBox pb{part.X0, part.Y0, part.X0, part.Y0};
-    ExtendBox(pb, part);
+    double to = 0;
+    if (s.Piece.Arc) {
+      to = EndAngle(part);
+      ExtendBoxSwept(pb, part, from, SweepBetween(part, from, to));
+    } else {
+      ExtendBoxSwept(pb, part, 0, 0);
+    }
     pb.MinX = std::max(pb.MinX - margin, box.MinX);
     pb.MinY = std::max(pb.MinY - margin, box.MinY);
     pb.MaxX = std::min(pb.MaxX + margin, box.MaxX);
     pb.MaxY = std::min(pb.MaxY + margin, box.MaxY);
     cells_of(pb);
+    part.X0 = part.Piece.X;
+    part.Y0 = part.Piece.Y;
+    from = to;
   }
   std::sort(cells.begin(), cells.end());
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
@@ -305,11 +417,23 @@ void SpanGrid::StartQuery() const {
 void SpanGrid::Collect(std::int64_t key,
                        std::vector<std::uint32_t>& out) const {
   const TCells& g = *cells_;
-  const auto it = std::lower_bound(g.Keys.begin(), g.Keys.end(), key);
-  if (it == g.Keys.end() || *it != key) return;
-  const std::size_t k = static_cast<std::size_t>(it - g.Keys.begin());
-  looks_ += g.KeyOffsets[k + 1] - g.KeyOffsets[k];
-  for (auto m = g.KeyOffsets[k]; m < g.KeyOffsets[k + 1]; ++m) {
+  std::uint32_t first = 0, last = 0;
+  if (!g.Dense.empty()) {
+    const std::int64_t ix = key >> 20, iy = key & 0xFFFFF;
+    if (ix >= g.Nx || iy >= g.Ny) return;
+    const std::size_t place = static_cast<std::size_t>(ix * g.Ny + iy);
+    first = g.Dense[place];
+    last = g.Dense[place + 1];
+    if (first == last) return;
+  } else {
+    const auto it = std::lower_bound(g.Keys.begin(), g.Keys.end(), key);
+    if (it == g.Keys.end() || *it != key) return;
+    const std::size_t k = static_cast<std::size_t>(it - g.Keys.begin());
+    first = g.KeyOffsets[k];
+    last = g.KeyOffsets[k + 1];
+  }
+  looks_ += last - first;
+  for (auto m = first; m < last; ++m) {
     const std::uint32_t i = g.Members[m];
     if (seen_[i] == stamp_) continue;
     seen_[i] = stamp_;
@@ -327,6 +451,18 @@ void SpanGrid::NearPiece(const TSpan& s, double reach,
   thread_local std::vector<std::int64_t> cells;
   // Beyond the reach asked, more than a crossing's slack past an end.
   CellsAlong(*cells_, s, box, reach + cells_->Cell * 1e-2, cells);
+  for (const std::int64_t key : cells) Collect(key, out);
+}
+
+void SpanGrid::NearMember(std::uint32_t i, double reach,
+                          std::vector<std::uint32_t>& out) const {
+  out.clear();
+  StartQuery();
+  thread_local std::vector<std::int64_t> cells;
+  // As NearPiece: beyond the reach asked, more than a crossing's slack past
+  // an end.
+  CellsAlong(*cells_, cells_->Spans[i], cells_->Boxes[i],
+             reach + cells_->Cell * 1e-2, cells);
   for (const std::int64_t key : cells) Collect(key, out);
 }
 
@@ -368,7 +504,8 @@ double SpanGrid::Nearest(double x, double y, double reach, std::uint32_t& piece,
   double best = reach;
   piece = kNone;
   for (const std::uint32_t i : near) {
-    if (g.Owners[i] == skip_owner && skip_owner != kNone) continue;
+    // (The owner only read when one is skipped: most queries skip none.)
+    if (skip_owner != kNone && g.Owners[i] == skip_owner) continue;
     // No nearer than its bounds: most pieces are measured no further.
     const TBox& b = g.Boxes[i];
     const double bx = std::max({b.MinX - x, x - b.MaxX, 0.0});
@@ -378,13 +515,19 @@ double SpanGrid::Nearest(double x, double y, double reach, std::uint32_t& piece,
     // margin is far above what rounding may take off either figure on a
     // drawing's coordinates.
     if (ArcDistanceAtLeast(g.Spans[i], x, y) > best + 1e-6) continue;
-    const double d = DistanceTo(g.Spans[i], x, y);
+    const double d = DistanceToPiece(i, x, y);
     if (d < best) {
       best = d;
       piece = i;
     }
   }
   return best;
+}
+
+double SpanGrid::DistanceToPiece(std::uint32_t i, double x, double y) const {
+  const TCells& g = *cells_;
+  if (g.Turns.empty()) return DistanceTo(g.Spans[i], x, y);
+  return DistanceToSwept(g.Spans[i], x, y, g.Turns[i].From, g.Turns[i].Sweep);
 }
 
 }  // namespace kerflow

@@ -26,8 +26,26 @@ double ArcDistanceAtLeast(const TSpan& s, double x, double y);
 TSpan StraightSpan(double x0, double y0, double x1, double y1);
 // The point at fraction t (0 at the start, 1 at the end) of the piece.
 void PointAlong(const TSpan& s, double t, double& x, double& y);
+// The points along one piece, its arc's angles worked out once: each the
+// PointAlong of the same fraction, to the last bit.
+class PointsAlong {
+ public:
+  explicit PointsAlong(const TSpan& s);
+  void At(double t, double& x, double& y) const;
+  // LengthOf the piece.
+  double Length() const { return length_; }
+  // Arcs only: SweepOf the piece.
+  double Sweep() const { return sweep_; }
+
+ private:
+  TSpan s_;
+  double from_ = 0, sweep_ = 0, r_ = 0, length_ = 0;
+};
 // The unit direction of travel at fraction t.
 void DirectionAlong(const TSpan& s, double t, double& dx, double& dy);
+// PointAlong and DirectionAlong at once, the point worked out once.
+void PointAndDirectionAlong(const TSpan& s, double t, double& x, double& y,
+                            double& dx, double& dy);
 // The fraction along the piece of its point nearest (x, y).
 double NearestFraction(const TSpan& s, double x, double y);
 // The piece from fraction t0 to fraction t1 (t0 < t1).
@@ -44,6 +62,17 @@ struct TCrossing {
   double B = 0;
 };
 void CrossingsOf(const TSpan& a, const TSpan& b, std::vector<TCrossing>& out);
+// A piece with its arc's StartAngle and SweepOf worked out once, for a
+// piece crossed with many others; the piece must outlive it.
+struct TTurnedSpan {
+  const TSpan* S = nullptr;
+  double From = 0;
+  double Sweep = 0;
+};
+TTurnedSpan Turned(const TSpan& s);
+// CrossingsOf, to the last bit.
+void CrossingsOf(const TTurnedSpan& a, const TTurnedSpan& b,
+                 std::vector<TCrossing>& out);
 
 // The pieces of a drawing by cells of a square grid, each with the number
 // of its owner, to find those near a point.
@@ -51,6 +80,12 @@ class SpanGrid {
  public:
   SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
            double cell);
+  // The same, given each piece's bounds as ExtendBox has them, and, should
+  // its queries be many beside its pieces, each arc's StartAngle and
+  // SweepOf (From and Sweep of `turns`, by piece; none: measured each time).
+  SpanGrid(std::vector<TSpan> spans, std::vector<std::uint32_t> owners,
+           std::vector<TBox> boxes, double cell,
+           std::vector<TTurnedSpan> turns = {});
   // The pieces whose bounds come within `reach` of (x, y): their numbers,
   // each once, in `out` (emptied first).
   void Near(double x, double y, double reach,
@@ -59,6 +94,9 @@ class SpanGrid {
   // in `out` (emptied first), among them every piece that crosses it.
   void NearPiece(const TSpan& s, double reach,
                  std::vector<std::uint32_t>& out) const;
+  // NearPiece of the grid's own piece i, its bounds already known.
+  void NearMember(std::uint32_t i, double reach,
+                  std::vector<std::uint32_t>& out) const;
   // The distance from (x, y) to the nearest piece within `reach`, and its
   // number; `reach` and kNone when none is that near. A piece whose owner is
   // `skip_owner` is not counted.
@@ -71,6 +109,8 @@ class SpanGrid {
   std::uint32_t Owner(std::uint32_t i) const { return cells_->Owners[i]; }
   // The bounds of piece i.
   const TBox& Box(std::uint32_t i) const { return cells_->Boxes[i]; }
+  // The distance from (x, y) to piece i, as DistanceTo gives it.
+  double DistanceToPiece(std::uint32_t i, double x, double y) const;
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
   // The pieces looked at by all queries so far: where very many pieces
   // crowd one place, each query meets them all.
@@ -84,12 +124,18 @@ class SpanGrid {
   struct TCells {
     std::vector<TSpan> Spans;
     std::vector<std::uint32_t> Owners;
-    std::vector<TBox> Boxes;  // by span
+    std::vector<TBox> Boxes;         // by span
+    std::vector<TTurnedSpan> Turns;  // by span, or none
     double Cell = 0;
     double X0 = 0, Y0 = 0;
     std::vector<std::int64_t> Keys;         // sorted cell keys
     std::vector<std::uint32_t> KeyOffsets;  // into Members, one past last
     std::vector<std::uint32_t> Members;
+    // Where the cells of the pieces' bounds are few beside the pieces, each
+    // cell's first member by its place in the grid (ix * Ny + iy), one past
+    // the last at the end, in place of the keys: no search to find a cell.
+    std::vector<std::uint32_t> Dense;
+    std::int64_t Nx = 0, Ny = 0;
   };
   explicit SpanGrid(std::shared_ptr<const TCells> cells);
   // A new query: each piece is given once in its answer.
