@@ -375,34 +375,19 @@ int StretchCount(const TSpan& s, double length) {
   return StretchCount(LengthOf(s), length);
 }
 
-// ExtendBox of a whole piece whose measures are known: the same test of
-// each point where the circle meets its bounding box.
+// ExtendBox of a whole piece whose measures are known.
 void ExtendBox(TBox& box, const TMeasured& m) {
-  const TSpan& s = m.S;
-  if (!s.Piece.Arc) {
-    ExtendBox(box, s);
-    return;
-  }
-  const auto take = [&box](double x, double y) {
-    box.MinX = std::min(box.MinX, x);
-    box.MaxX = std::max(box.MaxX, x);
-    box.MinY = std::min(box.MinY, y);
-    box.MaxY = std::max(box.MaxY, y);
-  };
-  take(s.X0, s.Y0);
-  take(s.Piece.X, s.Piece.Y);
-  const double r = m.Radius;
-  const double cx = s.Piece.CenterX;
-  const double cy = s.Piece.CenterY;
-  const auto passes = [&m](double angle) {
-    return Turn(m.S.Piece.Clockwise ? m.From - angle : angle - m.From) <=
-           m.Sweep;
-  };
-  constexpr double kPi = kTwoPi / 2;
-  if (passes(0)) take(cx + r, cy);
-  if (passes(kPi / 2)) take(cx, cy + r);
-  if (passes(kPi)) take(cx - r, cy);
-  if (passes(-kPi / 2)) take(cx, cy - r);
+  ExtendBoxSwept(box, m.S, m.From, m.Sweep);
+}
+
+// What may run along a stretch within the tolerance lies within its bounds
+// grown by it.
+TBox GrownByTolerance(TBox box) {
+  box.MinX -= kOverlapTolerance;
+  box.MinY -= kOverlapTolerance;
+  box.MaxX += kOverlapTolerance;
+  box.MaxY += kOverlapTolerance;
+  return box;
 }
 
 // The bounds of the span's stretches of about `length` each, grown by the
@@ -414,11 +399,7 @@ void ForEachStretch(const TSpan& s, double length, Visit visit) {
   if (n == 1) {
     TBox box{s.X0, s.Y0, s.X0, s.Y0};
     ExtendBox(box, measured);
-    box.MinX -= kOverlapTolerance;
-    box.MinY -= kOverlapTolerance;
-    box.MaxX += kOverlapTolerance;
-    box.MaxY += kOverlapTolerance;
-    visit(box);
+    visit(GrownByTolerance(box));
     return;
   }
   double x0 = s.X0;
@@ -435,11 +416,7 @@ void ForEachStretch(const TSpan& s, double length, Visit visit) {
     if (n > 1 && part.Piece.Arc && x0 == x1 && y0 == y1) part.Piece.Arc = false;
     TBox box{x0, y0, x0, y0};
     ExtendBox(box, part);
-    box.MinX -= kOverlapTolerance;
-    box.MinY -= kOverlapTolerance;
-    box.MaxX += kOverlapTolerance;
-    box.MaxY += kOverlapTolerance;
-    visit(box);
+    visit(GrownByTolerance(box));
     x0 = x1;
     y0 = y1;
   }
